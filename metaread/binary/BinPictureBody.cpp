@@ -1,0 +1,6 @@
+#include "binary/CGMBinParser.h"
+
+bool CGMBinParser::ReadPictureBody() {
+    State = 3;
+    return true;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// Reader of the binary encoding. Every element is a command header followed
+// by parameter data; the element layer reads one element's parameters into
+// ParamBuffer and the value readers take integers, reals, colours, points and
+// strings out of it according to the precisions in force.
+//
+// The handlers live in one file per topic:
+//   BinElementReader.cpp   element header, parameters, value readers
+//   BinMetafile.cpp        stage 0 and 1: defaults, metafile descriptor and defaults replacement
+//   BinPicture.cpp         stage 2: picture descriptor, picture start, colour table
+//   BinPictureBody.cpp     stage 3: the dispatch table and the control elements
+//   BinLines.cpp           polylines, markers, polygons, rectangles, polygon sets
+//   BinCurves.cpp          circles, arcs, ellipses, Bezier curves and B-splines
+//   BinText.cpp            text and text attributes
+//   BinAttributes.cpp      line, marker, fill and edge attributes
+//   raster/                cell arrays and tile arrays
+
+#include "core/CGMParser.h"
+#include "dp/LMTracer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TileArray;
+struct MethodParameters;
+
+class CGMBinParser : public CGMParser {
+public:
+    CGMBinParser();
+    ~CGMBinParser() override;
+
+    void ReadBeginMetafile() override;
+    void ReadMetafileDescriptor() override;
+    void ReadPictureDescriptor() override;
+    bool ReadPictureBody() override;
+
+    // ---- Element layer ----------------------------------------------------
+    // 0, or -1 at the end of the file (Stop set, header fields unchanged).
+    int ReadElementHeader();
+    // Reads the current element's parameter data and its pad byte; the cursor
+    // is then at the first parameter byte.
+    void ReadElementParams();
+
+    // Value readers. They consume bytes at the cursor and never read outside
+    // the element's parameter data: a byte wanted past the end reads as zero
+    // (and consumes nothing), so a value cut by the end of the data is
+    // completed with zero bytes.
+    int32_t ReadInt(int bits, bool isSigned = true);
+    double ReadReal(int bits, int form);
+    void ReadDirectColour(int bits, dg::Color& out);
+    void ReadString(std::string& out);
+    double ReadVdc();
+    void ReadPoint(dg::DPoint2D& out);
+    void ReadColour(dg::Color& out);
+    static double IntPower(double base, int n);
+
+    // Parameter bytes not yet consumed.
+    int Remaining() const { return ParamRemaining; }
+
+    // ---- Stage 1 ------------------------------------------------------------
+    void ReadMetafileDefaults();
+
+    // ---- Element layer state ---------------------------------------------
+    int16_t ElementClass = 0;
+    int16_t ElementId = 0;
+    int16_t ElementKey = 0;
+    std::unique_ptr<unsigned char[]> ParamBuffer;
+    int ParamCapacity = 0;
+    int ParamTotal = 0;
+    int ParamRemaining = 0;
+
+    // ---- Precision state (defaults set by ReadBeginMetafile) ----------------
+    int IntegerPrecision = 16;
+    int RealForm = 1;
+    int RealPrecision = 32;
+    int IndexPrecision = 16;
+    int ColourPrecision = 8;
+    int ColourIndexPrecision = 8;
+    int VdcType = 0;
+    int VdcIntegerPrecision = 16;
+    int VdcRealForm = 1;
+    int VdcRealPrecision = 32;
+    float CoordinateScale = 1.0f;
+
+    // ---- Metafile defaults and attribute fields -----------------------------
+    float DefaultCoordinateScale = 1.0f;
+    int LineWidthMode = 1;
+    int EdgeWidthMode = 1;
+    int MarkerSizeMode = 1;
+    float LineWidth = 1.0f;
+    float EdgeWidth = 1.0f;
+    int InteriorStyle = 0;
+    int HatchIndex = 1;
+    int HorizontalAlignment = 0;
+
+protected:
+    // Consumes one parameter byte; 0 past the end of the data.
+    unsigned char NextParamByte() {
+        if (ParamRemaining <= 0) return 0;
+        return ParamBuffer[ParamTotal - ParamRemaining--];
+    }
+    // Drops the rest of the current element's parameter data.
+    void SkipRemaining() { ParamRemaining = 0; }
+
+    void StartPicture();
+    void LoadColourTable();
+
+    // ---- Picture body handlers ----------------------------------------------
+    // Lines, polygons and polygon sets.
+    void ReadPolyline();
+    void ReadDisjointPolyline();
+    void ReadPolymarker();
+    void ReadPolygon();
+    void ReadPolygonSet();
+    void ReadRectangle();
+
+    // Circles, arcs, ellipses and curves.
+    void ReadCircle();
+    void ReadArc3Point(bool close);
+    void ReadArcCentre(bool close);
+    void ReadEllipse();
+    void ReadEllipticalArc(bool close);
+    void ReadPolyBezier();
+    void ReadBSpline(bool rational);
+    // Arc style of the last arc element of the current picture body; 0 before
+    // the first.
+    int LastArcStyle = 0;
+
+    // Text and text attributes.
+    void ReadText();
+    void ReadRestrictedText();
+    void ReadTextFontIndex();
+    void ReadCharacterExpansion();
+    void ReadCharacterSpacing();
+    void ReadTextColour();
+    void ReadCharacterHeight();
+    void ReadCharacterOrientation();
+    void ReadTextPath();
+    void ReadTextAlignment();
+
+    // Line, marker, fill and edge attributes.
+    void ReadLineType();
+    void ReadLineWidth();
+    void ReadLineColour();
+    void ReadMarkerType();
+    void ReadMarkerSize();
+    void ReadMarkerColour();
+    void ReadInteriorStyle();
+    void ReadFillColour();
+    void ReadHatchIndex();
+    void ReadEdgeType();
+    void ReadEdgeWidth();
+    void ReadEdgeColour();
+    void ReadEdgeVisibility();
+
+    // Raster elements.
+    void ReadCellArray();
+    void BeginTileArray();
+    void EndTileArray();
+    void ReadTile();
+    void ReadBitonalTile();
+
+    dp::LMTracer Trace{"modules", "CGM parser"};
+};

@@ -1,0 +1,135 @@
+#include "core/CGMParser.h"
+
+#include "binary/CGMBinParser.h"
+#include "core/PolygonSetFill.h"
+#include "text/CGMTextParser.h"
+
+namespace {
+
+constexpr int kReaderBuffer = 8192;
+
+// Reads the first one or two bytes; true when they are the gzip magic.
+bool ProbeGzip(du::FileReader& reader) {
+    unsigned char b = 0;
+    if (!reader.Read1Byte(&b) || b != 0x1F) return false;
+    return reader.Read1Byte(&b) && b == 0x8B;
+}
+
+}  // namespace
+
+CGMParser::CGMParser() { _Init(); }
+
+CGMParser::~CGMParser() = default;
+
+void CGMParser::_Init() {
+    State = 0;
+    Stop = false;
+    ColourTableSize = 256;
+    ColourTable.assign(256, dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    ColourSelectionMode = 0;
+}
+
+CGMParser* CGMParser::GetParserHandle(const du::Symbol& fileName) {
+    du::FileReader probe;
+    if (!probe.Open(fileName, 0, kReaderBuffer)) return nullptr;
+    bool gzip = ProbeGzip(probe);
+    probe.Close();
+    if (!probe.Open(fileName, 0, kReaderBuffer)) return nullptr;
+    if (gzip) probe.StartCompressedSection();
+    unsigned char b = 0;
+    bool got;
+    while ((got = probe.Read1Byte(&b)) && b == 0x20) {
+    }
+    if (!got) return nullptr;
+    if (b == 0x00) return new CGMBinParser();
+    if (b == 0x42) return new CGMTextParser();
+    return nullptr;
+}
+
+bool CGMParser::Load(const char* fileName, lm2d::DrawingData* drawing) {
+    if (!fileName) return false;
+    if (!Reader) Reader = std::make_unique<du::FileReader>();
+    if (!(Reader->IsOpen() && Reader->GetFileName() == fileName)) {
+        if (!Reader->Open(fileName, 0, kReaderBuffer)) return false;
+    }
+    bool gzip = ProbeGzip(*Reader);
+    Reader->Close();
+    if (!Reader->Open(fileName, 0, kReaderBuffer)) return false;
+    if (gzip) Reader->StartCompressedSection();
+    CharPushedBack = false;
+    TargetDrawing = drawing;
+    ReadFile(-1, -1);
+    Reader->Close();
+    return true;
+}
+
+void CGMParser::ReadFile(int, long) {
+    Stop = false;
+    State = 0;
+    ReadBeginMetafile();
+    CurrentSheet = 0;
+    TargetDrawing->HeaderSetting1 = 2;
+    TargetDrawing->HeaderSetting2 = 1;
+    ReadMetafileDescriptor();
+    while (State >= 1 && State <= 3) {
+        switch (State) {
+            case 1:
+                ReadPictureDescriptor();
+                break;
+            case 2:
+                if (!ReadPictureBody()) State = 4;
+                break;
+            case 3:
+                State = 1;
+                break;
+        }
+        if (Stop) break;
+    }
+    if (CurrentSheet == 0) TargetDrawing->SetDrawingSheetSize(1);
+}
+
+bool CGMParser::Read(dg::FPoint3D& point) {
+    if (!Reader) return false;
+    float v[3];
+    if (Reader->Read4ByteArray(v, 3) != 3) return false;
+    point.x = v[0];
+    point.y = v[1];
+    point.z = v[2];
+    return true;
+}
+
+void CGMParser::DoNewSheet(unsigned int& sheet) { sheet += 1; }
+
+bool CGMParser::DoEndSheet(unsigned int& sheet) {
+    sheet = TargetDrawing->GetTotalDrawingSheets();
+    return true;
+}
+
+lm2d::DrawingSheetData* CGMParser::CurrentSheetData() {
+    return TargetDrawing->GetDrawingSheet(CurrentSheet ? CurrentSheet - 1 : 0, true);
+}
+
+double* CGMParser::GetVertexBuffer(int n) {
+    if (n < 0) n = 0;
+    if (!VertexBuffer || n > VertexBufferSize) {
+        long long size = 2LL * n;
+        if (size < 2) size = 2;
+        VertexBuffer.reset(new double[static_cast<size_t>(size)]);
+        VertexBufferSize = size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
+    }
+    return VertexBuffer.get();
+}
+
+void CGMParser::AddPolyline(bool fitArcs, lm2d::dvPoint2DList** list) {
+    if (!list) return;
+    TargetDrawing->CurrentPen = 0;
+    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    if (*list) {
+        if (fitArcs)
+            sheet->DeriveArcs(list, FitArcTolerance);
+        else
+            sheet->AddPolyline(**list, false);
+    }
+    delete *list;
+    *list = nullptr;
+}

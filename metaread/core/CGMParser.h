@@ -1,0 +1,123 @@
+#pragma once
+// The abstract reader of one metafile. It decides the encoding from the first
+// bytes of a file, owns the file reader, runs the walk over the metafile in
+// four stages that the binary and clear-text readers supply, and holds the
+// state both encodings share.
+
+#include "core/Export.h"
+#include "dg/Geometry.h"
+#include "du/FileReader.h"
+#include "du/Symbol.h"
+#include "lm2d/DrawingData.h"
+#include "lm2d/PointList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class PolygonSetFill;
+
+class METAREAD_API CGMParser {
+public:
+    CGMParser();
+    virtual ~CGMParser();
+    CGMParser(const CGMParser&) = delete;
+    CGMParser& operator=(const CGMParser&) = delete;
+
+    // The stages of the walk, in call order.
+    // Resets the encoding's own defaults; reads nothing.
+    virtual void ReadBeginMetafile() = 0;
+    // Reads up to the first BEGIN PICTURE; State 1 when it was reached.
+    virtual void ReadMetafileDescriptor() = 0;
+    // Reads one picture descriptor; State 2 at BEGIN PICTURE BODY, 4 at END METAFILE.
+    virtual void ReadPictureDescriptor() = 0;
+    // Reads one picture body; State 3 at END PICTURE. False ends the walk.
+    virtual bool ReadPictureBody() = 0;
+
+    // A new binary or clear-text parser for the file, or null when the file
+    // cannot be opened or is neither. The caller owns the result.
+    static CGMParser* GetParserHandle(const du::Symbol& fileName);
+
+    // Reads the whole metafile into `drawing`; false only when the file
+    // cannot be opened.
+    bool Load(const char* fileName, lm2d::DrawingData* drawing);
+    // The walk over the open file; the arguments have no effect.
+    void ReadFile(int, long);
+
+    lm2d::DrawingData* GetDrawingData() { return TargetDrawing; }
+    unsigned int GetCurrentSheet() { return CurrentSheet; }
+    void SetFitArc(bool fit, float tolerance) {
+        FitArcs = fit;
+        FitArcTolerance = tolerance;
+    }
+    // Adds *list as an open polyline to the current sheet (through arc
+    // fitting when fitArcs) and consumes the list.
+    void AddPolyline(bool fitArcs, lm2d::dvPoint2DList** list);
+
+protected:
+    // The next byte of the file; at the end of the data 0, with *endOfData set.
+    unsigned char GetNextUChar(bool* endOfData) {
+        if (endOfData) *endOfData = false;
+        if (CharPushedBack) {
+            CharPushedBack = false;
+            return LastChar;
+        }
+        unsigned char c;
+        if (Reader && Reader->Read1Byte(&c)) {
+            LastChar = c;
+            return c;
+        }
+        LastChar = 0;
+        if (endOfData) *endOfData = true;
+        return 0;
+    }
+    char GetNextSChar(bool* endOfData) { return static_cast<char>(GetNextUChar(endOfData)); }
+    // The byte last delivered is delivered once more.
+    void BackupChar() { CharPushedBack = true; }
+    // The next GetNextUChar delivers c (one byte of push-back).
+    void BackupChar(unsigned char c) {
+        LastChar = c;
+        CharPushedBack = true;
+    }
+    // These go to the reader directly and do not see a pushed-back byte.
+    bool SkipBytes(unsigned int n) { return Reader && Reader->SkipBytes(n); }
+    bool SkipInts(unsigned int n) { return SkipBytes(2 * n); }
+    bool SkipFloats(unsigned int n) { return SkipBytes(4 * n); }
+    bool Read(dg::FPoint3D& point);
+
+    // Sheet numbering: BEGIN PICTURE counts a new sheet, END PICTURE sets the
+    // counter to the number of sheets that exist.
+    void DoNewSheet(unsigned int& sheet);
+    bool DoEndSheet(unsigned int& sheet);
+    // Scratch coordinates with room for at least n doubles.
+    double* GetVertexBuffer(int n);
+    // The face name under which the system lists an installed font file.
+    bool FindFontNameFromRegistry(std::string fontFile, std::string& faceName);
+    // The shared state to its defaults.
+    void _Init();
+
+    // The sheet primitives go to: index CurrentSheet - 1, made if missing.
+    // Before the first picture (CurrentSheet 0) that is sheet 0.
+    lm2d::DrawingSheetData* CurrentSheetData();
+
+    friend class PolygonSetFill;
+    friend class FillPolygon;
+    friend struct TessellationState;
+
+    std::unique_ptr<du::FileReader> Reader;
+    unsigned char LastChar = 0;
+    bool CharPushedBack = false;
+    std::unique_ptr<double[]> VertexBuffer;
+    int VertexBufferSize = 0;
+    std::unique_ptr<PolygonSetFill> PolygonSet;
+    int State = 0;
+    bool Stop = false;
+    bool FitArcs = false;
+    float FitArcTolerance = 0.0f;
+    std::vector<dg::Color> ColourTable;
+    std::vector<std::string> FontList;
+    int ColourTableSize = 256;
+    int ColourSelectionMode = 0;
+    lm2d::DrawingData* TargetDrawing = nullptr;
+    unsigned int CurrentSheet = 0;
+};

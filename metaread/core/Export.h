@@ -1,0 +1,3 @@
+#pragma once
+// Symbols of libmetaread that the host may call; everything else is hidden.
+#define METAREAD_API __attribute__((visibility("default")))

@@ -1,0 +1,40 @@
+#include "core/PolygonSetFill.h"
+
+#include "core/CGMParser.h"
+
+bool PolygonSetFill::StartPolygon() {
+    if (!Polygons.empty() && Polygons.back()->Contours.empty()) Polygons.pop_back();
+    Polygons.push_back(std::make_unique<FillPolygon>(Parser));
+    return true;
+}
+
+bool PolygonSetFill::AddContour(lm2d::dvPoint2DList** list) {
+    if (Polygons.empty()) StartPolygon();
+    if (!list || !*list) return false;
+    Polygons.back()->Contours.emplace_back(*list);
+    *list = nullptr;
+    return true;
+}
+
+bool PolygonSetFill::Close() {
+    if (!Polygons.empty() && Polygons.back()->Contours.empty()) Polygons.pop_back();
+    if (Polygons.empty()) return false;
+    Ready = true;
+    return true;
+}
+
+bool PolygonSetFill::Fill() {
+    if (!Ready) return false;
+    lm2d::DrawingData* drawing = Parser->TargetDrawing;
+    if (Polygons.size() <= 1) {
+        for (auto& polygon : Polygons) {
+            for (auto& contour : polygon->Contours) {
+                drawing->CurrentPen = 2;
+                Parser->CurrentSheetData()->AddPolygon(*contour);
+            }
+        }
+        return Polygons.size() == 1;
+    }
+    // Two or more polygons: tessellation comes in Tessellation.cpp.
+    return FillTessellated();
+}

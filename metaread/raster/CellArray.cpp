@@ -1,0 +1,3 @@
+#include "binary/CGMBinParser.h"
+
+void CGMBinParser::ReadCellArray() {}

@@ -1,0 +1,69 @@
+#pragma once
+// One sheet (page) of a drawing: records every primitive added to it, with the
+// drawing state in force at the time.
+
+#include "dg/Geometry.h"
+#include "lm2d/PointList.h"
+#include "lm2d/Primitives.h"
+#include "lmg/Export.h"
+
+#include <vector>
+
+namespace lm2d {
+
+class DrawingData;
+
+class LMG_API DrawingSheetData {
+public:
+    DrawingSheetData(DrawingData* owner, unsigned index) : Owner(owner), Index(index) {}
+    DrawingSheetData(const DrawingSheetData&) = delete;
+    DrawingSheetData& operator=(const DrawingSheetData&) = delete;
+
+    // disjoint: the points are taken in pairs as separate segments.
+    void AddPolyline(const dvPoint2DList& list, bool disjoint);
+    void AddPolygon(const dvPoint2DList& list);
+    void AddPolygon(int count, const dg::DPoint2D* points);
+    void AddCircle(const dg::DCircle2D& circle);
+    void AddCircularArc(const dg::DCircularArc2D& arc, ArcStyle style);
+    void AddEllipticalArc(const dg::DEllipticalArc2D& arc, ArcStyle style, bool filled);
+    // Labels take their text from DrawingData::SetLabel and their placement
+    // from the drawing's text members.
+    void AddLabel();
+    void AddFontLabel();
+    // Takes over `bitmap`, a BMP file image allocated with new unsigned char[].
+    void AddDIB(float left, float top, float right, float bottom, unsigned char* bitmap, unsigned long size, bool flag);
+    // Adds the polyline with runs of points replaced by fitted arcs (see
+    // FitArcs); takes over the list and leaves *list empty.
+    void DeriveArcs(dvPoint2DList** list, float tolerance);
+
+    unsigned char Unit = 0;  // dg::LengthUnit code
+
+    unsigned GetIndex() const { return Index; }
+    DrawingData* GetOwner() const { return Owner; }
+    const std::vector<Primitive>& GetPrimitives() const { return Primitives; }
+    const std::vector<dg::DPoint2D>& GetPoints() const { return Points; }
+    const std::vector<dg::DCircle2D>& GetCircles() const { return Circles; }
+    const std::vector<dg::DCircularArc2D>& GetCircularArcs() const { return CircularArcs; }
+    const std::vector<dg::DEllipticalArc2D>& GetEllipticalArcs() const { return EllipticalArcs; }
+    const std::vector<LabelRecord>& GetLabels() const { return Labels; }
+    const std::vector<BitmapRecord>& GetBitmaps() const { return Bitmaps; }
+    const std::vector<DerivedArcsRecord>& GetDerivedArcs() const { return Derived; }
+
+private:
+    Primitive& Record(PrimitiveKind kind);
+    void AddPoints(Primitive& p, const dg::DPoint2D* points, size_t count);
+    void AddLabelOf(PrimitiveKind kind);
+
+    DrawingData* Owner;
+    unsigned Index;
+    std::vector<Primitive> Primitives;
+    std::vector<dg::DPoint2D> Points;
+    std::vector<dg::DCircle2D> Circles;
+    std::vector<dg::DCircularArc2D> CircularArcs;
+    std::vector<dg::DEllipticalArc2D> EllipticalArcs;
+    std::vector<LabelRecord> Labels;
+    std::vector<BitmapRecord> Bitmaps;
+    std::vector<DerivedArcsRecord> Derived;
+};
+
+}  // namespace lm2d

@@ -1,0 +1,103 @@
+#pragma once
+// What a sheet records for each call it receives. This is the tree handed to
+// the renderer and to the JSON writer:
+//  - every primitive carries the index of the DrawState (pens, current pen,
+//    line/edge types, fill style, edge visibility, width units) that was in
+//    force when it was added; equal consecutive states share one entry;
+//  - point primitives keep their points in the sheet's point pool (First,
+//    Count); other kinds index their own table (Item).
+
+#include "dg/Geometry.h"
+#include "du/Symbol.h"
+#include "lm2d/Styles.h"
+#include "lmg/Export.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lm2d {
+
+enum class PrimitiveKind : uint8_t {
+    Polyline,
+    DisjointPolyline,
+    Polygon,
+    Circle,
+    CircularArc,
+    EllipticalArc,
+    Label,
+    FontLabel,
+    Bitmap,
+    DerivedArcs,
+};
+
+LMG_API const char* KindName(PrimitiveKind kind);
+
+struct DrawState {
+    Pen Pens[PenList::kPens];
+    int CurrentPen = 0;
+    int LineType = 0;
+    int EdgeType = 0;
+    int FillStyle = 0;
+    bool EdgeVisible = false;
+    int LineWidthUnit = 1;
+    int EdgeWidthUnit = 1;
+
+    bool operator==(const DrawState& o) const;
+    const Pen& Current() const { return Pens[CurrentPen >= 0 && CurrentPen < PenList::kPens ? CurrentPen : 0]; }
+};
+
+struct Primitive {
+    PrimitiveKind Kind;
+    uint8_t Style = 0;      // arc style of arcs
+    bool Filled = false;    // elliptical arcs
+    uint32_t State = 0;     // index into DrawingData::States
+    uint64_t First = 0;     // first point in the sheet's pool, or the item index
+    uint64_t Count = 0;     // number of points
+};
+
+struct LabelRecord {
+    std::string Text;
+    dg::DPoint2D Position;
+    float Height = 0.0f;
+    float Expansion = 1.0f;  // inverse character expansion: height / width
+    float Angle = 0.0f;      // radians
+    float Skew = 0.0f;       // degrees
+    du::Symbol Font;
+};
+
+struct BitmapRecord {
+    float Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Width = 0, Height = 0;  // from the block's header; 0 when it has none
+    unsigned long Size = 0;
+    std::unique_ptr<unsigned char[]> Block;
+};
+
+// One piece of a polyline after arc fitting: either the input points
+// [First, First + Count) kept as a polyline, or an arc from input point First
+// to input point First + Count - 1 that passes within the tolerance of all of
+// them. SweepAngle is signed: positive counter-clockwise.
+struct ArcFitPiece {
+    bool IsArc = false;
+    uint64_t First = 0;
+    uint64_t Count = 0;
+    dg::DPoint2D Center;
+    double Radius = 0.0;
+    double StartAngle = 0.0;
+    double SweepAngle = 0.0;
+};
+
+// The primitive's First is the index of this record and Count the number of
+// input points, which stay in the sheet's pool at PointFirst.
+struct DerivedArcsRecord {
+    double Tolerance = 0.0;
+    uint64_t PointFirst = 0;
+    std::vector<ArcFitPiece> Pieces;
+};
+
+// Splits the polyline pts[0..n) into arcs and polyline pieces. Pieces cover
+// the points in order; consecutive pieces share their end point.
+LMG_API std::vector<ArcFitPiece> FitArcs(const dg::DPoint2D* pts, uint64_t n, double tolerance);
+
+}  // namespace lm2d

@@ -1,0 +1,119 @@
+#include "lm2d/DrawingSheetData.h"
+
+#include "lm2d/DrawingData.h"
+
+#include <cstring>
+
+namespace lm2d {
+
+Primitive& DrawingSheetData::Record(PrimitiveKind kind) {
+    Primitive p;
+    p.Kind = kind;
+    p.State = Owner->SnapshotState();
+    Primitives.push_back(p);
+    return Primitives.back();
+}
+
+void DrawingSheetData::AddPoints(Primitive& p, const dg::DPoint2D* points, size_t count) {
+    p.First = Points.size();
+    p.Count = count;
+    if (count) Points.insert(Points.end(), points, points + count);
+}
+
+void DrawingSheetData::AddPolyline(const dvPoint2DList& list, bool disjoint) {
+    Primitive& p = Record(disjoint ? PrimitiveKind::DisjointPolyline : PrimitiveKind::Polyline);
+    AddPoints(p, list.Data(), list.GetSize());
+}
+
+void DrawingSheetData::AddPolygon(const dvPoint2DList& list) {
+    Primitive& p = Record(PrimitiveKind::Polygon);
+    AddPoints(p, list.Data(), list.GetSize());
+}
+
+void DrawingSheetData::AddPolygon(int count, const dg::DPoint2D* points) {
+    Primitive& p = Record(PrimitiveKind::Polygon);
+    AddPoints(p, points, count > 0 && points ? static_cast<size_t>(count) : 0);
+}
+
+void DrawingSheetData::AddCircle(const dg::DCircle2D& circle) {
+    Primitive& p = Record(PrimitiveKind::Circle);
+    p.First = Circles.size();
+    Circles.push_back(circle);
+}
+
+void DrawingSheetData::AddCircularArc(const dg::DCircularArc2D& arc, ArcStyle style) {
+    Primitive& p = Record(PrimitiveKind::CircularArc);
+    p.Style = static_cast<uint8_t>(style);
+    p.First = CircularArcs.size();
+    CircularArcs.push_back(arc);
+}
+
+void DrawingSheetData::AddEllipticalArc(const dg::DEllipticalArc2D& arc, ArcStyle style, bool filled) {
+    Primitive& p = Record(PrimitiveKind::EllipticalArc);
+    p.Style = static_cast<uint8_t>(style);
+    p.Filled = filled;
+    p.First = EllipticalArcs.size();
+    EllipticalArcs.push_back(arc);
+}
+
+void DrawingSheetData::AddLabelOf(PrimitiveKind kind) {
+    Primitive& p = Record(kind);
+    p.First = Labels.size();
+    LabelRecord l;
+    l.Text = Owner->GetLabel();
+    l.Position = Owner->LabelPosition;
+    l.Height = Owner->CharacterHeight;
+    l.Expansion = Owner->InverseCharacterExpansion;
+    l.Angle = Owner->TextAngle;
+    l.Skew = Owner->TextSkew;
+    l.Font = Owner->FontName;
+    Labels.push_back(std::move(l));
+}
+
+void DrawingSheetData::AddLabel() { AddLabelOf(PrimitiveKind::Label); }
+void DrawingSheetData::AddFontLabel() { AddLabelOf(PrimitiveKind::FontLabel); }
+
+namespace {
+int32_t LittleEndian32(const unsigned char* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+}  // namespace
+
+void DrawingSheetData::AddDIB(float left, float top, float right, float bottom, unsigned char* bitmap,
+                              unsigned long size, bool) {
+    Primitive& p = Record(PrimitiveKind::Bitmap);
+    p.First = Bitmaps.size();
+    BitmapRecord b;
+    b.Left = left;
+    b.Top = top;
+    b.Right = right;
+    b.Bottom = bottom;
+    b.Size = bitmap ? size : 0;
+    b.Block.reset(bitmap);
+    // A BMP file header (14 bytes) and an info header whose width and height
+    // follow its size field.
+    if (bitmap && size >= 26 && bitmap[0] == 'B' && bitmap[1] == 'M') {
+        b.Width = LittleEndian32(bitmap + 18);
+        b.Height = LittleEndian32(bitmap + 22);
+    }
+    Bitmaps.push_back(std::move(b));
+}
+
+void DrawingSheetData::DeriveArcs(dvPoint2DList** list, float tolerance) {
+    if (!list || !*list) return;
+    dvPoint2DList* points = *list;
+    *list = nullptr;
+    Primitive& p = Record(PrimitiveKind::DerivedArcs);
+    DerivedArcsRecord d;
+    d.Tolerance = tolerance;
+    d.PointFirst = Points.size();
+    Points.insert(Points.end(), points->begin(), points->end());
+    d.Pieces = FitArcs(Points.data() + d.PointFirst, points->GetSize(), tolerance);
+    p.First = Derived.size();
+    p.Count = points->GetSize();
+    Derived.push_back(std::move(d));
+    delete points;
+}
+
+}  // namespace lm2d

@@ -1,0 +1,36 @@
+#include "lm2d/Styles.h"
+
+namespace lm2d {
+
+void PenList::SetPenIndexColor(int pen, const dg::Color& colour) {
+    if (pen >= 0 && pen < kPens) Pens[pen].Colour = colour;
+}
+
+void PenList::SetPenIndexWidth(int pen, float width) {
+    if (pen >= 0 && pen < kPens) Pens[pen].Width = width;
+}
+
+const Pen& PenList::GetPen(int pen) const { return Pens[pen >= 0 && pen < kPens ? pen : 0]; }
+
+void LineStyle::Set(PatternType pattern, int count, const float* values) {
+    Pattern = pattern;
+    Dashes.clear();
+    if (count > 0 && values) Dashes.assign(values, values + count);
+}
+
+void LineStyleList::SetLineStyleIndex(unsigned index, const LineStyle& style) {
+    if (index >= kMaxStyles) return;
+    if (index >= Styles.size()) {
+        Styles.resize(index + 1);
+        Defined.resize(index + 1, false);
+    }
+    Styles[index] = style;
+    Defined[index] = true;
+}
+
+const LineStyle* LineStyleList::GetLineStyle(unsigned index) const {
+    if (index >= Styles.size() || !Defined[index]) return nullptr;
+    return &Styles[index];
+}
+
+}  // namespace lm2d

@@ -1,0 +1,2 @@
+#pragma once
+#define LMK_API __attribute__((visibility("default")))

@@ -1,0 +1,2 @@
+#pragma once
+#define LMKUTILS_API __attribute__((visibility("default")))

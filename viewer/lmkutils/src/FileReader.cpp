@@ -1,0 +1,178 @@
+#include "du/FileReader.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace du {
+
+struct FileReader::Inflater {
+    z_stream Stream{};
+    unsigned char* Input = nullptr;  // compressed bytes read from the file
+    size_t InputSize = 0;
+    bool FileEnded = false;
+    bool StreamEnded = false;  // end of the gzip stream, or an error in it
+};
+
+FileReader::FileReader() = default;
+
+FileReader::~FileReader() { Close(); }
+
+bool FileReader::Open(const Symbol& name, int mode, int bufferSize) { return Open(name.c_str(), mode, bufferSize); }
+
+bool FileReader::Open(const char* name, int mode, int bufferSize) {
+    Close();
+    if (!name || mode != 0) return false;
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    Fd = fd;
+    Name = Symbol(name);
+    BufferSize = bufferSize > 0 ? static_cast<size_t>(bufferSize) : 8192;
+    Buffer = new unsigned char[BufferSize];
+    Start = Pos = End = Buffer;
+    Delivered = 0;
+    return true;
+}
+
+void FileReader::Close() {
+    if (Z) {
+        inflateEnd(&Z->Stream);
+        delete[] Z->Input;
+        delete Z;
+        Z = nullptr;
+    }
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    delete[] Buffer;
+    Buffer = nullptr;
+    Start = Pos = End = nullptr;
+    Delivered = 0;
+    Name = Symbol();
+}
+
+bool FileReader::RefillRaw(unsigned char* dst, size_t cap, size_t* got) {
+    *got = 0;
+    if (Fd < 0) return false;
+    for (;;) {
+        ssize_t n = ::read(Fd, dst, cap);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        *got = static_cast<size_t>(n);
+        return true;
+    }
+}
+
+bool FileReader::StartCompressedSection() {
+    if (Fd < 0 || Z) return false;
+    auto* z = new Inflater;
+    z->InputSize = BufferSize;
+    z->Input = new unsigned char[BufferSize];
+    // What is still buffered is the start of the compressed data.
+    size_t pending = static_cast<size_t>(End - Pos);
+    std::memcpy(z->Input, Pos, pending);
+    z->Stream.next_in = z->Input;
+    z->Stream.avail_in = static_cast<uInt>(pending);
+    if (inflateInit2(&z->Stream, 15 + 32) != Z_OK) {  // zlib or gzip header
+        delete[] z->Input;
+        delete z;
+        return false;
+    }
+    Z = z;
+    Delivered = 0;  // offsets count inflated bytes from here on
+    Start = Pos = End = Buffer;
+    return true;
+}
+
+bool FileReader::Refill() {
+    if (Fd < 0) return false;
+    Delivered += static_cast<uint64_t>(End - Start);
+    Start = Pos = End = Buffer;
+    if (!Z) {
+        size_t got = 0;
+        if (!RefillRaw(Buffer, BufferSize, &got)) return false;
+        End = Buffer + got;
+        return true;
+    }
+    Inflater& z = *Z;
+    if (z.StreamEnded) return false;
+    z.Stream.next_out = Buffer;
+    z.Stream.avail_out = static_cast<uInt>(BufferSize);
+    // Each pass either consumes input, produces output or ends: a stalled
+    // stream (no input left, no progress) ends the data.
+    while (z.Stream.avail_out == BufferSize) {
+        if (z.Stream.avail_in == 0 && !z.FileEnded) {
+            size_t got = 0;
+            if (RefillRaw(z.Input, z.InputSize, &got)) {
+                z.Stream.next_in = z.Input;
+                z.Stream.avail_in = static_cast<uInt>(got);
+            } else {
+                z.FileEnded = true;
+            }
+        }
+        uInt inBefore = z.Stream.avail_in;
+        int rc = inflate(&z.Stream, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            z.StreamEnded = true;
+            break;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            z.StreamEnded = true;
+            break;
+        }
+        bool progressed = z.Stream.avail_in != inBefore || z.Stream.avail_out != BufferSize;
+        if (!progressed && z.FileEnded) {
+            z.StreamEnded = true;  // truncated stream: what came out stands
+            break;
+        }
+    }
+    End = Buffer + (BufferSize - z.Stream.avail_out);
+    return End > Pos;
+}
+
+bool FileReader::ReadByteSlow(unsigned char* byte) {
+    if (!Refill()) return false;
+    *byte = *Pos++;
+    return true;
+}
+
+size_t FileReader::ReadBytes(void* dst, size_t n) {
+    auto* out = static_cast<unsigned char*>(dst);
+    size_t done = 0;
+    while (done < n) {
+        if (Pos == End && !Refill()) break;
+        size_t take = static_cast<size_t>(End - Pos);
+        if (take > n - done) take = n - done;
+        std::memcpy(out + done, Pos, take);
+        Pos += take;
+        done += take;
+    }
+    return done;
+}
+
+int FileReader::Read4ByteArray(void* dst, int count) {
+    if (count <= 0) return 0;
+    auto* out = static_cast<unsigned char*>(dst);
+    int read = 0;
+    for (; read < count; ++read) {
+        if (ReadBytes(out + 4 * static_cast<size_t>(read), 4) != 4) break;
+    }
+    return read;
+}
+
+bool FileReader::SkipBytes(uint64_t n) {
+    while (n > 0) {
+        if (Pos == End && !Refill()) return false;
+        uint64_t avail = static_cast<uint64_t>(End - Pos);
+        uint64_t take = avail < n ? avail : n;
+        Pos += take;
+        n -= take;
+    }
+    return true;
+}
+
+bool FileReader::AtEnd() { return Pos == End && !Refill(); }
+
+}  // namespace du
