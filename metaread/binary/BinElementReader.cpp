@@ -1,5 +1,7 @@
 #include "binary/CGMBinParser.h"
 
+#include "raster/RasterState.h"
+
 #include <cstring>
 
 CGMBinParser::CGMBinParser() = default;

@@ -22,8 +22,7 @@
 #include <memory>
 #include <string>
 
-class TileArray;
-struct MethodParameters;
+struct RasterState;
 
 class CGMBinParser : public CGMParser {
 public:
@@ -160,6 +159,9 @@ protected:
     void EndTileArray();
     void ReadTile();
     void ReadBitonalTile();
+    // The open tile array and the method parameters of the tile being
+    // decoded (raster/RasterState.h).
+    std::unique_ptr<RasterState> Raster;
 
     dp::LMTracer Trace{"modules", "CGM parser"};
 };

@@ -1,0 +1,4 @@
+#pragma once
+// What the binary parser keeps between raster elements.
+
+struct RasterState {};
