@@ -99,6 +99,27 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyOnAMissingKeyTracesTheOpenAndTheDelete
                               }));
 }
 
+// A name outside the ANSI code page comes back from RegEnumKeyExA as "?",
+// which names no key: that subkey cannot be removed and must not be retried forever.
+TEST_F(RegistryKeysTest, DeleteRegistryKeyPassesOverASubkeyItCannotRemove)
+{
+    const std::wstring wideKey = L"Software\\LumoraTests\\Registry\\\u4e2d";
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, wideKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                              nullptr),
+              0);
+    RegCloseKey(handle);
+    CreateKey(HKEY_CURRENT_USER, kScratch + "\\plain\\inner");
+
+    TracerProcess tracer;
+    EXPECT_FALSE(deleteRegistryKey(HKEY_CURRENT_USER, kScratch));
+    EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER, kScratch).size(), 1u);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kScratch + "\\plain"));
+    std::vector<std::string> lines = tracer.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "deleteRegistryKey: RegDeleteKey failed: " + ErrorText(ERROR_ACCESS_DENIED) + "\n");
+}
+
 TEST_F(RegistryKeysTest, DeleteRegistryKeyNeverRemovesTheRootForAnEmptyName)
 {
     CreateKey(HKEY_CURRENT_USER, kScratch + "\\a");

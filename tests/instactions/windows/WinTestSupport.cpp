@@ -47,8 +47,10 @@ std::vector<std::string> SubkeyNames(HKEY root, const std::string& key)
 
 void RemoveKey(HKEY root, const std::string& key)
 {
-    RegDeleteTreeA(root, key.c_str());
-    RegDeleteKeyA(root, key.c_str());
+    // The wide calls also reach subkeys whose names the ANSI code page cannot show.
+    std::wstring wide(key.begin(), key.end());
+    RegDeleteTreeW(root, wide.c_str());
+    RegDeleteKeyW(root, wide.c_str());
 }
 
 void MakeFolders(const std::string& path)
