@@ -1,0 +1,106 @@
+// Every input that once broke a reader, and every real file we have, loads
+// in process without a crash, a sanitizer report or a hang, and every prefix
+// of a few real files does too (a cut download must never hurt).
+
+#include "core/CGMParser.h"
+#include "lm2d/DrawingData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> FilesBelow(const std::string& dir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (!it->is_regular_file()) continue;
+        std::string name = it->path().filename().string();
+        if (name == ".keep" || it->path().extension() == ".md" || it->path().extension() == ".tsv") continue;
+        files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Loads `path` as the drawing loader does; true when a parser was found.
+bool LoadFile(const std::string& path, unsigned* sheets = nullptr) {
+    std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(path)));
+    if (!parser) return false;
+    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+    parser->SetFitArc(true, 0.01f);
+    EXPECT_TRUE(parser->Load(path.c_str(), drawing.Get())) << path;
+    EXPECT_GE(drawing->GetTotalDrawingSheets(), 1u) << path;
+    if (sheets) *sheets = drawing->GetTotalDrawingSheets();
+    return true;
+}
+
+std::vector<char> ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(Robustness, RegressionInputsLoad) {
+    for (const auto& f : FilesBelow(REGRESSIONS_DIR)) {
+        SCOPED_TRACE(f.string());
+        LoadFile(f.string());
+    }
+}
+
+TEST(Robustness, EveryCorpusFileLoads) {
+    auto files = FilesBelow(CORPUS_DIR);
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CORPUS_DIR;
+    int parsed = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.string());
+        if (LoadFile(f.string())) ++parsed;
+    }
+    EXPECT_GT(parsed, 0);
+}
+
+// Every prefix of the smallest files of each encoding, cut at every length
+// up to 4 KB and then at growing steps.
+TEST(Robustness, TruncatedCorpusFilesLoad) {
+    auto files = FilesBelow(CORPUS_DIR);
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CORPUS_DIR;
+    std::vector<fs::path> picks;
+    for (const char* suffix : {".bin.cgm", ".txt.cgm", ".gz"}) {
+        fs::path best;
+        std::uintmax_t bestSize = 0;
+        for (const auto& f : files) {
+            std::string n = f.string();
+            if (n.size() < std::strlen(suffix) || n.compare(n.size() - std::strlen(suffix), std::string::npos, suffix) != 0) continue;
+            auto size = fs::file_size(f);
+            if (size > 0 && (best.empty() || size < bestSize)) {
+                best = f;
+                bestSize = size;
+            }
+        }
+        if (!best.empty()) picks.push_back(best);
+    }
+    std::string scratch = (fs::temp_directory_path() / ("lumora-prefix-" + std::to_string(::getpid()))).string();
+    for (const auto& f : picks) {
+        auto bytes = ReadAll(f);
+        for (size_t cut = 0; cut < bytes.size(); cut += cut < 4096 ? 1 : 1 + cut / 8) {
+            std::ofstream(scratch, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(cut));
+            SCOPED_TRACE(f.string() + " cut at " + std::to_string(cut));
+            LoadFile(scratch);
+        }
+    }
+    std::remove(scratch.c_str());
+}
