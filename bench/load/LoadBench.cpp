@@ -1,0 +1,135 @@
+// Load throughput per file, side by side with the floor of this design: a
+// bare walk that reads the same file through the same du::FileReader and only
+// steps over its elements.
+//
+// Files: every *.cgm (and *.cgm.gz) in $LUMORA_BENCH_DATA (bench/run makes
+// them with bench-gen).
+
+#include "core/CGMParser.h"
+#include "du/FileReader.h"
+#include "lm2d/DrawingData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsGzip(const std::string& path) { return path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0; }
+
+bool Open(du::FileReader& r, const std::string& path) {
+    if (!r.Open(path.c_str(), 0, 8192)) return false;
+    if (IsGzip(path)) r.StartCompressedSection();
+    return true;
+}
+
+// Binary: element headers are read, parameter data skipped.
+uint64_t WalkBinary(du::FileReader& r) {
+    uint64_t elements = 0;
+    unsigned char b1, b2;
+    while (r.Read1Byte(&b1) && r.Read1Byte(&b2)) {
+        ++elements;
+        unsigned length = b2 & 0x1F;
+        if (length == 31) {
+            bool more = true;
+            unsigned total = 0;
+            while (more) {
+                unsigned char h1, h2;
+                if (!r.Read1Byte(&h1) || !r.Read1Byte(&h2)) return elements;
+                more = (h1 & 0x80) != 0;
+                unsigned part = ((h1 & 0x7Fu) << 8) | h2;
+                total += part;
+                if (!r.SkipBytes(part)) return elements;
+            }
+            if (total & 1) r.SkipBytes(1);
+        } else if (!r.SkipBytes(length + (length & 1))) {
+            return elements;
+        }
+    }
+    return elements;
+}
+
+// Clear text: every byte is read; elements end at ';' or '/' outside quotes.
+uint64_t WalkText(du::FileReader& r) {
+    uint64_t elements = 0;
+    unsigned char c, quote = 0;
+    while (r.Read1Byte(&c)) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ';' || c == '/') {
+            ++elements;
+        }
+    }
+    return elements;
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+void BareWalk(benchmark::State& state, const std::string& path) {
+    bool text = path.find(".txt.") != std::string::npos;
+    for (auto _ : state) {
+        du::FileReader r;
+        if (!Open(r, path)) {
+            state.SkipWithError("cannot open");
+            return;
+        }
+        benchmark::DoNotOptimize(text ? WalkText(r) : WalkBinary(r));
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+void FullLoad(benchmark::State& state, const std::string& path) {
+    uint64_t points = 0;
+    for (auto _ : state) {
+        std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(path)));
+        if (!parser) {
+            state.SkipWithError("no parser for the file");
+            return;
+        }
+        lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+        parser->Load(path.c_str(), drawing.Get());
+        points = 0;
+        for (unsigned s = 0; s < drawing->GetTotalDrawingSheets(); ++s) points += drawing->GetDrawingSheet(s, false)->GetPoints().size();
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    state.counters["points"] = static_cast<double>(points);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* dir = std::getenv("LUMORA_BENCH_DATA");
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (dir && fs::is_directory(dir, ec)) {
+        for (const auto& e : fs::directory_iterator(dir, ec)) {
+            std::string p = e.path().string();
+            if (p.find(".cgm") != std::string::npos) files.push_back(p);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) std::fprintf(stderr, "bench-load: set LUMORA_BENCH_DATA to a folder of .cgm files (bench/run makes one)\n");
+    for (const auto& f : files) {
+        std::string name = fs::path(f).filename().string();
+        benchmark::RegisterBenchmark(("walk/" + name).c_str(), BareWalk, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        benchmark::RegisterBenchmark(("load/" + name).c_str(), FullLoad, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
