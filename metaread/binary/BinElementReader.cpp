@@ -101,8 +101,15 @@ void CGMBinParser::ReadElementParams() {
 int32_t CGMBinParser::ReadInt(int bits, bool isSigned) {
     int k = bits / 8;
     if (k < 1) k = 1;
+    // Only the last four bytes of a value contribute. A precision taken from
+    // the file can be huge, so the value's bytes are consumed in one step
+    // instead of one by one; bytes wanted past the end of the data are zero.
+    int available = ParamRemaining > 0 ? ParamRemaining : 0;
+    int fromData = k < available ? k : available;
+    const unsigned char* at = ParamBuffer.get() + (ParamTotal - available);
+    ParamRemaining = available - fromData;
     uint32_t v = 0;
-    for (int i = 0; i < k; ++i) v = (v << 8) | NextParamByte();
+    for (int i = k > 4 ? k - 4 : 0; i < k; ++i) v = (v << 8) | (i < fromData ? at[i] : 0u);
     if (!isSigned) return static_cast<int32_t>(v);
     if (k >= 4) return static_cast<int32_t>(v);
     int width = 8 * k;

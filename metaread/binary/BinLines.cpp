@@ -1,8 +1,154 @@
 #include "binary/CGMBinParser.h"
 
-void CGMBinParser::ReadPolyline() {}
-void CGMBinParser::ReadDisjointPolyline() {}
-void CGMBinParser::ReadPolymarker() {}
-void CGMBinParser::ReadPolygon() {}
-void CGMBinParser::ReadPolygonSet() {}
-void CGMBinParser::ReadRectangle() {}
+#include "core/PolygonSetFill.h"
+
+#include <memory>
+
+namespace {
+
+using PointList = std::unique_ptr<lm2d::dvPoint2DList>;
+
+}  // namespace
+
+// Bytes of one point in the current VDC precision (at least one per value).
+int CGMBinParser::PointBytes() const {
+    int bits = VdcType == 1 ? (VdcRealPrecision == 64 ? 64 : 32) : VdcIntegerPrecision;
+    int bytes = bits / 8;
+    return 2 * (bytes < 1 ? 1 : bytes);
+}
+
+// The points up to the end of the element's data. The count comes from the
+// data length, which the file bounds, so the list is sized once.
+lm2d::dvPoint2DList* CGMBinParser::ReadPointList() {
+    auto* list = new lm2d::dvPoint2DList(static_cast<size_t>(ParamRemaining > 0 ? ParamRemaining : 0) /
+                                         static_cast<size_t>(PointBytes()) + 1);
+    dg::DPoint2D p;
+    while (ParamRemaining > 0) {
+        ReadPoint(p);
+        list->Add(p);
+    }
+    return list;
+}
+
+void CGMBinParser::ReadPolyline() {
+    if (ParamRemaining <= 0) {
+        Trace("Error in graphics element!\n");
+        return;
+    }
+    lm2d::dvPoint2DList* list = ReadPointList();
+    AddPolyline(FitArcs, &list);
+}
+
+void CGMBinParser::ReadDisjointPolyline() {
+    if (ParamRemaining <= 0) {
+        Trace("Error in graphics element!\n");
+        return;
+    }
+    PointList list(ReadPointList());
+    TargetDrawing->CurrentPen = 0;
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(*list, true);
+}
+
+// Markers are not drawn; the element is only checked and consumed.
+void CGMBinParser::ReadPolymarker() {
+    if (ParamRemaining <= 0) {
+        Trace("Error in graphics element!\n");
+        return;
+    }
+    PointList list(ReadPointList());
+}
+
+void CGMBinParser::ReadPolygon() {
+    if (ParamRemaining <= 0) {
+        Trace("Error in graphics element!\n");
+        return;
+    }
+    PointList list(ReadPointList());
+    TargetDrawing->CurrentPen = 2;
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(*list);
+}
+
+void CGMBinParser::ReadRectangle() {
+    dg::DPoint2D a, b;
+    ReadPoint(a);
+    ReadPoint(b);
+    const dg::DPoint2D corners[4] = {a, dg::DPoint2D(a.x, b.y), b, dg::DPoint2D(b.x, a.y)};
+    TargetDrawing->CurrentPen = 2;
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(4, corners);
+}
+
+// Each vertex carries an edge-out flag: 0 invisible edge, 1 visible edge,
+// 2 close with an invisible closing edge, 3 close with a visible one. Closed
+// contours are filled together (odd winding, so inner contours make holes);
+// runs of visible edges are drawn as open polylines as they end.
+void CGMBinParser::ReadPolygonSet() {
+    if (ParamRemaining <= 0) return;
+
+    PolygonSet.reset(new PolygonSetFill(this));
+    PolygonSet->StartPolygon();
+
+    PointList contour(new lm2d::dvPoint2DList());
+    PointList run;
+    bool haveFirst = false;
+    dg::DPoint2D first;
+    long long count = 0;
+
+    auto drawRun = [this, &run]() {
+        lm2d::dvPoint2DList* edges = run.release();
+        AddPolyline(false, &edges);
+    };
+    auto closeContour = [this, &contour, &haveFirst]() {
+        lm2d::dvPoint2DList* outline = contour.release();
+        PolygonSet->AddContour(&outline);
+        delete outline;  // null unless the accumulator refused it
+        PolygonSet->StartPolygon();
+        contour.reset(new lm2d::dvPoint2DList());
+        haveFirst = false;
+    };
+
+    dg::DPoint2D p;
+    while (ParamRemaining > 0) {
+        ReadPoint(p);
+        contour->Add(p);
+        ++count;
+        int flag = ReadInt(16, true);
+        switch (flag) {
+            case 0:
+            case 1:
+                if (!haveFirst) {
+                    first = p;
+                    haveFirst = true;
+                }
+                if (flag == 1) {
+                    if (!run) run.reset(new lm2d::dvPoint2DList());
+                    run->Add(p);
+                } else if (run) {
+                    run->Add(p);
+                    drawRun();
+                }
+                break;
+            case 2:
+                if (run) {
+                    run->Add(p);
+                    drawRun();
+                }
+                closeContour();
+                break;
+            case 3:
+                if (!run) run.reset(new lm2d::dvPoint2DList());
+                run->Add(p);
+                if (haveFirst) run->Add(first);
+                drawRun();
+                closeContour();
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Points after the last closing flag and a run still open are dropped.
+    long long doubles = 3 * count;
+    PolygonSet->VertexBuffer = GetVertexBuffer(doubles > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<int>(doubles));
+    PolygonSet->VertexBufferCapacity = VertexBufferSize;
+    if (PolygonSet->Close()) PolygonSet->Fill();
+}

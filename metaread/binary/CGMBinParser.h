@@ -104,6 +104,8 @@ protected:
 
     void StartPicture();
     void LoadColourTable();
+    // Hands the current picture-body element to its handler.
+    void DispatchBodyElement();
 
     // ---- Picture body handlers ----------------------------------------------
     // Lines, polygons and polygon sets.
@@ -113,6 +115,9 @@ protected:
     void ReadPolygon();
     void ReadPolygonSet();
     void ReadRectangle();
+    // Points up to the end of the element's data, in a new list the caller owns.
+    lm2d::dvPoint2DList* ReadPointList();
+    int PointBytes() const;
 
     // Circles, arcs, ellipses and curves.
     void ReadCircle();
