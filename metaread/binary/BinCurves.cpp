@@ -1,9 +1,221 @@
-#include "binary/CGMBinParser.h"
+// Curved primitives of the picture body. Circles, arcs and ellipses go to the
+// current sheet as exact shapes; Bezier curves and B-splines are sampled into
+// polylines here.
 
-void CGMBinParser::ReadCircle() {}
-void CGMBinParser::ReadArc3Point(bool) {}
-void CGMBinParser::ReadArcCentre(bool) {}
-void CGMBinParser::ReadEllipse() {}
-void CGMBinParser::ReadEllipticalArc(bool) {}
-void CGMBinParser::ReadPolyBezier() {}
-void CGMBinParser::ReadBSpline(bool) {}
+#include "binary/CGMBinParser.h"
+#include "spline/Nurb.h"
+#include "spline/SampleNurb.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr double kFullTurn = 6.283185307179586;
+constexpr int kLinePen = 0;
+
+bool Finite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Close type 0 closes through the centre (pie), any other value by the chord.
+lm2d::ArcStyle StyleOfCloseType(int closeType) {
+    return closeType == 0 ? lm2d::ARC_PIE : lm2d::ARC_CHORD;
+}
+
+// One cubic Bezier coordinate in power form.
+struct CubicCoefficients {
+    double a, b, c, d;
+    CubicCoefficients(double p0, double p1, double p2, double p3)
+        : a(3.0 * (p1 - p2) + p3 - p0), b(3.0 * (p0 - 2.0 * p1 + p2)), c(3.0 * (p1 - p0)), d(p0) {}
+    double At(double t) const {
+        if (t < 0.0) t = 0.0;
+        if (t > 1.0) t = 1.0;
+        return ((a * t + b) * t + c) * t + d;
+    }
+};
+
+// Bytes one VDC value takes in the parameter data with the precisions in force.
+int VdcValueBytes(const CGMBinParser& parser) {
+    if (parser.VdcType == 1) return parser.VdcRealPrecision == 64 ? 8 : 4;
+    return parser.VdcIntegerPrecision / 8 > 1 ? parser.VdcIntegerPrecision / 8 : 1;
+}
+
+}  // namespace
+
+void CGMBinParser::ReadCircle() {
+    dg::DPoint2D centre;
+    ReadPoint(centre);
+    const float radius = static_cast<float>(ReadVdc());
+    // Also refuses NaN; an infinite circle has nothing to draw.
+    if (!(radius > 0.0f) || !std::isfinite(radius) || !Finite(centre)) return;
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircle(dg::DCircle2D(centre, radius));
+}
+
+void CGMBinParser::ReadArc3Point(bool close) {
+    dg::DPoint2D start, middle, end;
+    ReadPoint(start);
+    ReadPoint(middle);
+    ReadPoint(end);
+    const lm2d::ArcStyle style = close ? StyleOfCloseType(ReadInt(16, true)) : lm2d::ARC_OPEN;
+    LastArcStyle = style;
+    if (!Finite(start) || !Finite(middle) || !Finite(end)) return;
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData())
+        sheet->AddCircularArc(dg::DCircularArc2D(start, middle, end), style);
+}
+
+void CGMBinParser::ReadArcCentre(bool close) {
+    dg::DPoint2D centre;
+    ReadPoint(centre);
+    const double startX = ReadVdc(), startY = ReadVdc();
+    const double endX = ReadVdc(), endY = ReadVdc();
+    const double radius = ReadVdc();
+    if (!(radius > 0.0) || !std::isfinite(radius)) return;
+    const lm2d::ArcStyle style = close ? StyleOfCloseType(ReadInt(16, true)) : lm2d::ARC_OPEN;
+    LastArcStyle = style;
+    if (!Finite(centre)) return;
+    const dg::DCircularArc2D arc(centre, radius, dg::Angle(dg::DVec2(startX, startY)),
+                                 dg::Angle(dg::DVec2(endX, endY)));
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, style);
+}
+
+void CGMBinParser::ReadEllipse() {
+    dg::DPoint2D centre, end1, end2;
+    ReadPoint(centre);
+    ReadPoint(end1);
+    ReadPoint(end2);
+    const dg::DEllipse2D ellipse(centre, end1 - centre, end2 - centre);
+    if (!Finite(centre) || !Finite(ellipse.Axis1) || !Finite(ellipse.Axis2)) return;
+    const dg::DEllipticalArc2D arc(ellipse, 0.0, kFullTurn);
+    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    if (!sheet) return;
+    if (TargetDrawing->FillStyle == 1) {
+        // A hollow ellipse takes the closure of the last arc of this picture
+        // body; before the first arc it is an open outline, which for a full
+        // turn draws the ellipse and nothing else.
+        const lm2d::ArcStyle style = LastArcStyle ? static_cast<lm2d::ArcStyle>(LastArcStyle) : lm2d::ARC_OPEN;
+        sheet->AddEllipticalArc(arc, style, false);
+    } else {
+        sheet->AddEllipticalArc(arc, lm2d::ARC_PIE, true);
+    }
+}
+
+void CGMBinParser::ReadEllipticalArc(bool close) {
+    dg::DPoint2D centre, end1, end2;
+    ReadPoint(centre);
+    ReadPoint(end1);
+    ReadPoint(end2);
+    dg::DVec2 startVector, endVector;
+    startVector.x = ReadVdc();
+    startVector.y = ReadVdc();
+    endVector.x = ReadVdc();
+    endVector.y = ReadVdc();
+    const lm2d::ArcStyle style = close ? StyleOfCloseType(ReadInt(16, true)) : lm2d::ARC_OPEN;
+    LastArcStyle = style;
+
+    dg::DEllipse2D ellipse;
+    ellipse.Center = centre;
+    ellipse.Axis1 = end1 - centre;
+    ellipse.Axis2 = end2 - centre;
+    if (!Finite(centre) || !Finite(ellipse.Axis1) || !Finite(ellipse.Axis2)) return;
+    const dg::DEllipticalArc2D arc(ellipse, ellipse.CalculateAngle(startVector), ellipse.CalculateAngle(endVector));
+    // Never passed as filled, whatever the close type.
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddEllipticalArc(arc, style, false);
+}
+
+void CGMBinParser::ReadPolyBezier() {
+    const int continuity = ReadInt(IndexPrecision, true);
+    if (continuity != 1 && continuity != 2) return;  // neither discontinuous nor continuous
+
+    // A segment whose points are not all in the data is dropped rather than
+    // completed with zeros.
+    const int pointBytes = 2 * VdcValueBytes(*this);
+    dg::DPoint2D p[4];
+    if (ParamRemaining < 4 * pointBytes) return;
+    for (dg::DPoint2D& point : p) ReadPoint(point);
+
+    const double step = 0.05f;  // single-precision 0.05, summed in double
+    for (;;) {
+        if (Finite(p[0]) && Finite(p[1]) && Finite(p[2]) && Finite(p[3])) {
+            const CubicCoefficients x(p[0].x, p[1].x, p[2].x, p[3].x);
+            const CubicCoefficients y(p[0].y, p[1].y, p[2].y, p[3].y);
+            lm2d::dvPoint2DList list(22);
+            list.Add(p[0]);
+            int k = 0;
+            for (double t = 0.0; t < 1.0 && k < 20; t += step, ++k) list.Add(x.At(t), y.At(t));
+            list.Add(p[3]);
+            TargetDrawing->CurrentPen = kLinePen;
+            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(list, false);
+        }
+        if (ParamRemaining <= 0) break;
+
+        // Discontinuous segments bring their own start point; continuous ones
+        // start where the previous one ended.
+        const int needed = (continuity == 1 ? 4 : 3) * pointBytes;
+        if (ParamRemaining < needed) break;
+        if (continuity == 1)
+            ReadPoint(p[0]);
+        else
+            p[0] = p[3];
+        ReadPoint(p[1]);
+        ReadPoint(p[2]);
+        ReadPoint(p[3]);
+    }
+    SkipRemaining();
+}
+
+void CGMBinParser::ReadBSpline(bool rational) {
+    const uint32_t order = static_cast<uint32_t>(ReadInt(VdcIntegerPrecision, false));
+    const uint32_t count = static_cast<uint32_t>(ReadInt(VdcIntegerPrecision, false));
+
+    // Nothing is allocated for counts the element's data cannot hold: the
+    // control points, the knots, the parameter range and the weights must
+    // all be there.
+    const int64_t pointValueBytes = VdcValueBytes(*this);
+    const int64_t realBytes = VdcRealPrecision == 64 ? 8 : 4;
+    const int64_t knotCount = static_cast<int64_t>(order) + count;
+    const int64_t needed = static_cast<int64_t>(count) * 2 * pointValueBytes + (knotCount + 2) * realBytes +
+                           (rational ? static_cast<int64_t>(count) * realBytes : 0);
+    if (needed > ParamRemaining) {
+        std::printf("Cannot create nurb\n");
+        SkipRemaining();
+        return;
+    }
+
+    // Homogeneous control points x, y, z, w; not scaled here: the sampled
+    // points are.
+    std::vector<double> points(static_cast<size_t>(count) * 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        double* point = &points[static_cast<size_t>(i) * 4];
+        for (int axis = 0; axis < 2; ++axis) {
+            if (VdcType == 1)
+                point[axis] = ReadReal(VdcRealPrecision, VdcRealForm);
+            else
+                point[axis] = ReadInt(VdcIntegerPrecision, true);
+        }
+        point[2] = 0.0;
+        point[3] = 1.0;
+    }
+    std::vector<double> knots(static_cast<size_t>(knotCount));
+    for (double& knot : knots) knot = ReadReal(VdcRealPrecision, VdcRealForm);
+    const float start = static_cast<float>(ReadReal(VdcRealPrecision, VdcRealForm));
+    const float end = static_cast<float>(ReadReal(VdcRealPrecision, VdcRealForm));
+    if (rational) {
+        // Kept with the points, but the curve is made non-rational: the
+        // weights do not move the sampled points.
+        for (uint32_t i = 0; i < count; ++i) points[static_cast<size_t>(i) * 4 + 3] = ReadReal(VdcRealPrecision, VdcRealForm);
+    }
+
+    nurbCurve* curve = nurbCurveCreate(static_cast<int32_t>(order), static_cast<int32_t>(knotCount), knots.data(),
+                                       static_cast<int32_t>(count), points.data(), 0, 0);
+    if (!curve) {
+        std::printf("Cannot create nurb\n");
+        return;
+    }
+    lm2d::dvPoint2DList list;
+    SampleNurbCurve(curve, start, end, CoordinateScale, list);
+    TargetDrawing->CurrentPen = kLinePen;
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(list, false);
+    nurbCurveDestroy(curve);
+}
