@@ -25,14 +25,19 @@ const std::string kExdFile = "C:\\lumora-tests\\cache\\LUMRALib.exd";
 
 class ActionsTest : public testing::Test {
 protected:
+    static Action Export(const char* name)
+    {
+        // Through void* as the type of an export is only known by agreement.
+        return reinterpret_cast<Action>(reinterpret_cast<void*>(GetProcAddress(dll_, name)));
+    }
     static void SetUpTestSuite()
     {
         dll_ = LoadLibraryA((ProgramFolder() + "instactions.dll").c_str());
         if (!dll_)
             return;
-        preSetup_ = reinterpret_cast<Action>(GetProcAddress(dll_, "PreSetup"));
-        cleanup_ = reinterpret_cast<Action>(GetProcAddress(dll_, "Cleanup"));
-        getAppFolderJava_ = reinterpret_cast<Action>(GetProcAddress(dll_, "GetAppFolderJava"));
+        preSetup_ = Export("PreSetup");
+        cleanup_ = Export("Cleanup");
+        getAppFolderJava_ = Export("GetAppFolderJava");
     }
     static void TearDownTestSuite()
     {

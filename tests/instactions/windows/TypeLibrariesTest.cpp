@@ -46,8 +46,9 @@ TEST_F(TypeLibrariesTest, HasExdNeedsTheExactFileNameAndDeletesThatFile)
         WriteFile(c.value.find('\\') == std::string::npos ? kFiles + c.value : c.value);
         SetStringValue(HKEY_LOCAL_MACHINE, kRegistryRoot + "\\key", nullptr, c.value);
         EXPECT_EQ(hasExd(kRegistryRoot + "\\key"), c.found) << c.value;
-        if (c.value.find('\\') != std::string::npos)
+        if (c.value.find('\\') != std::string::npos) {
             EXPECT_EQ(Exists(c.value), !c.found) << c.value;
+        }
     }
     CreateKey(HKEY_LOCAL_MACHINE, kRegistryRoot + "\\novalue");
     EXPECT_FALSE(hasExd(kRegistryRoot + "\\novalue"));
