@@ -1,0 +1,157 @@
+// Lexical layer: element names, parameter tokens, strings and keywords.
+// Every loop here consumes at least one byte per pass or ends at the end of
+// the input, so no input can make the reader spin.
+
+#include "text/CGMTextParser.h"
+#include "text/TextKeywords.h"
+
+namespace {
+
+inline bool IsBlank(int c) { return (c >= 8 && c <= 13) || c == ' '; }
+inline char Upper(int c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c); }
+
+// Element names longer than this cannot be keywords; the rest is dropped.
+constexpr size_t kMaxNameLength = 63;
+
+}  // namespace
+
+void CGMTextParser::SkipComment() {
+    for (;;) {
+        int c = NextChar();
+        if (c == '%') return;
+        if (c < 0) {
+            Stop = true;
+            return;
+        }
+    }
+}
+
+void CGMTextParser::ReadElementName() {
+    EndOfElement = false;
+    ElementName.clear();
+    bool overlong = false;
+    bool any = false;
+    for (;;) {
+        int c = NextChar();
+        if (c < 0 || c == ',') {
+            Stop = true;
+            break;
+        }
+        if (c == '$' || c == '_') continue;
+        if (c == '%') {
+            SkipComment();
+            if (any || Stop) break;
+            continue;
+        }
+        if (IsBlank(c)) {
+            if (any) break;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '(') {
+            BackupChar(static_cast<unsigned char>(c));
+            break;
+        }
+        if (c == ';' || c == '/') {
+            EndOfElement = true;
+            if (any) break;
+            continue;
+        }
+        any = true;
+        if (ElementName.size() < kMaxNameLength)
+            ElementName.push_back(Upper(c));
+        else
+            overlong = true;
+    }
+    ElementCode = 0;
+    if (overlong) return;
+    int i = FindTextKeyword(ElementName.data(), ElementName.size());
+    if (i >= 0 && static_cast<size_t>(i) < KeywordCodes.size()) ElementCode = static_cast<int16_t>(KeywordCodes[i]);
+}
+
+void CGMTextParser::ReadQuoted(std::string& out, int quote) {
+    for (;;) {
+        int c = NextChar();
+        if (c < 0) {
+            Stop = true;
+            return;
+        }
+        if (c == quote) {
+            int next = NextChar();
+            if (next == quote) {
+                if (out.size() < kMaxTokenLength) out.push_back(static_cast<char>(quote));
+                continue;
+            }
+            if (next < 0)
+                Stop = true;
+            else
+                BackupChar(static_cast<unsigned char>(next));
+            return;
+        }
+        if (out.size() < kMaxTokenLength) out.push_back(static_cast<char>(c));
+    }
+}
+
+int CGMTextParser::ReadToken(std::string& out) {
+    out.clear();
+    if (EndOfElement) return -1;
+    // Leading separators and comments.
+    for (;;) {
+        int c = NextChar();
+        if (c < 0) {
+            Stop = true;
+            return -1;
+        }
+        if (IsBlank(c) || c == '$' || c == '(' || c == ')' || c == ',' || c == '_') continue;
+        if (c == '%') {
+            SkipComment();
+            if (Stop) return -1;
+            continue;
+        }
+        if (c == ';' || c == '/') {
+            EndOfElement = true;
+            return -1;
+        }
+        BackupChar(static_cast<unsigned char>(c));
+        break;
+    }
+    // The token itself.
+    for (;;) {
+        int c = NextChar();
+        if (c < 0) {
+            Stop = true;
+            break;
+        }
+        if (c == '$' || c == '_') continue;
+        if (c == '\'' || c == '"') {
+            if (out.empty()) ReadQuoted(out, c);
+            break;
+        }
+        if (c == '%') {
+            BackupChar('%');
+            break;
+        }
+        if (c == ';' || c == '/') {
+            EndOfElement = true;
+            break;
+        }
+        if (IsBlank(c) || c == '(' || c == ')' || c == ',') break;
+        if (out.size() < kMaxTokenLength) out.push_back(static_cast<char>(c));
+    }
+    return 0;
+}
+
+void CGMTextParser::SkipElement() {
+    while (!EndOfElement && !Stop) ReadToken(Token);
+}
+
+bool CGMTextParser::ReadString(std::string& out) {
+    if (EndOfElement) return false;
+    ReadToken(out);
+    return true;
+}
+
+bool CGMTextParser::ReadKeyword(std::string& out) {
+    if (!ReadString(out)) return false;
+    for (char& c : out) c = Upper(static_cast<unsigned char>(c));
+    return true;
+}
