@@ -174,6 +174,18 @@ public:
         return *this;
     }
 
+    // One element as it stands in the file, to embed in another element's
+    // parameters (METAFILE DEFAULTS REPLACEMENT).
+    Bytes ElementBytes(int cls, int id, const Bytes& params = {}) const {
+        CgmWriter inner;
+        inner.P = P;
+        inner.Element(cls, id, params);
+        return inner.Out;
+    }
+    Bytes ElementBytes(int cls, int id, const Params& p) const { return ElementBytes(cls, id, p.Data); }
+    // METAFILE DEFAULTS REPLACEMENT holding the given embedded elements.
+    CgmWriter& MetafileDefaults(const Bytes& embedded) { return Element(1, 12, embedded); }
+
     // Raw bytes, for broken input.
     CgmWriter& Raw(const Bytes& b) {
         Out.insert(Out.end(), b.begin(), b.end());
@@ -287,6 +299,72 @@ public:
         for (auto& c : colours) p.Rgb(c[0], c[1], c[2]);
         return Element(5, 34, p);
     }
+
+    // ---- Curves, text and attributes (classes 4 and 5) ----
+    CgmWriter& RestrictedText(double width, double height, double x, double y, const std::string& s, int final = 1) {
+        return Element(4, 5, Make().Vdc(width).Vdc(height).Point(x, y).Enum(final).String(s));
+    }
+    CgmWriter& Arc3Point(double x1, double y1, double x2, double y2, double x3, double y3) {
+        return Element(4, 13, Make().Point(x1, y1).Point(x2, y2).Point(x3, y3));
+    }
+    // closeType: 0 pie, 1 chord.
+    CgmWriter& Arc3PointClose(double x1, double y1, double x2, double y2, double x3, double y3, int closeType) {
+        return Element(4, 14, Make().Point(x1, y1).Point(x2, y2).Point(x3, y3).Enum(closeType));
+    }
+    CgmWriter& ArcCentre(double cx, double cy, double dxs, double dys, double dxe, double dye, double r) {
+        return Element(4, 15, Make().Point(cx, cy).Vdc(dxs).Vdc(dys).Vdc(dxe).Vdc(dye).Vdc(r));
+    }
+    CgmWriter& ArcCentreClose(double cx, double cy, double dxs, double dys, double dxe, double dye, double r, int closeType) {
+        return Element(4, 16, Make().Point(cx, cy).Vdc(dxs).Vdc(dys).Vdc(dxe).Vdc(dye).Vdc(r).Enum(closeType));
+    }
+    // Centre and the end points of two conjugate diameters.
+    CgmWriter& Ellipse(double cx, double cy, double x1, double y1, double x2, double y2) {
+        return Element(4, 17, Make().Point(cx, cy).Point(x1, y1).Point(x2, y2));
+    }
+    CgmWriter& EllipticalArc(double cx, double cy, double x1, double y1, double x2, double y2, double dxs, double dys,
+                             double dxe, double dye) {
+        return Element(4, 18, Make().Point(cx, cy).Point(x1, y1).Point(x2, y2).Vdc(dxs).Vdc(dys).Vdc(dxe).Vdc(dye));
+    }
+    CgmWriter& EllipticalArcClose(double cx, double cy, double x1, double y1, double x2, double y2, double dxs,
+                                  double dys, double dxe, double dye, int closeType) {
+        return Element(4, 19, Make().Point(cx, cy).Point(x1, y1).Point(x2, y2).Vdc(dxs).Vdc(dys).Vdc(dxe).Vdc(dye).Enum(closeType));
+    }
+    // continuity: 1 discontinuous (4 points per segment), 2 continuous (4, then 3 per segment).
+    CgmWriter& PolyBezier(int continuity, const std::vector<std::pair<double, double>>& pts) {
+        return Element(4, 26, Make().Index(continuity).Points(pts));
+    }
+    // NON-UNIFORM (RATIONAL) B-SPLINE: order and count as VDC-precision
+    // integers, control points as VDC, knots, range and weights as VDC reals.
+    CgmWriter& BSpline(int order, const std::vector<std::pair<double, double>>& pts, const std::vector<double>& knots,
+                       double start, double end, const std::vector<double>* weights = nullptr) {
+        Params p = Make();
+        p.Int(order, P.VdcInteger).Int(static_cast<int64_t>(pts.size()), P.VdcInteger);
+        for (auto& pt : pts) {
+            if (P.VdcType == 1)
+                p.RealAs(pt.first, P.VdcReal, P.VdcRealForm).RealAs(pt.second, P.VdcReal, P.VdcRealForm);
+            else
+                p.Int(static_cast<int64_t>(std::llround(pt.first)), P.VdcInteger).Int(static_cast<int64_t>(std::llround(pt.second)), P.VdcInteger);
+        }
+        for (double k : knots) p.RealAs(k, P.VdcReal, P.VdcRealForm);
+        p.RealAs(start, P.VdcReal, P.VdcRealForm).RealAs(end, P.VdcReal, P.VdcRealForm);
+        if (weights)
+            for (double w : *weights) p.RealAs(w, P.VdcReal, P.VdcRealForm);
+        return Element(4, weights ? 25 : 24, p);
+    }
+    CgmWriter& MarkerColour(int indexOrRed, int g = 0, int b = 0) { return Element(5, 8, Make().Colour(indexOrRed, g, b)); }
+    CgmWriter& TextFontIndex(int i) { return Element(5, 10, Make().Index(i)); }
+    CgmWriter& CharacterExpansion(double f) { return Element(5, 12, Make().Real(f)); }
+    // Up vector, then base vector.
+    CgmWriter& CharacterOrientation(double xu, double yu, double xb, double yb) {
+        return Element(5, 16, Make().Vdc(xu).Vdc(yu).Vdc(xb).Vdc(yb));
+    }
+    CgmWriter& TextPath(int path) { return Element(5, 17, Make().Enum(path)); }
+    CgmWriter& TextAlignment(int horizontal, int vertical, double contH = 0.0, double contV = 0.0) {
+        return Element(5, 18, Make().Enum(horizontal).Enum(vertical).Real(contH).Real(contV));
+    }
+    CgmWriter& HatchIndex(int h) { return Element(5, 24, Make().Index(h)); }
+    CgmWriter& EdgeType(int t) { return Element(5, 27, Make().Index(t)); }
+    CgmWriter& EdgeWidth(double w) { return Element(5, 28, Make().Real(w)); }
 
     const Bytes& Data() const { return Out; }
 

@@ -1,0 +1,308 @@
+// Text: labels from TEXT and RESTRICTED TEXT, the alignment shift, the
+// TrueType height rule and the text attributes.
+
+#include "DrawTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using drawtest::DrawParser;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+void Text(DrawParser& p, double x, double y, const std::string& s) {
+    p.Feed(p.Make().Point(x, y).Enum(1).String(s));
+    p.ReadText();
+}
+
+void Align(DrawParser& p, int horizontal) {
+    p.Feed(p.Make().Enum(horizontal).Enum(3).Real(0.5).Real(0.5));
+    p.ReadTextAlignment();
+}
+
+void Path(DrawParser& p, int path) {
+    p.Feed(p.Make().Enum(path));
+    p.ReadTextPath();
+}
+
+void UseFont(DrawParser& p, const std::string& name) {
+    p.FontList = {name};
+    p.Feed(p.Make().Index(1));
+    p.ReadTextFontIndex();
+}
+
+const lm2d::LabelRecord& OnlyLabel(DrawParser& p) {
+    const auto& labels = p.Sheet().GetLabels();
+    EXPECT_EQ(labels.size(), 1u);
+    return labels.front();
+}
+
+}  // namespace
+
+TEST(BinaryText, TextBecomesALabelWithTheCurrentTextMembers) {
+    DrawParser p;
+    p.Feed(p.Make().Vdc(12));
+    p.ReadCharacterHeight();
+    Text(p, 100, 50, "Hello");
+    ASSERT_EQ(p.Primitives().size(), 1u);
+    EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::Label);
+    const auto& label = OnlyLabel(p);
+    EXPECT_EQ(label.Text, "Hello");
+    EXPECT_EQ(label.Position, dg::DPoint2D(100, 50));
+    EXPECT_FLOAT_EQ(label.Height, 12.0f);
+    // No TEXT COLOUR yet: the label is drawn with the pen in force.
+    EXPECT_EQ(p.StateOf(p.Primitives()[0]).CurrentPen, 0);
+}
+
+TEST(BinaryText, HorizontalAlignmentShiftsAgainstTheTextDirection) {
+    // "AB", height 10, expansion 1: the text is 20 wide.
+    const struct {
+        const char* name;
+        int horizontal;  // TEXT ALIGNMENT value
+        int path;        // TEXT PATH, -1 for none
+        double x, y;
+    } cases[] = {
+        {"normal", 0, -1, 100, 50},
+        {"left", 1, -1, 100, 50},
+        {"centre at angle 0", 2, -1, 90, 50},
+        {"right at angle 0", 3, -1, 80, 50},
+        {"centre, path up", 2, 2, 100, 40},
+        {"right, path up", 3, 2, 100, 30},
+        {"right, path left", 3, 1, 120, 50},
+        {"centre, path down", 2, 3, 100, 60},
+        {"continuous alignment: no shift", 4, -1, 100, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawParser p;
+        p.Drawing->CharacterHeight = 10.0f;
+        p.Drawing->InverseCharacterExpansion = 1.0f;
+        Align(p, c.horizontal);
+        if (c.path >= 0) Path(p, c.path);
+        Text(p, 100, 50, "AB");
+        const auto& label = OnlyLabel(p);
+        EXPECT_NEAR(label.Position.x, c.x, 1e-5);
+        EXPECT_NEAR(label.Position.y, c.y, 1e-5);
+    }
+}
+
+TEST(BinaryText, UnknownHorizontalAlignmentKeepsThePreviousOne) {
+    DrawParser p;
+    Align(p, 3);
+    EXPECT_EQ(p.HorizontalAlignment, 2);
+    Align(p, 9);
+    EXPECT_EQ(p.HorizontalAlignment, 2);
+    Align(p, 2);
+    EXPECT_EQ(p.HorizontalAlignment, 1);
+    Align(p, 1);
+    EXPECT_EQ(p.HorizontalAlignment, 0);
+}
+
+TEST(BinaryText, ShiftUsesTheExpansion) {
+    DrawParser p;
+    p.Drawing->CharacterHeight = 10.0f;
+    p.Feed(p.Make().Real(2.0));
+    p.ReadCharacterExpansion();
+    EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, 0.5f);
+    Align(p, 3);
+    Text(p, 100, 50, "AB");  // 2 characters 20 wide each
+    EXPECT_NEAR(OnlyLabel(p).Position.x, 60.0, 1e-5);
+}
+
+TEST(BinaryText, ZeroExpansionFactorIsIgnored) {
+    DrawParser p;
+    p.Drawing->InverseCharacterExpansion = 0.5f;
+    p.Feed(p.Make().Real(0.0));
+    p.ReadCharacterExpansion();
+    EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, 0.5f);
+}
+
+TEST(BinaryText, TrueTypeLabelsAreAddedAtAThirdPoint78OfTheHeight) {
+    const struct {
+        const char* font;
+        bool trueType;
+    } cases[] = {
+        {"Arial.ttf", true},
+        {"ttf", true},
+        {"ARIAL.TTF", false},
+        {"Arial.Ttf", false},
+        {"tf", false},
+        {"Helvetica", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        DrawParser p;
+        UseFont(p, c.font);
+        EXPECT_EQ(p.Drawing->GetFontName(), c.font);
+        p.Drawing->CharacterHeight = 37.8f;
+        Text(p, 1, 2, "T");
+        ASSERT_EQ(p.Primitives().size(), 1u);
+        const auto& label = OnlyLabel(p);
+        if (c.trueType) {
+            EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::FontLabel);
+            EXPECT_NEAR(label.Height, 10.0f, 1e-5f);
+        } else {
+            EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::Label);
+            EXPECT_FLOAT_EQ(label.Height, 37.8f);
+        }
+        EXPECT_EQ(label.Font, c.font);
+        // The height is back for the next label.
+        EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 37.8f);
+    }
+}
+
+TEST(BinaryText, RestrictedTextFillsItsExtent) {
+    const struct {
+        double width, height;
+        const char* text;
+        float expansion;
+    } cases[] = {
+        {40, 10, "ABCD", 1.0f},
+        {20, 10, "ABCD", 2.0f},
+        {80, 10, "ABCD", 0.5f},
+        {30, 30, "X", 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DrawParser p;
+        UseFont(p, "Arial.ttf");  // restricted text never takes the TrueType route
+        p.Feed(p.Make().Vdc(c.width).Vdc(c.height).Point(5, 6).Enum(1).String(c.text));
+        p.ReadRestrictedText();
+        EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, static_cast<float>(c.height));
+        EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, c.expansion);
+        ASSERT_EQ(p.Primitives().size(), 1u);
+        EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::Label);
+        const auto& label = OnlyLabel(p);
+        EXPECT_EQ(label.Text, c.text);
+        EXPECT_EQ(label.Position, dg::DPoint2D(5, 6));
+        EXPECT_FLOAT_EQ(label.Height, static_cast<float>(c.height));
+        EXPECT_FLOAT_EQ(label.Expansion, c.expansion);
+    }
+}
+
+TEST(BinaryText, RestrictedTextIsShiftedByItsExtent) {
+    DrawParser p;
+    Align(p, 2);
+    p.Feed(p.Make().Vdc(40).Vdc(10).Point(100, 50).Enum(1).String("ABCD"));
+    p.ReadRestrictedText();
+    EXPECT_NEAR(OnlyLabel(p).Position.x, 80.0, 1e-5);
+}
+
+TEST(BinaryText, DegenerateRestrictedTextStaysWhereTheFilePutIt) {
+    // An empty text or a zero extent gives no usable width: no shift, and the
+    // label position stays finite.
+    const struct {
+        double width, height;
+        const char* text;
+    } cases[] = {{40, 10, ""}, {0, 10, "AB"}, {0, 0, "AB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " '" << c.text << "'");
+        DrawParser p;
+        Align(p, 3);
+        p.Feed(p.Make().Vdc(c.width).Vdc(c.height).Point(7, 8).Enum(1).String(c.text));
+        p.ReadRestrictedText();
+        EXPECT_EQ(OnlyLabel(p).Position, dg::DPoint2D(7, 8));
+    }
+}
+
+TEST(BinaryText, FontIndexSelectsFromTheFontList) {
+    const struct {
+        int index;
+        const char* font;
+    } cases[] = {{1, "One"}, {2, "Two"}, {3, "Three"}, {0, ""}, {4, ""}, {-1, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        DrawParser p;
+        p.FontList = {"One", "Two", "Three"};
+        p.Feed(p.Make().Index(c.index));
+        p.ReadTextFontIndex();
+        EXPECT_EQ(p.Drawing->GetFontName(), c.font);
+    }
+}
+
+TEST(BinaryText, OrientationSetsAngleAndSkew) {
+    const struct {
+        double xu, yu, xb, yb;
+        float angle;
+        float skew;
+    } cases[] = {
+        {0, 1, 1, 0, 0.0f, 0.0f},            // upright
+        {-1, 1, 1, 0, 0.0f, 0.0f},           // leaning back: 135 degrees, not drawn
+        {1, 1, 1, 0, 0.0f, 45.0f},           // leaning forward 45 degrees
+        {1, 2, 1, 0, 0.0f, 26.565051f},      // atan(1/2)
+        {0, 1, -1, 0, kPi, 0.0f},            // base to the left
+        {-1, 0, 0, 1, kPi / 2, 0.0f},        // rotated a quarter turn
+        {1, 0, 0, -1, 3 * kPi / 2, 0.0f},    // base down: angle in [0, 2 pi)
+        {1, 0, 1, 0, 0.0f, 0.0f},            // up along the base: 0 degrees, skew 90 not drawn
+        {0, 0, 1, 0, 0.0f, 0.0f},            // zero up vector
+        {0, 0, 0, 0, 0.0f, 0.0f},            // nothing at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xu << "," << c.yu << " " << c.xb << "," << c.yb);
+        DrawParser p;
+        p.Drawing->TextSkew = 99.0f;
+        p.Feed(p.Make().Vdc(c.xu).Vdc(c.yu).Vdc(c.xb).Vdc(c.yb));
+        p.ReadCharacterOrientation();
+        EXPECT_NEAR(p.Drawing->TextAngle, c.angle, 1e-6f);
+        EXPECT_NEAR(p.Drawing->TextSkew, c.skew, 1e-4f);
+    }
+}
+
+TEST(BinaryText, OrientationVectorsAreNotScaled) {
+    DrawParser p;
+    p.UseRealVdc(0, 32);
+    p.CoordinateScale = 25.4f;
+    p.Feed(p.Make().Vdc(1.0).Vdc(1.0).Vdc(1.0).Vdc(0.0));
+    p.ReadCharacterOrientation();
+    EXPECT_NEAR(p.Drawing->TextSkew, 45.0f, 1e-4f);
+    EXPECT_EQ(p.Remaining(), 0);
+}
+
+TEST(BinaryText, PathSetsTheTextAngle) {
+    const struct {
+        int path;
+        float angle;
+    } cases[] = {{0, 0.0f}, {1, kPi}, {2, kPi / 2}, {3, 3 * kPi / 2}, {4, 1.5f}, {-1, 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        DrawParser p;
+        p.Drawing->TextAngle = 1.5f;
+        Path(p, c.path);
+        EXPECT_FLOAT_EQ(p.Drawing->TextAngle, c.angle);
+    }
+}
+
+TEST(BinaryText, TheLaterOfPathAndOrientationWins) {
+    DrawParser p;
+    Path(p, 2);
+    p.Feed(p.Make().Vdc(0).Vdc(1).Vdc(-1).Vdc(0));
+    p.ReadCharacterOrientation();
+    EXPECT_FLOAT_EQ(p.Drawing->TextAngle, kPi);
+    Path(p, 0);
+    EXPECT_FLOAT_EQ(p.Drawing->TextAngle, 0.0f);
+}
+
+TEST(BinaryText, TextColourSetsPenThreeAndMakesItCurrent) {
+    DrawParser p;
+    p.ColourTable[3] = dg::Color(0.0f, 0.0f, 1.0f, 1.0f);
+    p.Feed(p.Make().ColourIndex(3));
+    p.ReadTextColour();
+    EXPECT_EQ(p.Drawing->Pens.GetPen(3).Colour, dg::Color(0, 0, 1, 1));
+    EXPECT_EQ(p.Drawing->CurrentPen, 3);
+    Text(p, 0, 0, "blue");
+    EXPECT_EQ(p.StateOf(p.Primitives()[0]).CurrentPen, 3);
+}
+
+TEST(BinaryText, HeightIsAScaledVdc) {
+    DrawParser p;
+    p.CoordinateScale = 2.0f;
+    p.Feed(p.Make().Vdc(7));
+    p.ReadCharacterHeight();
+    EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 14.0f);
+    p.Feed(p.Make().Real(3.0));
+    p.ReadCharacterSpacing();
+    EXPECT_EQ(p.Remaining(), 0);
+}
