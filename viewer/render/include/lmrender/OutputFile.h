@@ -1,0 +1,38 @@
+#pragma once
+// Writes sheets of a drawing to PNG, SVG or PDF files.
+
+#include "lm2d/DrawingData.h"
+#include "lmrender/PageLayout.h"
+#include "lmrender/SheetRenderer.h"
+
+#include <string>
+#include <vector>
+
+namespace lmrender {
+
+enum class OutputFormat { Png, Svg, Pdf };
+
+// The format named by the file's extension (case ignored); false when there
+// is none of ours.
+bool FormatFromPath(const std::string& path, OutputFormat& format);
+
+// Raster pages larger than this are refused (cairo's limit is 32767).
+constexpr double kMaxRasterSide = 16384.0;
+constexpr double kMaxRasterPixels = 128.0 * 1024 * 1024;
+// Vector pages larger than this many points on a side are refused (the
+// PDF limit is 14400).
+constexpr double kMaxVectorSide = 14400.0;
+
+// The page a sheet gets for this format and request.
+PageLayout LayoutSheet(const lm2d::DrawingSheetData& sheet, OutputFormat format, const SizeRequest& request);
+
+// Draws one sheet into a PNG or SVG file. False with `error` set on failure.
+bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned sheet, OutputFormat format, const SizeRequest& request,
+                    const std::string& path, std::string& error, const PrimitiveProgress& progress = PrimitiveProgress());
+
+// Draws the sheets, one page each, into a PDF file.
+bool WritePdfFile(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, const SizeRequest& request,
+                  const std::string& path, std::string& error,
+                  const std::function<void(size_t page, size_t done, size_t total)>& progress = {});
+
+}  // namespace lmrender

@@ -1,0 +1,46 @@
+#pragma once
+// Where a sheet lands on the output page: the extent of its primitives plus a
+// margin, scaled uniformly onto a page of device units (pixels for raster
+// output, points for vector output), with the y axis turned to point down.
+
+#include "dg/Geometry.h"
+#include "lm2d/DrawingSheetData.h"
+
+namespace lmrender {
+
+// What the user asked for. Zero means "not given".
+struct SizeRequest {
+    double Width = 0.0;
+    double Height = 0.0;
+    double Dpi = 0.0;
+    bool Vector = false;  // points (SVG, PDF) rather than pixels (PNG)
+};
+
+// Long side of a page when no size is asked for: 1024 pixels, or the same
+// size at 96 dpi in points for vector output.
+constexpr double kDefaultRasterLongSide = 1024.0;
+constexpr double kDefaultVectorLongSide = 768.0;
+// Margin around the extent, as a fraction of its longer side.
+constexpr double kMarginFraction = 0.02;
+
+struct PageLayout {
+    dg::DBox2D Extent;      // drawing units, margin included
+    double Width = 1.0;     // device units
+    double Height = 1.0;
+    double Scale = 1.0;     // device units per drawing unit
+    double OffsetX = 0.0;   // device position of Extent.Min.x
+    double OffsetY = 0.0;   // device position of Extent.Max.y
+
+    double X(double x) const { return OffsetX + (x - Extent.Min.x) * Scale; }
+    double Y(double y) const { return OffsetY + (Extent.Max.y - y) * Scale; }
+    double LongSide() const { return Width > Height ? Width : Height; }
+};
+
+// Bounding box of everything the sheet draws (non-finite values ignored);
+// Empty when the sheet has nothing to draw.
+dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet);
+
+// Lays the extent out on a page. An empty or flat extent still gives a page.
+PageLayout LayoutPage(dg::DBox2D extent, unsigned char unit, const SizeRequest& request);
+
+}  // namespace lmrender

@@ -1,0 +1,437 @@
+#include "lmrender/SheetRenderer.h"
+
+#include "ArcGeometry.h"
+#include "BmpImage.h"
+#include "FontResolver.h"
+#include "Hatch.h"
+#include "LabelPainter.h"
+#include "SheetAccess.h"
+#include "StrokeStyle.h"
+#include "lmrender/RenderStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lmrender {
+
+namespace {
+
+constexpr int kEdgePen = 1;
+constexpr int kFillPen = 2;
+constexpr int kAbsoluteWidth = 3;
+// Progress is reported after this many primitives.
+constexpr size_t kProgressStep = 1 << 16;
+
+// A closed (or closable) area: the shape of a polygon, circle or closed arc.
+struct Area {
+    PointSpan Points;
+    const dg::DCircle2D* Circle = nullptr;
+    const dg::DCircularArc2D* CircularArc = nullptr;
+    const dg::DEllipticalArc2D* EllipticalArc = nullptr;
+    int Style = lm2d::ARC_PIE;  // closure of arcs
+};
+
+class Painter {
+public:
+    Painter(cairo_t* cr, const lm2d::DrawingData& drawing, const lm2d::DrawingSheetData& sheet, const PageLayout& page,
+            bool vector)
+        : Cr(cr), Drawing(drawing), Sheet(sheet), Page(page), Strokes(drawing.LineStyles, page, vector) {
+        HatchSpacing = std::max(kMinHatchSpacing, page.LongSide() * kHatchSpacingFraction);
+    }
+
+    void Paint(const PrimitiveProgress& progress) {
+        const auto& prims = Sheet.GetPrimitives();
+        const auto& states = Drawing.GetStates();
+        static const lm2d::DrawState kDefaultState;
+        for (size_t i = 0; i < prims.size(); ++i) {
+            const lm2d::Primitive& p = prims[i];
+            const lm2d::DrawState& s = p.State < states.size() ? states[p.State] : kDefaultState;
+            Draw(p, s);
+            if (progress && (i + 1) % kProgressStep == 0) {
+                Flush();
+                progress(i + 1, prims.size());
+            }
+        }
+        Flush();
+        if (progress) progress(prims.size(), prims.size());
+    }
+
+private:
+    // --- device coordinates ---
+    bool MoveTo(const dg::DPoint2D& p) {
+        if (!Finite(p)) return false;
+        cairo_move_to(Cr, Page.X(p.x), Page.Y(p.y));
+        return true;
+    }
+    bool LineTo(const dg::DPoint2D& p) {
+        if (!Finite(p)) return false;
+        cairo_line_to(Cr, Page.X(p.x), Page.Y(p.y));
+        return true;
+    }
+    // A run of points as one open path; unusable points break it.
+    // Returns the number of segments added.
+    size_t AppendPolyline(const dg::DPoint2D* pts, size_t n) {
+        size_t segments = 0;
+        bool open = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (!Finite(pts[i])) {
+                open = false;
+            } else if (!open) {
+                open = MoveTo(pts[i]);
+            } else {
+                LineTo(pts[i]);
+                ++segments;
+            }
+        }
+        return segments;
+    }
+    // A counter-clockwise (drawing) arc of signed sweep; continues the current
+    // path with a line to its start when there is one.
+    void AppendCircularArc(const dg::DPoint2D& c, double r, double start, double sweep) {
+        double R = r * Page.Scale;
+        if (!Finite(c) || !(R > 0) || !std::isfinite(R) || !std::isfinite(start) || !std::isfinite(sweep)) return;
+        double x = Page.X(c.x), y = Page.Y(c.y);
+        // The page's y points down, so angles turn the other way.
+        if (sweep >= 0)
+            cairo_arc_negative(Cr, x, y, R, -start, -start - sweep);
+        else
+            cairo_arc(Cr, x, y, R, -start, -start - sweep);
+    }
+    void AppendEllipticalArc(const dg::DEllipticalArc2D& e, double start, double sweep) {
+        if (!Finite(e.Center) || !std::isfinite(start) || !std::isfinite(sweep)) return;
+        double s = Page.Scale;
+        double ax = e.Axis1.x * s, ay = -e.Axis1.y * s, bx = e.Axis2.x * s, by = -e.Axis2.y * s;
+        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
+        double det = ax * by - bx * ay;
+        double norm = std::hypot(ax, ay) * std::hypot(bx, by);
+        if (std::fabs(det) > 1e-9 * norm && norm > 1e-12) {
+            // Exact curves: the unit circle mapped by the ellipse's axes.
+            cairo_matrix_t saved, m;
+            cairo_get_matrix(Cr, &saved);
+            cairo_matrix_init(&m, ax, ay, bx, by, Page.X(e.Center.x), Page.Y(e.Center.y));
+            cairo_transform(Cr, &m);
+            cairo_arc(Cr, 0.0, 0.0, 1.0, start, start + sweep);
+            cairo_set_matrix(Cr, &saved);
+            return;
+        }
+        // Flat (a segment or a point): follow the parameter in steps.
+        const int steps = 64;
+        for (int k = 0; k <= steps; ++k) {
+            dg::DPoint2D p = e.PointAt(start + sweep * k / steps);
+            if (!cairo_has_current_point(Cr)) MoveTo(p);
+            else LineTo(p);
+        }
+    }
+
+    // --- strokes ---
+    StrokeStyle LineStroke(const lm2d::DrawState& s) const {
+        int pen = s.CurrentPen >= 0 && s.CurrentPen < lm2d::PenList::kPens ? s.CurrentPen : 0;
+        if (pen == kEdgePen) return Strokes.Make(s.Pens[pen], s.EdgeWidthUnit, s.EdgeType);
+        return Strokes.Make(s.Pens[pen], s.LineWidthUnit, s.LineType);
+    }
+    StrokeStyle EdgeStroke(const lm2d::DrawState& s) const {
+        return Strokes.Make(s.Pens[kEdgePen], s.EdgeWidthUnit, s.EdgeType);
+    }
+
+    // Starts (or continues) a batch of line paths drawn with `stroke`.
+    // Consecutive opaque strokes of one style share a path: with full
+    // opacity, drawing them together looks the same as one by one.
+    bool BeginStroke(const StrokeStyle& stroke) {
+        if (!stroke.Visible) return false;
+        if (Pending == Batch::Stroke && stroke.Opaque() && stroke == PendingStroke && PendingSegments < kMaxBatchSegments)
+            return true;
+        Flush();
+        Pending = Batch::Stroke;
+        PendingStroke = stroke;
+        PendingSegments = 0;
+        return true;
+    }
+    void EndStroke(size_t segments) {
+        PendingSegments += segments;
+        if (!PendingStroke.Opaque()) Flush();
+    }
+
+    void Flush() {
+        if (Pending == Batch::Stroke) {
+            ApplyStroke(Cr, PendingStroke);
+            cairo_stroke(Cr);
+        } else if (Pending == Batch::Fill) {
+            SetColour(Cr, PendingFill);
+            cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_WINDING);
+            cairo_fill(Cr);
+        }
+        cairo_new_path(Cr);
+        Pending = Batch::None;
+        PendingSegments = 0;
+    }
+
+    // --- primitives ---
+    void Draw(const lm2d::Primitive& p, const lm2d::DrawState& s) {
+        switch (p.Kind) {
+            case lm2d::PrimitiveKind::Polyline: {
+                PointSpan span = PointsOf(Sheet, p);
+                if (span.Count < 2 || !BeginStroke(LineStroke(s))) return;
+                EndStroke(AppendPolyline(span.Data, span.Count));
+                return;
+            }
+            case lm2d::PrimitiveKind::DisjointPolyline: {
+                PointSpan span = PointsOf(Sheet, p);
+                if (span.Count < 2 || !BeginStroke(LineStroke(s))) return;
+                size_t segments = 0;
+                for (size_t i = 0; i + 1 < span.Count; i += 2) segments += AppendPolyline(span.Data + i, 2);
+                EndStroke(segments);
+                return;
+            }
+            case lm2d::PrimitiveKind::DerivedArcs:
+                if (auto* d = ItemOf(Sheet.GetDerivedArcs(), p)) DrawDerivedArcs(*d, p, s);
+                return;
+            case lm2d::PrimitiveKind::Polygon: {
+                Area a;
+                a.Points = PointsOf(Sheet, p);
+                if (a.Points.Count) DrawArea(a, s);
+                return;
+            }
+            case lm2d::PrimitiveKind::Circle:
+                if (auto* c = ItemOf(Sheet.GetCircles(), p)) {
+                    Area a;
+                    a.Circle = c;
+                    DrawArea(a, s);
+                }
+                return;
+            case lm2d::PrimitiveKind::CircularArc:
+                if (auto* c = ItemOf(Sheet.GetCircularArcs(), p)) DrawCircularArc(*c, p, s);
+                return;
+            case lm2d::PrimitiveKind::EllipticalArc:
+                if (auto* e = ItemOf(Sheet.GetEllipticalArcs(), p)) DrawEllipticalArc(*e, p, s);
+                return;
+            case lm2d::PrimitiveKind::Label:
+            case lm2d::PrimitiveKind::FontLabel:
+                if (auto* l = ItemOf(Sheet.GetLabels(), p)) {
+                    Flush();
+                    DrawLabel(Cr, *l, s.Current().Colour, Page, Fonts);
+                }
+                return;
+            case lm2d::PrimitiveKind::Bitmap:
+                if (auto* b = ItemOf(Sheet.GetBitmaps(), p)) {
+                    Flush();
+                    DrawBitmap(*b);
+                }
+                return;
+        }
+    }
+
+    void DrawDerivedArcs(const lm2d::DerivedArcsRecord& d, const lm2d::Primitive& p, const lm2d::DrawState& s) {
+        PointSpan all = PoolSpan(Sheet.GetPoints(), d.PointFirst, p.Count);
+        if (all.Count < 2 || !BeginStroke(LineStroke(s))) return;
+        size_t segments = 0;
+        cairo_new_sub_path(Cr);
+        for (const lm2d::ArcFitPiece& piece : d.Pieces) {
+            if (piece.First >= all.Count || piece.Count > all.Count - piece.First) continue;
+            if (piece.IsArc) {
+                AppendCircularArc(piece.Center, piece.Radius, piece.StartAngle, piece.SweepAngle);
+                ++segments;
+            } else {
+                const dg::DPoint2D* pts = all.Data + piece.First;
+                for (size_t i = 0; i < piece.Count; ++i) {
+                    if (!cairo_has_current_point(Cr)) MoveTo(pts[i]);
+                    else if (LineTo(pts[i])) ++segments;
+                }
+            }
+        }
+        EndStroke(segments);
+    }
+
+    void DrawCircularArc(const dg::DCircularArc2D& arc, const lm2d::Primitive& p, const lm2d::DrawState& s) {
+        if (arc.Degenerate) {
+            // Collinear points: the arc is the way through them.
+            if (!BeginStroke(LineStroke(s))) return;
+            const dg::DPoint2D pts[] = {arc.Start, arc.Middle, arc.End};
+            EndStroke(AppendPolyline(pts, 3));
+            return;
+        }
+        if (p.Style == lm2d::ARC_CHORD || p.Style == lm2d::ARC_PIE) {
+            Area a;
+            a.CircularArc = &arc;
+            a.Style = p.Style;
+            DrawArea(a, s);
+            return;
+        }
+        if (!BeginStroke(LineStroke(s))) return;
+        cairo_new_sub_path(Cr);
+        AppendCircularArc(arc.Center, arc.Radius, arc.StartAngle, CcwSweep(arc.StartAngle, arc.EndAngle));
+        EndStroke(1);
+    }
+
+    void DrawEllipticalArc(const dg::DEllipticalArc2D& arc, const lm2d::Primitive& p, const lm2d::DrawState& s) {
+        if (p.Filled) {
+            Area a;
+            a.EllipticalArc = &arc;
+            a.Style = p.Style == lm2d::ARC_CHORD ? lm2d::ARC_CHORD : lm2d::ARC_PIE;
+            DrawArea(a, s);
+            return;
+        }
+        // Not filled: the line of the arc, closed as its style says (an
+        // unknown style leaves it open).
+        if (!BeginStroke(LineStroke(s))) return;
+        int style = p.Style == lm2d::ARC_CHORD || p.Style == lm2d::ARC_PIE ? int(p.Style) : int(lm2d::ARC_OPEN);
+        AppendArea(Area{{}, nullptr, nullptr, &arc, style});
+        EndStroke(1);
+    }
+
+    // Adds an area's outline as one closed sub-path (open for an open arc).
+    void AppendArea(const Area& a) {
+        cairo_new_sub_path(Cr);
+        if (a.Circle) {
+            AppendCircularArc(a.Circle->Center, a.Circle->Radius, 0.0, kTwoPi);
+        } else if (a.CircularArc || a.EllipticalArc) {
+            double start = a.CircularArc ? a.CircularArc->StartAngle : a.EllipticalArc->StartAngle;
+            double sweep = CcwSweep(start, a.CircularArc ? a.CircularArc->EndAngle : a.EllipticalArc->EndAngle);
+            // A whole turn closes on itself: no line to the centre.
+            bool whole = sweep >= kTwoPi;
+            if (a.Style == lm2d::ARC_PIE && !whole) MoveTo(a.CircularArc ? a.CircularArc->Center : a.EllipticalArc->Center);
+            if (a.CircularArc)
+                AppendCircularArc(a.CircularArc->Center, a.CircularArc->Radius, start, sweep);
+            else
+                AppendEllipticalArc(*a.EllipticalArc, start, sweep);
+            if (a.Style == lm2d::ARC_OPEN && !whole) return;
+        } else {
+            AppendPolyline(a.Points.Data, a.Points.Count);
+        }
+        cairo_close_path(Cr);
+    }
+
+    // A convex polygon of at most four corners, added counter-clockwise on
+    // the page, so that such polygons can share one nonzero-winding fill.
+    bool AppendConvexSmallPolygon(const PointSpan& pts) {
+        if (pts.Count < 3 || pts.Count > 4) return false;
+        double dx[4], dy[4];
+        for (size_t i = 0; i < pts.Count; ++i) {
+            if (!Finite(pts.Data[i])) return false;
+            dx[i] = Page.X(pts.Data[i].x);
+            dy[i] = Page.Y(pts.Data[i].y);
+        }
+        int sign = 0;
+        for (size_t i = 0; i < pts.Count; ++i) {
+            size_t j = (i + 1) % pts.Count, k = (i + 2) % pts.Count;
+            double cross = (dx[j] - dx[i]) * (dy[k] - dy[j]) - (dy[j] - dy[i]) * (dx[k] - dx[j]);
+            int sg = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+            if (sg && sign && sg != sign) return false;
+            if (sg) sign = sg;
+        }
+        if (!sign) return true;  // no area: nothing to add
+        if (sign > 0) {
+            cairo_move_to(Cr, dx[0], dy[0]);
+            for (size_t i = 1; i < pts.Count; ++i) cairo_line_to(Cr, dx[i], dy[i]);
+        } else {
+            cairo_move_to(Cr, dx[pts.Count - 1], dy[pts.Count - 1]);
+            for (size_t i = pts.Count - 1; i-- > 0;) cairo_line_to(Cr, dx[i], dy[i]);
+        }
+        cairo_close_path(Cr);
+        return true;
+    }
+
+    void DrawArea(const Area& a, const lm2d::DrawState& s) {
+        int fill = s.FillStyle;
+        StrokeStyle edge;
+        bool edged = s.EdgeVisible && (edge = EdgeStroke(s)).Visible;
+        dg::Color fillColour = SafeColour(s.Pens[kFillPen].Colour);
+
+        // Solid, opaque, edgeless triangles and quadrilaterals (what polygon
+        // sets are cut into) share one fill: no seams between neighbours.
+        if (fill == 0 && !edged && fillColour.Alpha >= 1.0f && a.Points.Count >= 3 && a.Points.Count <= 4) {
+            if (!(Pending == Batch::Fill && PendingFill == fillColour && PendingSegments < kMaxBatchSegments)) {
+                Flush();
+                Pending = Batch::Fill;
+                PendingFill = fillColour;
+            }
+            if (AppendConvexSmallPolygon(a.Points)) {
+                PendingSegments += a.Points.Count;
+                return;
+            }
+        }
+        Flush();
+        AppendArea(a);
+        cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_EVEN_ODD);
+        if (fill == 0) {
+            SetColour(Cr, fillColour);
+            cairo_fill_preserve(Cr);
+        } else if (IsHatch(fill)) {
+            HatchCurrentPath(Cr, fill, Strokes.Hairline(fillColour), HatchSpacing);
+        } else if (!edged) {
+            // Hollow: the boundary in the fill colour.
+            ApplyStroke(Cr, Strokes.Hairline(fillColour));
+            cairo_stroke_preserve(Cr);
+        }
+        if (edged) {
+            ApplyStroke(Cr, edge);
+            cairo_stroke_preserve(Cr);
+        }
+        cairo_new_path(Cr);
+    }
+
+    void DrawBitmap(const lm2d::BitmapRecord& b) {
+        double left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
+        if (!Usable(left) || !Usable(top) || !Usable(right) || !Usable(bottom)) return;
+        cairo_surface_t* image = DecodeBmp(b.Block.get(), b.Size);
+        if (!image) return;
+        int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+        // Image pixel (0, 0) at (left, top), (w, h) at (right, bottom).
+        double x0 = Page.X(left), y0 = Page.Y(top), x1 = Page.X(right), y1 = Page.Y(bottom);
+        double sx = (x1 - x0) / w, sy = (y1 - y0) / h;
+        if (std::fabs(sx) > 1e-9 && std::fabs(sy) > 1e-9 && std::isfinite(sx) && std::isfinite(sy)) {
+            cairo_save(Cr);
+            cairo_translate(Cr, x0, y0);
+            cairo_scale(Cr, sx, sy);
+            cairo_set_source_surface(Cr, image, 0, 0);
+            // Cells stay crisp squares rather than smeared gradients.
+            cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_NEAREST);
+            cairo_rectangle(Cr, 0, 0, w, h);
+            cairo_fill(Cr);
+            cairo_restore(Cr);
+        }
+        cairo_surface_destroy(image);
+    }
+
+    enum class Batch { None, Stroke, Fill };
+
+    cairo_t* Cr;
+    const lm2d::DrawingData& Drawing;
+    const lm2d::DrawingSheetData& Sheet;
+    const PageLayout& Page;
+    StrokeMaker Strokes;
+    FontResolver Fonts;
+    double HatchSpacing = 8.0;
+    Batch Pending = Batch::None;
+    StrokeStyle PendingStroke;
+    dg::Color PendingFill;
+    size_t PendingSegments = 0;
+};
+
+}  // namespace
+
+void DrawSheet(cairo_t* cr, const lm2d::DrawingData& drawing, const lm2d::DrawingSheetData& sheet,
+               const PageLayout& page, bool vector, const PrimitiveProgress& progress) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    dg::Color background = drawing.HasBackground ? SafeColour(drawing.Background) : dg::Color::WHITE;
+    SetColour(cr, background);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, 0, 0, page.Width, page.Height);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_tolerance(cr, 0.1);
+
+    cairo_font_options_t* options = cairo_font_options_create();
+    // Glyph advances and capital heights must not snap to whole pixels: the
+    // label layout uses them as measurements.
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+
+    Painter(cr, drawing, sheet, page, vector).Paint(progress);
+    cairo_restore(cr);
+}
+
+}  // namespace lmrender
