@@ -47,7 +47,7 @@ CGMParser* CGMParser::GetParserHandle(const du::Symbol& fileName) {
 }
 
 bool CGMParser::Load(const char* fileName, lm2d::DrawingData* drawing) {
-    if (!fileName) return false;
+    if (!fileName || !drawing) return false;
     if (!Reader) Reader = std::make_unique<du::FileReader>();
     if (!(Reader->IsOpen() && Reader->GetFileName() == fileName)) {
         if (!Reader->Open(fileName, 0, kReaderBuffer)) return false;
@@ -85,7 +85,9 @@ void CGMParser::ReadFile(int, long) {
         }
         if (Stop) break;
     }
-    if (CurrentSheet == 0) TargetDrawing->SetDrawingSheetSize(1);
+    // A drawing always has a sheet, also when the data ended inside a picture
+    // that had not drawn yet.
+    if (CurrentSheet == 0 || TargetDrawing->GetTotalDrawingSheets() == 0) TargetDrawing->SetDrawingSheetSize(1);
 }
 
 bool CGMParser::Read(dg::FPoint3D& point) {
@@ -124,7 +126,8 @@ void CGMParser::AddPolyline(bool fitArcs, lm2d::dvPoint2DList** list) {
     if (!list) return;
     TargetDrawing->CurrentPen = 0;
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
-    if (*list) {
+    // Past the model's last sheet there is nowhere to draw.
+    if (*list && sheet) {
         if (fitArcs)
             sheet->DeriveArcs(list, FitArcTolerance);
         else

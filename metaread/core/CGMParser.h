@@ -81,8 +81,8 @@ protected:
     }
     // These go to the reader directly and do not see a pushed-back byte.
     bool SkipBytes(unsigned int n) { return Reader && Reader->SkipBytes(n); }
-    bool SkipInts(unsigned int n) { return SkipBytes(2 * n); }
-    bool SkipFloats(unsigned int n) { return SkipBytes(4 * n); }
+    bool SkipInts(unsigned int n) { return Reader && Reader->SkipBytes(2ull * n); }
+    bool SkipFloats(unsigned int n) { return Reader && Reader->SkipBytes(4ull * n); }
     bool Read(dg::FPoint3D& point);
 
     // Sheet numbering: BEGIN PICTURE counts a new sheet, END PICTURE sets the

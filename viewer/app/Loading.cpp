@@ -16,7 +16,7 @@ bool LoadForCommand(const Options& options, PluginHost& host, LoadResult& result
         char* end = nullptr;
         std::string v = options.Get("--arc-fit");
         tolerance = std::strtof(v.c_str(), &end);
-        if (!end || *end) {
+        if (v.empty() || !end || *end) {
             std::fprintf(stderr, "lumora: --arc-fit takes a number, not %s\n", v.c_str());
             return false;
         }

@@ -100,8 +100,7 @@ bool FileReader::Refill() {
     if (z.StreamEnded) return false;
     z.Stream.next_out = Buffer;
     z.Stream.avail_out = static_cast<uInt>(BufferSize);
-    // Each pass either consumes input, produces output or ends: a stalled
-    // stream (no input left, no progress) ends the data.
+    // Each pass either consumes input, produces output or ends the data.
     while (z.Stream.avail_out == BufferSize) {
         if (z.Stream.avail_in == 0 && !z.FileEnded) {
             size_t got = 0;
@@ -123,8 +122,10 @@ bool FileReader::Refill() {
             break;
         }
         bool progressed = z.Stream.avail_in != inBefore || z.Stream.avail_out != BufferSize;
-        if (!progressed && z.FileEnded) {
-            z.StreamEnded = true;  // truncated stream: what came out stands
+        if (!progressed) {
+            // Input was there (or the file has ended) and inflate could not
+            // use it: a truncated or stuck stream. What came out stands.
+            z.StreamEnded = true;
             break;
         }
     }

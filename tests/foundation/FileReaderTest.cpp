@@ -1,0 +1,142 @@
+// du::FileReader: buffered reads, skips and 4-byte arrays across its 8192-byte
+// buffer, and the streaming gzip section with cut and corrupt streams.
+
+#include "FoundationSupport.h"
+#include "du/FileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace foundtest {
+namespace {
+
+// Everything the reader delivers from its position on, one byte at a time.
+Bytes Drain(du::FileReader& r, size_t limit = 1 << 22) {
+    Bytes out;
+    unsigned char b;
+    while (out.size() < limit && r.Read1Byte(&b)) out.push_back(b);
+    return out;
+}
+
+bool IsPrefix(const Bytes& prefix, const Bytes& whole) {
+    return prefix.size() <= whole.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
+}
+
+TEST(FileReader, CompressedSectionAfterAPlainPrefix) {
+    // The prefix lengths put the gzip magic at the start, inside, and across
+    // the end of the first 8192-byte buffer; the inflated data is several
+    // buffers long and does not compress, so the compressed input crosses
+    // buffer boundaries too.
+    Bytes content = Noise(40000);
+    Bytes gz = Gzip(content);
+    ASSERT_GT(gz.size(), 3u * 8192);
+    TempDir dir;
+    for (size_t prefix : {0, 3, 8190, 8191, 8192, 9000}) {
+        SCOPED_TRACE("prefix " + std::to_string(prefix));
+        Bytes file = Noise(prefix, 7);
+        file.insert(file.end(), gz.begin(), gz.end());
+        std::string path = dir.Write("mixed.bin", file);
+        du::FileReader r;
+        ASSERT_TRUE(r.Open(path.c_str(), 0, 8192));
+        Bytes head(prefix);
+        ASSERT_EQ(r.ReadBytes(head.data(), prefix), prefix);
+        EXPECT_TRUE(r.StartCompressedSection());
+        EXPECT_EQ(Drain(r), content);
+        EXPECT_TRUE(r.AtEnd());
+        unsigned char b;
+        EXPECT_FALSE(r.Read1Byte(&b));
+    }
+}
+
+TEST(FileReader, CutAndCorruptStreamsEnd) {
+    Bytes content = Noise(30000);
+    Bytes gz = Gzip(content);
+    Bytes flipped = gz;
+    for (size_t i = gz.size() / 3; i < gz.size() / 3 + 64; ++i) flipped[i] ^= 0x5A;
+    Bytes badMethod = gz;
+    badMethod[2] = 0x07;  // not deflate
+    const struct {
+        const char* Name;
+        Bytes File;
+        bool WholePrefix;  // what comes out is a prefix of the content
+    } cases[] = {
+        {"cut in the middle", Bytes(gz.begin(), gz.begin() + gz.size() / 2), true},
+        {"cut before the trailer", Bytes(gz.begin(), gz.end() - 4), true},
+        {"cut in the header", Bytes(gz.begin(), gz.begin() + 5), true},
+        {"corrupt deflate data", flipped, false},
+        {"unknown method", badMethod, true},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string path = dir.Write("broken.gz", c.File);
+        du::FileReader r;
+        ASSERT_TRUE(r.Open(path.c_str(), 0, 8192));
+        ASSERT_TRUE(r.StartCompressedSection());
+        Bytes out = Drain(r);
+        EXPECT_LT(out.size(), content.size() + 8192);
+        if (c.WholePrefix) {
+            EXPECT_TRUE(IsPrefix(out, content));
+        }
+        EXPECT_TRUE(r.AtEnd());
+        unsigned char b;
+        EXPECT_FALSE(r.Read1Byte(&b));
+        EXPECT_FALSE(r.SkipBytes(1));
+    }
+}
+
+TEST(FileReader, SkipAndArraysAcrossTheBuffer) {
+    Bytes content = Noise(20000);
+    TempDir dir;
+    for (bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        std::string path = dir.Write("data.bin", gzip ? Gzip(content) : content);
+        du::FileReader r;
+        ASSERT_TRUE(r.Open(path.c_str(), 0, 8192));
+        if (gzip) {
+            ASSERT_TRUE(r.StartCompressedSection());
+        }
+        unsigned char b;
+        ASSERT_TRUE(r.Read1Byte(&b));
+        EXPECT_TRUE(r.SkipBytes(8190));  // up to 8191
+        ASSERT_TRUE(r.Read1Byte(&b));
+        EXPECT_EQ(b, content[8191]);
+        uint32_t values[3];
+        EXPECT_EQ(r.Read4ByteArray(values, 3), 3);  // 8192 .. 8203
+        EXPECT_EQ(std::memcmp(values, &content[8192], 12), 0);
+        EXPECT_TRUE(r.SkipBytes(20000 - 8204 - 6));
+        EXPECT_FALSE(r.AtEnd());
+        EXPECT_EQ(r.Read4ByteArray(values, 3), 1);  // six bytes left: one whole value
+        EXPECT_EQ(std::memcmp(values, &content[20000 - 6], 4), 0);
+        EXPECT_TRUE(r.AtEnd());
+        EXPECT_EQ(r.Read4ByteArray(values, 3), 0);
+        EXPECT_FALSE(r.SkipBytes(1));
+        EXPECT_TRUE(r.SkipBytes(0));
+    }
+}
+
+TEST(FileReader, OpenCloseAndTheFileName) {
+    TempDir dir;
+    std::string a = dir.Write("a.bin", FromText("A"));
+    std::string empty = dir.Write("empty.bin", Bytes{});
+    du::FileReader r;
+    EXPECT_FALSE(r.IsOpen());
+    EXPECT_TRUE(r.AtEnd());
+    unsigned char b;
+    EXPECT_FALSE(r.Read1Byte(&b));
+    EXPECT_FALSE(r.Open(dir.File("missing.bin").c_str(), 0, 8192));
+    EXPECT_FALSE(r.IsOpen());
+    ASSERT_TRUE(r.Open(du::Symbol(a), 0, 8192));
+    EXPECT_TRUE(r.IsOpen());
+    EXPECT_EQ(r.GetFileName(), a);
+    ASSERT_TRUE(r.Open(empty.c_str(), 0, 8192));  // a second open replaces the first
+    EXPECT_EQ(r.GetFileName(), empty);
+    EXPECT_TRUE(r.AtEnd());
+    r.Close();
+    EXPECT_FALSE(r.IsOpen());
+    EXPECT_FALSE(r.Read1Byte(&b));
+}
+
+}  // namespace
+}  // namespace foundtest
