@@ -30,7 +30,8 @@ bool PolygonSetFill::Fill() {
         for (auto& polygon : Polygons) {
             for (auto& contour : polygon->Contours) {
                 drawing->CurrentPen = 2;
-                Parser->CurrentSheetData()->AddPolygon(*contour);
+                // No sheet past the drawing's last possible one.
+                if (lm2d::DrawingSheetData* sheet = Parser->CurrentSheetData()) sheet->AddPolygon(*contour);
             }
         }
         return Polygons.size() == 1;

@@ -8,6 +8,7 @@
 
 #include <GL/glu.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct TessellationState {
     void Emit() {
         dg::DPoint2D tri[3] = {{Corner[0][0], Corner[0][1]}, {Corner[1][0], Corner[1][1]}, {Corner[2][0], Corner[2][1]}};
         Parser->TargetDrawing->CurrentPen = 2;
-        Parser->CurrentSheetData()->AddPolygon(3, tri);
+        if (lm2d::DrawingSheetData* sheet = Parser->CurrentSheetData()) sheet->AddPolygon(3, tri);
     }
 };
 
@@ -91,7 +92,8 @@ void CALLBACK OnEnd(void*) {}
 using Callback = void(CALLBACK*)();
 
 // Feeds one contour: a repeated closing point (and a repeated second point)
-// is dropped from contours of more than four points.
+// is dropped from contours of more than four points, and so is every point
+// that is not finite in single precision.
 void FeedContour(GLUtesselator* tess, TessellationState& s, const lm2d::dvPoint2DList& c, long capacity) {
     size_t n = c.GetSize();
     auto same = [&](size_t i, size_t j) {
@@ -115,9 +117,13 @@ void FeedContour(GLUtesselator* tess, TessellationState& s, const lm2d::dvPoint2
     }
     for (size_t i = from; i < to; ++i) {
         if (s.VerticesUsed + 3 > capacity) return;  // never beyond the borrowed buffer
+        const float x = static_cast<float>(c[i].x), y = static_cast<float>(c[i].y);
+        // A point off the plane (NaN, infinite, or beyond single precision)
+        // has no place in the outline, and a NaN crashes the tessellator.
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
         double* v = s.Vertices + s.VerticesUsed;
-        v[0] = static_cast<float>(c[i].x);
-        v[1] = static_cast<float>(c[i].y);
+        v[0] = x;
+        v[1] = y;
         v[2] = 0.0;
         s.VerticesUsed += 3;
         gluTessVertex(tess, v, v);
