@@ -1,0 +1,168 @@
+#pragma once
+// Shared pieces of the binary reader tests: a parser with its internals in
+// reach, trace capture, and loading of writer-built files.
+
+#include "binary/CGMBinParser.h"
+#include "core/PolygonSetFill.h"
+#include "dp/LMTracer.h"
+#include "lm2d/DrawingData.h"
+#include "support/CgmWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace bintest {
+
+using cgmtest::Bytes;
+using cgmtest::CgmWriter;
+
+// Every trace line, as formatted, while alive.
+class TraceCapture {
+public:
+    TraceCapture() { dp::SetTraceSink(&TraceCapture::Sink, this); }
+    ~TraceCapture() { dp::SetTraceSink(nullptr, nullptr); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+
+    int Count(const std::string& line) const { return static_cast<int>(std::count(Lines.begin(), Lines.end(), line)); }
+    int CountPrefix(const std::string& prefix) const {
+        return static_cast<int>(std::count_if(Lines.begin(), Lines.end(), [&](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; }));
+    }
+    std::vector<std::string> Lines;
+
+private:
+    static void Sink(void* context, const char* area, const char* source, const char* message) {
+        auto* self = static_cast<TraceCapture*>(context);
+        EXPECT_STREQ(area, "modules");
+        EXPECT_STREQ(source, "CGM parser");
+        self->Lines.emplace_back(message);
+    }
+};
+
+// A file in the temporary folder, removed with the object.
+class TempFile {
+public:
+    explicit TempFile(const Bytes& data) {
+        char name[] = "/tmp/bintestXXXXXX";
+        int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0) {
+            if (!data.empty()) {
+                EXPECT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+            }
+            close(fd);
+        }
+        Path = name;
+    }
+    ~TempFile() { std::remove(Path.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    std::string Path;
+};
+
+class TestParser : public CGMBinParser {
+public:
+    using CGMBinParser::LoadColourTable;
+    using CGMBinParser::ReadPictureBody;
+    using CGMParser::ColourSelectionMode;
+    using CGMParser::ColourTable;
+    using CGMParser::ColourTableSize;
+    using CGMParser::CurrentSheet;
+    using CGMParser::FitArcs;
+    using CGMParser::FontList;
+    using CGMParser::PolygonSet;
+    using CGMParser::State;
+    using CGMParser::Stop;
+    using CGMParser::TargetDrawing;
+    using CGMParser::VertexBufferSize;
+
+    // Makes `data` the file the element layer reads from.
+    void OpenBytes(const Bytes& data) {
+        File = std::make_unique<TempFile>(data);
+        Reader = std::make_unique<du::FileReader>();
+        ASSERT_TRUE(Reader->Open(File->Path.c_str()));
+    }
+    // Makes `data` the current element's parameter data.
+    void SetParams(const Bytes& data) {
+        ParamBuffer.reset(new unsigned char[data.size() + 1]);
+        if (!data.empty()) std::memcpy(ParamBuffer.get(), data.data(), data.size());
+        ParamCapacity = static_cast<int>(data.size());
+        ParamTotal = ParamRemaining = static_cast<int>(data.size());
+    }
+    Bytes CurrentParams() const { return Bytes(ParamBuffer.get(), ParamBuffer.get() + ParamTotal); }
+
+private:
+    std::unique_ptr<TempFile> File;
+};
+
+// One load of a writer-built file into a fresh (or given) drawing.
+struct Loaded {
+    std::unique_ptr<TestParser> Parser = std::make_unique<TestParser>();
+    lm2d::DrawingDataPtr Drawing;
+    bool Result = false;
+
+    lm2d::DrawingSheetData* Sheet(unsigned i) { return Drawing->GetDrawingSheet(i, false); }
+    unsigned Sheets() const { return Drawing->GetTotalDrawingSheets(); }
+};
+
+inline void LoadInto(Loaded& l, const Bytes& data) {
+    if (!l.Drawing) l.Drawing = new lm2d::DrawingData();
+    TempFile file(data);
+    l.Result = l.Parser->Load(file.Path.c_str(), l.Drawing.Get());
+}
+
+inline Loaded LoadBytes(const Bytes& data, bool fitArcs = false) {
+    Loaded l;
+    l.Parser->SetFitArc(fitArcs, 1.0f);
+    LoadInto(l, data);
+    return l;
+}
+
+// The points of one primitive.
+inline std::vector<std::pair<double, double>> PointsOf(const lm2d::DrawingSheetData& sheet, const lm2d::Primitive& p) {
+    std::vector<std::pair<double, double>> out;
+    for (uint64_t i = 0; i < p.Count; ++i) {
+        const dg::DPoint2D& q = sheet.GetPoints()[p.First + i];
+        out.emplace_back(q.x, q.y);
+    }
+    return out;
+}
+
+inline std::vector<const lm2d::Primitive*> OfKind(const lm2d::DrawingSheetData& sheet, lm2d::PrimitiveKind kind) {
+    std::vector<const lm2d::Primitive*> out;
+    for (const auto& p : sheet.GetPrimitives())
+        if (p.Kind == kind) out.push_back(&p);
+    return out;
+}
+
+using PointVec = std::vector<std::pair<double, double>>;
+
+// A metafile of one picture whose body is written by `body`, with the
+// descriptor elements written by `descriptor` before BEGIN PICTURE.
+template <class Descriptor, class Body>
+Bytes OnePicture(Descriptor descriptor, Body body) {
+    CgmWriter w;
+    w.BeginMetafile();
+    w.MetafileVersion(1);
+    descriptor(w);
+    w.BeginPicture();
+    w.BeginPictureBody();
+    body(w);
+    w.EndPicture();
+    w.EndMetafile();
+    return w.Out;
+}
+
+template <class Body>
+Bytes OnePicture(Body body) {
+    return OnePicture([](CgmWriter&) {}, body);
+}
+
+}  // namespace bintest
