@@ -1,0 +1,191 @@
+// Metafile descriptor, defaults block, picture descriptor and the state
+// every picture starts with.
+
+#include "TextTestSupport.h"
+
+#include <climits>
+
+using texttest::Picture;
+using texttest::TextParser;
+
+namespace {
+
+TEST(TextDescriptor, MetafileWithoutPictureGivesOneEmptySheet) {
+    TextParser p;
+    EXPECT_TRUE(p.LoadText("BEGMF 'x'; MFVERSION 1; VDCTYPE real; ENDMF;"));
+    EXPECT_EQ(p.Drawing->GetTotalDrawingSheets(), 1u);
+    EXPECT_TRUE(p.Primitives().empty());
+    EXPECT_EQ(p.CurrentSheet, 0u);
+    EXPECT_EQ(p.VdcType, 1);
+}
+
+TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
+    const std::string wide = "VDCINTEGERPREC -2147483648 2147483647;";
+    {
+        TextParser p;
+        p.LoadText(Picture("", "", "INTEGERPREC -2147483648 2147483647; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS;"));
+        EXPECT_EQ(p.IntegerRange[0], INT_MIN);
+        EXPECT_EQ(p.IntegerRange[1], INT_MAX);
+        EXPECT_EQ(p.DefaultVdcIntegerRange[0], INT_MIN);
+        EXPECT_EQ(p.DefaultVdcIntegerRange[1], INT_MAX);
+        EXPECT_EQ(p.VdcIntegerRange[1], INT_MAX);
+    }
+    {
+        // With the initial integer range the minimum is stored all the same,
+        // the maximum is not read, and the current range waits for BEGPIC.
+        TextParser p;
+        p.Open("BEGMF 'x'; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY;");
+        p.ReadMetafileDescriptor();
+        EXPECT_EQ(p.DefaultVdcIntegerRange[0], INT_MIN);
+        EXPECT_EQ(p.DefaultVdcIntegerRange[1], 32767);
+        EXPECT_EQ(p.VdcIntegerRange[0], -32768);
+        p.ReadPictureDescriptor();
+        EXPECT_EQ(p.VdcIntegerRange[0], INT_MIN);
+        EXPECT_EQ(p.VdcIntegerRange[1], 32767);
+        EXPECT_EQ(p.State, 2);
+    }
+}
+
+TEST(TextDescriptor, RealPrecisionsSetRanges) {
+    TextParser p;
+    p.Open("BEGMF 'x'; REALPREC -10.5 10.5 7; BEGMFDEFAULTS; VDCREALPREC -100 100 5; ENDMFDEFAULTS; BEGPIC 'p';");
+    p.ReadMetafileDescriptor();
+    EXPECT_DOUBLE_EQ(p.RealRange[0], -10.5);
+    EXPECT_DOUBLE_EQ(p.RealRange[1], 10.5);
+    EXPECT_DOUBLE_EQ(p.VdcRealRange[0], -100.0);
+    EXPECT_DOUBLE_EQ(p.DefaultVdcRealRange[1], 100.0);
+}
+
+TEST(TextDescriptor, MaxColourIndexGrowsTheTableWithinItsBound) {
+    const std::pair<const char*, int> cases[] = {
+        {"300", 300}, {"10", 256}, {"2000000000", CGMTextParser::kMaxColourTableSize}, {"-5", 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        TextParser p;
+        p.LoadText(std::string("BEGMF 'x'; MAXCOLRINDEX ") + c.first + "; ENDMF;");
+        EXPECT_EQ(p.ColourTableSize, c.second);
+        EXPECT_EQ(static_cast<int>(p.ColourTable.size()), c.second);
+        EXPECT_EQ(p.ColourTable.back(), dg::Color(0, 0, 0, 1));
+    }
+}
+
+TEST(TextDescriptor, ColourTableFillsEntriesUpToItsEnd) {
+    TextParser p;
+    p.LoadText(Picture("", "COLRTABLE 254 255 0 0, 0 255 0, 0 0 255;\nCOLRTABLE 1 9 9 9 ;\n"));
+    ASSERT_EQ(p.ColourTable.size(), 256u);
+    EXPECT_EQ(p.ColourTable[254], dg::Color(1, 0, 0, 1));
+    EXPECT_EQ(p.ColourTable[255], dg::Color(0, 1, 0, 1));
+    EXPECT_EQ(p.ColourTable[1], dg::Color(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
+    // A blank before the terminator does not add a black entry.
+    p.ColourTable[2] = dg::Color(0.5f, 0.5f, 0.5f, 1);
+    p.LoadText(Picture("", "COLRTABLE 1 9 9 9 ;\n"));
+    EXPECT_EQ(p.ColourTable[2], dg::Color(0.5f, 0.5f, 0.5f, 1));
+}
+
+struct ScaleCase {
+    const char* Element;
+    int Mode;
+    float Scale;
+};
+
+TEST(TextDescriptor, ScaleModeInDefaultsBlock) {
+    const ScaleCase cases[] = {
+        {"SCALEMODE METRIC 1.0;", 0, 1.0f},
+        {"SCALEMODE METRIC 0.5;", 1, 0.5f},
+        {"SCALEMODE ABSTRACT 0.5;", 0, 1.0f},
+        {"SCALEMODE METRIC;", 0, 1.0f},  // no factor: unscaled
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.Element);
+        TextParser p;
+        p.LoadText(Picture("CIRCLE 10 10 4;", "", std::string("BEGMFDEFAULTS; ") + c.Element + " ENDMFDEFAULTS;"));
+        EXPECT_EQ(p.DefaultScaleMode, c.Mode);
+        EXPECT_FLOAT_EQ(p.DefaultCoordinateScale, c.Scale);
+        ASSERT_EQ(p.Sheet().GetCircles().size(), 1u);
+        EXPECT_DOUBLE_EQ(p.Sheet().GetCircles()[0].Center.x, 10.0 * c.Scale);
+        EXPECT_DOUBLE_EQ(p.Sheet().GetCircles()[0].Radius, 4.0 * c.Scale);
+    }
+}
+
+TEST(TextDescriptor, WidthModesSetUnitsOnlyInPictureDescriptor) {
+    struct Case {
+        std::string Text;
+        int LineUnit, EdgeUnit, LineMode;
+    };
+    const Case cases[] = {
+        {Picture("", "LINEWIDTHMODE ABSOLUTE;"), 3, 1, 0},
+        {Picture("", "LINEWIDTHMODE abs;"), 3, 1, 0},
+        {Picture("", "LINEWIDTHMODE FRACTIONAL; EDGEWIDTHMODE absolute;"), 1, 3, 2},
+        {Picture("", "LINEWIDTHMODE BOGUS;"), 1, 1, 1},
+        {Picture("", "", "BEGMFDEFAULTS; LINEWIDTHMODE ABSOLUTE; ENDMFDEFAULTS;"), 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TextParser p;
+        p.Drawing->LineWidthUnit = p.Drawing->EdgeWidthUnit = 1;
+        p.LoadText(c.Text);
+        EXPECT_EQ(p.Drawing->LineWidthUnit, c.LineUnit);
+        EXPECT_EQ(p.Drawing->EdgeWidthUnit, c.EdgeUnit);
+        EXPECT_EQ(p.LineWidthMode, c.LineMode);
+    }
+}
+
+// Two pictures; the second picture's background and first primitive show
+// what BEGPIC restored.
+TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
+    TextParser p;
+    p.ColourTable[5] = dg::Color(1, 0, 0, 1);
+    p.LoadText(
+        "BEGMF 'x'; BEGMFDEFAULTS; BACKCOLR 0 0 255; LINEWIDTH 3; INTSTYLE SOLID; LINECOLR 5; ENDMFDEFAULTS;\n"
+        "BEGPIC 'one'; BACKCOLR 255 0 0; BEGPICBODY; LINE 0 0 1 1; LINEWIDTH 7; LINETYPE 2; LINE 0 0 2 2; ENDPIC;\n"
+        "BEGPIC 'two'; BEGPICBODY; LINE 0 0 3 3; ENDPIC; ENDMF;");
+    ASSERT_EQ(p.Drawing->GetTotalDrawingSheets(), 2u);
+    EXPECT_EQ(p.CurrentSheet, 2u);
+    // The first picture's start found the current width equal to the
+    // default, so the line pen keeps the width 0 set at BEGPIC.
+    const auto& first = p.Primitives(0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_FLOAT_EQ(p.StateOf(first[0]).Pens[0].Width, 0.0f);
+    EXPECT_EQ(p.StateOf(first[0]).Pens[0].Colour, dg::Color(0, 0, 0, 1));  // defaults colour overwritten
+    EXPECT_FLOAT_EQ(p.StateOf(first[1]).Pens[0].Width, 7.0f);
+    // The second picture restores the default width.
+    const auto& second = p.Primitives(1);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_FLOAT_EQ(p.StateOf(second[0]).Pens[0].Width, 3.0f);
+    EXPECT_EQ(p.StateOf(second[0]).LineType, 2);  // not reset at picture start
+    // The picture's own background lasted for its picture only.
+    EXPECT_EQ(p.Drawing->Background, dg::Color(0, 0, 1, 1));
+    EXPECT_TRUE(p.Drawing->HasBackground);
+    EXPECT_EQ(p.InteriorStyle, 1);
+    // The ten line styles.
+    ASSERT_NE(p.Drawing->LineStyles.GetLineStyle(9), nullptr);
+    EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(0)->Pattern, 1);
+    EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(1)->Pattern, 0);
+    EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(7)->Dashes, (std::vector<float>{0.3f, 0.15f, 0.125f, 0.15f, 0.125f, 0.15f}));
+    EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(9)->Dashes, (std::vector<float>{0.7f, 0.3f}));
+}
+
+TEST(TextDescriptor, DefaultsInteriorStyleReachesFillStyleOnlyWhenItDiffers) {
+    TextParser p;
+    p.Drawing->FillStyle = 7;
+    p.LoadText(Picture("", "", "BEGMFDEFAULTS; INTSTYLE HOLLOW; ENDMFDEFAULTS;"));
+    EXPECT_EQ(p.Drawing->FillStyle, 7);  // HOLLOW is also the initial style
+    p.LoadText(Picture("", "", "BEGMFDEFAULTS; INTSTYLE HATCH; ENDMFDEFAULTS;"));
+    EXPECT_EQ(p.Drawing->FillStyle, 7);  // the current style was set alike
+}
+
+TEST(TextDescriptor, DefaultsBlockLeftOpenEndsAtFirstPicture) {
+    TextParser p;
+    p.LoadText("BEGMF 'x'; BEGMFDEFAULTS; LINEWIDTH 2;\nBEGPIC 'p'; BEGPICBODY; LINE 0 0 5 5; ENDPIC; ENDMF;");
+    ASSERT_EQ(p.Primitives().size(), 1u);
+    EXPECT_EQ(p.State, 4);
+}
+
+TEST(TextDescriptor, EndMetafileInsidePictureDescriptorEndsTheMetafile) {
+    TextParser p;
+    p.LoadText("BEGMF 'x'; BEGPIC 'p'; ENDMF; BEGPICBODY; LINE 0 0 1 1; ENDPIC;");
+    EXPECT_EQ(p.State, 4);
+    EXPECT_TRUE(p.Primitives().empty());
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// Primitives and attributes of a picture body.
+
+#include "TextTestSupport.h"
+
+#include <cmath>
+
+using texttest::Picture;
+using texttest::TextParser;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+using Points = std::vector<dg::DPoint2D>;
+
+struct PointListCase {
+    const char* Body;
+    lm2d::PrimitiveKind Kind;
+    int Pen;
+    Points Expected;
+};
+
+TEST(TextBody, PointListElements) {
+    const PointListCase cases[] = {
+        {"LINE 0 0 10 0 10 10;", lm2d::PrimitiveKind::Polyline, 0, {{0, 0}, {10, 0}, {10, 10}}},
+        {"INCRLINE (1,2) (3,4);", lm2d::PrimitiveKind::Polyline, 0, {{1, 2}, {3, 4}}},
+        {"LINE 0 0 32768 0;", lm2d::PrimitiveKind::Polyline, 0, {{0, 0}}},  // out of the VDC range
+        {"LINE 0 0 10;", lm2d::PrimitiveKind::Polyline, 0, {{0, 0}}},       // incomplete point
+        {"LINE;", lm2d::PrimitiveKind::Polyline, 0, {}},
+        {"DISJTLINE 0 0 1 1 2 2 3 3;", lm2d::PrimitiveKind::DisjointPolyline, 0, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {"POLYGON 0 0 4 0 4 4;", lm2d::PrimitiveKind::Polygon, 2, {{0, 0}, {4, 0}, {4, 4}}},
+        {"RECT 0 0 10 20;", lm2d::PrimitiveKind::Polygon, 2, {{0, 0}, {0, 20}, {10, 20}, {10, 0}}},
+    };
+    for (const PointListCase& c : cases) {
+        SCOPED_TRACE(c.Body);
+        TextParser p;
+        p.FitArcs = true;  // lines are never arc-fitted
+        p.LoadText(Picture(c.Body));
+        ASSERT_EQ(p.Primitives().size(), 1u);
+        const lm2d::Primitive& prim = p.Primitives()[0];
+        EXPECT_EQ(prim.Kind, c.Kind);
+        EXPECT_EQ(p.StateOf(prim).CurrentPen, c.Pen);
+        EXPECT_EQ(p.PointsOf(prim), c.Expected);
+    }
+}
+
+TEST(TextBody, RectangleNeedsAllCoordinates) {
+    TextParser p;
+    p.LoadText(Picture("RECT 0 0 10; RECT 0 0 10 40000;"));
+    EXPECT_TRUE(p.Primitives().empty());
+}
+
+TEST(TextBody, EmptyStatementTakesTheNextElementsParameters) {
+    TextParser p;
+    p.LoadText(Picture("LINE 1 1;; LINE 5 5; LINE 7 7;"));
+    ASSERT_EQ(p.Primitives().size(), 3u);
+    EXPECT_EQ(p.PointsOf(p.Primitives()[1]), Points{});
+    EXPECT_EQ(p.PointsOf(p.Primitives()[2]), (Points{{7, 7}}));
+}
+
+TEST(TextBody, CircleIsScaledByMetricScaleMode) {
+    TextParser p;
+    p.LoadText(Picture("CIRCLE 5 5 2; CIRCLE 5 5 40000; CIRCLE 5;", "SCALEMODE METRIC 0.5;"));
+    const auto& circles = p.Sheet().GetCircles();
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_EQ(circles[0].Center, dg::DPoint2D(2.5, 2.5));
+    EXPECT_DOUBLE_EQ(circles[0].Radius, 1.0);
+    EXPECT_DOUBLE_EQ(circles[1].Radius, 20000.0);  // radius out of range is used
+}
+
+struct ArcCase {
+    const char* Body;
+    int Style;
+};
+
+TEST(TextBody, ArcStylesByCloseType) {
+    const ArcCase cases[] = {
+        {"ARC3PT 0 0 1 1 2 0;", 1},
+        {"ARC3PTCLOSE 0 0 1 1 2 0 PIE;", 3},
+        {"ARC3PTCLOSE 0 0 1 1 2 0 chord;", 2},
+        {"ARC3PTCLOSE 0 0 1 1 2 0 PYE;", 2},
+        {"ARCCTR 0 0 1 0 0 1 5;", 1},
+        {"ARCCTRCLOSE 0 0 1 0 0 1 5 pie;", 3},
+    };
+    for (const ArcCase& c : cases) {
+        SCOPED_TRACE(c.Body);
+        TextParser p;
+        p.LoadText(Picture(c.Body));
+        ASSERT_EQ(p.Primitives().size(), 1u);
+        EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::CircularArc);
+        EXPECT_EQ(p.Primitives()[0].Style, c.Style);
+    }
+}
+
+TEST(TextBody, ArcGeometry) {
+    TextParser p;
+    p.LoadText(Picture("ARC3PT 0 0 1 1 2 0; ARCCTR 1 1 1 0 0 1 5;", "SCALEMODE METRIC 2;"));
+    const auto& arcs = p.Sheet().GetCircularArcs();
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_TRUE(arcs[0].ThreePoint);
+    EXPECT_EQ(arcs[0].Start, dg::DPoint2D(0, 0));
+    EXPECT_EQ(arcs[0].Middle, dg::DPoint2D(2, 2));
+    EXPECT_EQ(arcs[0].End, dg::DPoint2D(4, 0));
+    EXPECT_EQ(arcs[1].Center, dg::DPoint2D(2, 2));
+    EXPECT_DOUBLE_EQ(arcs[1].Radius, 10.0);
+    EXPECT_DOUBLE_EQ(arcs[1].StartAngle, 0.0);
+    EXPECT_DOUBLE_EQ(arcs[1].EndAngle, kPi / 2);
+}
+
+struct EllipseCase {
+    const char* Body;
+    int Style;
+    bool Filled;
+};
+
+TEST(TextBody, EllipseFillAndArcStyle) {
+    const EllipseCase cases[] = {
+        {"INTSTYLE SOLID; ELLIPSE 0 0 2 0 0 1;", 3, true},
+        {"INTSTYLE HATCH; ELLIPSE 0 0 2 0 0 1;", 3, true},
+        {"INTSTYLE HOLLOW; ELLIPSE 0 0 2 0 0 1;", 1, false},  // before the first arc: open
+        {"INTSTYLE EMPTY; ELLIPSE 0 0 2 0 0 1;", 1, false},
+        {"ARCCTRCLOSE 0 0 1 0 0 1 5 PIE; INTSTYLE HOLLOW; ELLIPSE 0 0 2 0 0 1;", 3, false},
+        {"ARC3PTCLOSE 0 0 1 1 2 0 CHORD; INTSTYLE HOLLOW; ELLIPSE 0 0 2 0 0 1;", 2, false},
+    };
+    for (const EllipseCase& c : cases) {
+        SCOPED_TRACE(c.Body);
+        TextParser p;
+        p.LoadText(Picture(c.Body));
+        ASSERT_FALSE(p.Primitives().empty());
+        const lm2d::Primitive& prim = p.Primitives().back();
+        ASSERT_EQ(prim.Kind, lm2d::PrimitiveKind::EllipticalArc);
+        EXPECT_EQ(prim.Style, c.Style);
+        EXPECT_EQ(prim.Filled, c.Filled);
+        const dg::DEllipticalArc2D& e = p.Sheet().GetEllipticalArcs().back();
+        EXPECT_DOUBLE_EQ(e.Axis1.x, 2.0);
+        EXPECT_DOUBLE_EQ(e.Axis2.y, 1.0);
+        EXPECT_DOUBLE_EQ(e.EndAngle, 2 * kPi);
+    }
+}
+
+TEST(TextBody, EllipticalArcAngles) {
+    TextParser p;
+    p.LoadText(Picture("ELLIPARC 0 0 2 0 0 1 1 0 0 1; ELLIPARCCLOSE 0 0 2 0 0 1 0 1 -1 0 PIE;"));
+    ASSERT_EQ(p.Primitives().size(), 2u);
+    const auto& arcs = p.Sheet().GetEllipticalArcs();
+    EXPECT_NEAR(arcs[0].StartAngle, 0.0, 1e-12);
+    EXPECT_NEAR(arcs[0].EndAngle, kPi / 2, 1e-12);
+    EXPECT_EQ(p.Primitives()[0].Style, 1);
+    EXPECT_FALSE(p.Primitives()[0].Filled);
+    EXPECT_NEAR(arcs[1].EndAngle, kPi, 1e-12);
+    EXPECT_EQ(p.Primitives()[1].Style, 3);
+}
+
+TEST(TextBody, TextLabelsAndTheirQuirks) {
+    TextParser p;
+    p.LoadText(Picture(
+        "TEXT 1 2 final 'it''s';"
+        "TEXT 3 4 'no flag';"   // the string is taken as the flag
+        "TEXT 5 6 final;"       // no string: the previous one again
+        "TEXT 7 8 final 'abc';"
+        "TEXT 9;"               // position must be read
+        "TEXT 9 9 final;"));
+    const auto& labels = p.Sheet().GetLabels();
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_EQ(labels[0].Text, "it's");
+    EXPECT_EQ(labels[0].Position, dg::DPoint2D(1, 2));
+    EXPECT_EQ(labels[1].Text, "");
+    EXPECT_EQ(labels[2].Text, "");
+    EXPECT_EQ(labels[3].Text, "abc");
+    EXPECT_EQ(labels[4].Text, "abc");
+    EXPECT_EQ(p.StateOf(p.Primitives()[0]).CurrentPen, 3);
+}
+
+TEST(TextBody, TextAttributes) {
+    struct Case {
+        const char* Body;
+        float Angle, Height, Expansion;
+    };
+    const Case cases[] = {
+        {"CHARORI 0 1 -1 0;", float(kPi), 1.0f, 1.0f},
+        {"CHARORI 0 1 0 -1;", float(3 * kPi / 2), 1.0f, 1.0f},
+        {"CHARORI 0 1 0;", 0.0f, 1.0f, 1.0f},         // incomplete: unchanged
+        {"CHARHEIGHT 40000;", 0.0f, 40000.0f, 1.0f},  // out of range: used
+        {"CHAREXPAN 2.0;", 0.0f, 1.0f, 0.5f},
+        {"CHARSPACE 4; CHAREXPAN;", 0.0f, 1.0f, 0.25f},  // unreadable: the kept spacing value
+        {"CHAREXPAN 0;", 0.0f, 1.0f, 1.0f},              // no inverse of zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Body);
+        TextParser p;
+        p.LoadText(Picture(c.Body));
+        EXPECT_FLOAT_EQ(p.Drawing->TextAngle, c.Angle);
+        EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, c.Height);
+        EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, c.Expansion);
+    }
+}
+
+TEST(TextBody, ColourAttributes) {
+    TextParser p;
+    p.ColourTable[3] = dg::Color(0, 1, 0, 0.5f);
+    p.LoadText(Picture("FILLCOLR 300; LINECOLR 300; EDGECOLR 3; TEXTCOLR -1; LINE 0 0;"));
+    const lm2d::DrawState& s = p.StateOf(p.Primitives()[0]);
+    EXPECT_EQ(s.Pens[2].Colour, dg::Color(0, 0, 0, 1));
+    EXPECT_EQ(s.Pens[0].Colour, dg::Color(1, 1, 1, 1));
+    EXPECT_EQ(s.Pens[1].Colour, dg::Color(0, 1, 0, 1));
+    EXPECT_EQ(s.Pens[3].Colour, dg::Color(1, 1, 1, 1));
+
+    TextParser d;
+    d.LoadText(Picture("LINECOLR 255 0 300; FILLCOLR; LINE 0 0;", "COLRMODE DIRECT;"));
+    const lm2d::DrawState& ds = d.StateOf(d.Primitives()[0]);
+    EXPECT_EQ(ds.Pens[0].Colour, dg::Color(1, 0, 44 / 255.0f, 1));
+    EXPECT_EQ(ds.Pens[2].Colour, dg::Color(0, 0, 0, 1));  // nothing read: unchanged
+}
+
+TEST(TextBody, LineAndEdgeAttributes) {
+    TextParser p;
+    p.LoadText(Picture(
+        "LINETYPE 3; EDGETYPE 4; EDGEVIS on; INTSTYLE hatch; LINEWIDTH 2.5; EDGEWIDTH 40000; LINE 0 0;"
+        "EDGEVIS off; INTSTYLE bogus; LINEWIDTH; LINE 0 0;"));
+    ASSERT_EQ(p.Primitives().size(), 2u);
+    const lm2d::DrawState& a = p.StateOf(p.Primitives()[0]);
+    EXPECT_EQ(a.LineType, 3);
+    EXPECT_EQ(a.EdgeType, 4);
+    EXPECT_TRUE(a.EdgeVisible);
+    EXPECT_EQ(a.FillStyle, 4);
+    EXPECT_FLOAT_EQ(a.Pens[0].Width, 2.5f);
+    EXPECT_FLOAT_EQ(a.Pens[1].Width, 1.0f);  // out of range: the field's value
+    const lm2d::DrawState& b = p.StateOf(p.Primitives()[1]);
+    EXPECT_FALSE(b.EdgeVisible);
+    EXPECT_EQ(b.FillStyle, 1);
+    EXPECT_FLOAT_EQ(b.Pens[0].Width, 2.5f);
+}
+
+TEST(TextBody, AbsoluteWidthIsAScaledVdcValue) {
+    TextParser p;
+    p.LoadText(Picture("LINEWIDTH 8; LINE 0 0;", "SCALEMODE METRIC 0.5; LINEWIDTHMODE ABS;"));
+    EXPECT_FLOAT_EQ(p.StateOf(p.Primitives()[0]).Pens[0].Width, 4.0f);
+}
+
+TEST(TextBody, VdcPrecisionInBody) {
+    TextParser p;
+    p.LoadText(Picture("VDCINTEGERPREC -100 100; LINE 0 0 101 0;"));
+    EXPECT_EQ(p.VdcIntegerRange[1], 100);
+    EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{0, 0}}));
+}
+
+TEST(TextBody, BodyCutByEndOfFileKeepsWhatWasDrawn) {
+    TextParser p;
+    EXPECT_TRUE(p.LoadText("BEGMF 'x'; BEGPIC 'p'; BEGPICBODY; LINE 0 0 1 1; CIRCLE 3 3 1; LINE 5 5 6"));
+    ASSERT_EQ(p.Primitives().size(), 3u);
+    EXPECT_EQ(p.PointsOf(p.Primitives()[2]), (Points{{5, 5}}));
+    EXPECT_EQ(p.State, 2);
+}
+
+TEST(TextBody, SkippedElementsChangeNothing) {
+    TextParser p;
+    p.LoadText(Picture(
+        "MARKER 1 1; POLYGONSET 0 0 1 0 1 1 closevis; POLYBEZIER 1 0 0 1 1 2 2 3 3; "
+        "SCALEMODE METRIC 0.5; COLRTABLE 0 255 0 0; BEGPIC 'inner'; ENDMF; TEXTFONTINDEX 3; LINE 2 2;"));
+    ASSERT_EQ(p.Primitives().size(), 1u);
+    EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{2, 2}}));
+    EXPECT_EQ(p.ColourTable[0], dg::Color(0, 0, 0, 1));
+    EXPECT_EQ(p.Drawing->GetTotalDrawingSheets(), 1u);
+}
+
+}  // namespace
