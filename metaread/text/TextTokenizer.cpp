@@ -13,6 +13,31 @@ inline char Upper(int c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - (
 // Element names longer than this cannot be keywords; the rest is dropped.
 constexpr size_t kMaxNameLength = 63;
 
+// How the token reader treats each byte.
+enum : uint8_t {
+    kOther,       // part of a token
+    kSeparator,   // blanks, parentheses and commas: between tokens
+    kDropped,     // "$" and "_": ignored wherever they stand
+    kComment,     // "%"
+    kTerminator,  // ";" and "/"
+    kQuote,       // apostrophe and double quote
+};
+
+struct TokenClasses {
+    uint8_t Of[256];
+    constexpr TokenClasses() : Of() {
+        for (int c = 8; c <= 13; ++c) Of[c] = kSeparator;
+        Of[int(' ')] = Of[int('(')] = Of[int(')')] = Of[int(',')] = kSeparator;
+        Of[int('$')] = Of[int('_')] = kDropped;
+        Of[int('%')] = kComment;
+        Of[int(';')] = Of[int('/')] = kTerminator;
+        Of[int('\'')] = Of[int('"')] = kQuote;
+    }
+    constexpr uint8_t operator[](int c) const { return Of[c]; }
+};
+
+constexpr TokenClasses kTokenClass;
+
 }  // namespace
 
 void CGMTextParser::SkipComment() {
@@ -95,47 +120,46 @@ int CGMTextParser::ReadToken(std::string& out) {
     out.clear();
     if (EndOfElement) return -1;
     // Leading separators and comments.
+    int c;
     for (;;) {
-        int c = NextChar();
+        c = NextChar();
         if (c < 0) {
             Stop = true;
             return -1;
         }
-        if (IsBlank(c) || c == '$' || c == '(' || c == ')' || c == ',' || c == '_') continue;
-        if (c == '%') {
+        const uint8_t k = kTokenClass[c];
+        if (k == kOther || k == kQuote) break;
+        if (k == kComment) {
             SkipComment();
             if (Stop) return -1;
-            continue;
-        }
-        if (c == ';' || c == '/') {
+        } else if (k == kTerminator) {
             EndOfElement = true;
             return -1;
         }
-        BackupChar(static_cast<unsigned char>(c));
-        break;
     }
-    // The token itself.
-    for (;;) {
-        int c = NextChar();
+    // The token itself, starting with c.
+    for (;; c = NextChar()) {
         if (c < 0) {
             Stop = true;
             break;
         }
-        if (c == '$' || c == '_') continue;
-        if (c == '\'' || c == '"') {
+        const uint8_t k = kTokenClass[c];
+        if (k == kOther) {
+            if (out.size() < kMaxTokenLength) out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (k == kDropped) continue;
+        if (k == kQuote) {
+            // A quote after collected characters ends the token and is dropped.
             if (out.empty()) ReadQuoted(out, c);
             break;
         }
-        if (c == '%') {
-            BackupChar('%');
+        if (k == kComment) {
+            BackupChar('%');  // the next read skips the comment
             break;
         }
-        if (c == ';' || c == '/') {
-            EndOfElement = true;
-            break;
-        }
-        if (IsBlank(c) || c == '(' || c == ')' || c == ',') break;
-        if (out.size() < kMaxTokenLength) out.push_back(static_cast<char>(c));
+        if (k == kTerminator) EndOfElement = true;
+        break;  // terminator or separator
     }
     return 0;
 }

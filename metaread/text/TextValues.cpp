@@ -35,6 +35,10 @@ int32_t ClampInt32(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The decimal real at the start of [p, end): blanks, sign, digits, point,
 // fraction. No number gives 0.0; false when the number overflows a double.
 bool DecimalReal(const char* p, const char* end, double& out) {
@@ -43,24 +47,46 @@ bool DecimalReal(const char* p, const char* end, double& out) {
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     const char* start = p;
-    bool digits = false;
-    while (p < end && IsDigit(*p)) ++p, digits = true;
+    // Fast path: up to 15 significant digits are an exact integer, and one
+    // division by an exact power of ten rounds correctly.
+    uint64_t mantissa = 0;
+    int scaleDigits = 0;
+    bool exact = true, digits = false;
+    for (; p < end && IsDigit(*p); ++p) {
+        digits = true;
+        if (mantissa < 100000000000000ull)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        else
+            exact = false;
+    }
     if (p < end && *p == '.') {
-        ++p;
-        while (p < end && IsDigit(*p)) ++p, digits = true;
+        for (++p; p < end && IsDigit(*p); ++p) {
+            digits = true;
+            if (mantissa < 100000000000000ull && scaleDigits < 22) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+                ++scaleDigits;
+            } else if (*p != '0') {
+                exact = false;
+            }
+        }
     }
     if (!digits) return true;
-    double v = 0.0;
-    auto r = std::from_chars(start, p, v, std::chars_format::fixed);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too small underflows to zero; too large fails the read.
-        bool tiny = true;
-        for (const char* q = start; q < p && *q != '.'; ++q)
-            if (*q != '0') tiny = false;
-        if (!tiny) return false;
+    double v;
+    if (exact) {
+        v = static_cast<double>(mantissa) / kExactPow10[scaleDigits];
+    } else {
         v = 0.0;
-    } else if (r.ec != std::errc()) {
-        v = 0.0;
+        auto r = std::from_chars(start, p, v, std::chars_format::fixed);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Too small underflows to zero; too large fails the read.
+            bool tiny = true;
+            for (const char* q = start; q < p && *q != '.'; ++q)
+                if (*q != '0') tiny = false;
+            if (!tiny) return false;
+            v = 0.0;
+        } else if (r.ec != std::errc()) {
+            v = 0.0;
+        }
     }
     out = negative ? -v : v;
     return true;
@@ -73,12 +99,9 @@ int DigitIn(char c, int base) {
         d = c - '0';
     else if (c >= 'A' && c <= 'Z')
         d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'z')
+        d = c - 'a' + 10;
     return d < base ? d : -1;
-}
-
-void ToUpper(std::string& s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
 }
 
 }  // namespace
@@ -91,7 +114,6 @@ CGMTextParser::ReadStatus CGMTextParser::ReadIntegerStatus(const int* range, int
     if (EndOfElement) return NotRead;
     ReadToken(Token);
     if (Token.empty()) return NotRead;
-    ToUpper(Token);
     const char* p = Token.data();
     const char* end = p + Token.size();
     bool negative = false;
@@ -123,11 +145,10 @@ CGMTextParser::ReadStatus CGMTextParser::ReadRealStatus(const double* range, dou
     if (EndOfElement) return NotRead;
     ReadToken(Token);
     if (Token.empty()) return NotRead;
-    ToUpper(Token);
     const char* p = Token.data();
     const char* end = p + Token.size();
     const char* e = p;
-    while (e < end && *e != 'E') ++e;
+    while (e < end && *e != 'E' && *e != 'e') ++e;
     double v = 0.0;
     bool ok = DecimalReal(p, e, v);
     if (ok && e < end) {
