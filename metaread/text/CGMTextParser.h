@@ -94,6 +94,13 @@ protected:
     // ReadDirectColour; the number of components read.
     int ReadDirectColourCount(dg::Color& colour);
 
+    // Single precision, saturating instead of overflowing.
+    static float ToFloat(double v) {
+        if (v > 3.4028234663852886e38) return 3.4028234663852886e38f;
+        if (v < -3.4028234663852886e38) return -3.4028234663852886e38f;
+        return static_cast<float>(v);
+    }
+
     // Next input byte, or -1 at the end of the input (end of data or 0xFF).
     int NextChar() {
         bool end = false;

@@ -206,9 +206,9 @@ bool CGMTextParser::ReadColourParameter(dg::Color& build, const dg::Color& outOf
 void CGMTextParser::ReadWidthParameter(int mode, float& width) {
     double v = 0.0;
     if (mode == 1) {
-        if (ReadReal(RealRange, v)) width = static_cast<float>(v);
+        if (ReadReal(RealRange, v)) width = ToFloat(v);
     } else if (mode == 0) {
-        if (ReadVdcValue(v)) width = static_cast<float>(v);
+        if (ReadVdcValue(v)) width = ToFloat(v);
     }
 }
 
@@ -227,7 +227,7 @@ void CGMTextParser::ReadScaleMode(bool defaults) {
     // A factor that cannot be read counts as 1.0 (unscaled).
     double factor = 1.0;
     ReadReal(RealRange, factor);
-    float scale = static_cast<float>(factor);
+    float scale = ToFloat(factor);
     CoordinateScale = scale;
     if (defaults) DefaultCoordinateScale = scale;
     if (ScaleMode != 1) {

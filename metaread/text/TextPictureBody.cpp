@@ -108,7 +108,7 @@ void CGMTextParser::HandleBodyElement() {
         case 652: {  // CHAREXPAN
             double v = 0.0;
             if (ReadReal(RealRange, v)) {
-                LastExpansion = static_cast<float>(v);
+                LastExpansion = ToFloat(v);
                 HaveExpansion = true;
             }
             // A zero expansion has no inverse; the previous one stays.
@@ -118,7 +118,7 @@ void CGMTextParser::HandleBodyElement() {
         case 653: {  // CHARSPACE
             double v = 0.0;
             if (ReadReal(RealRange, v)) {
-                LastExpansion = static_cast<float>(v);
+                LastExpansion = ToFloat(v);
                 HaveExpansion = true;
             }
             break;
@@ -130,7 +130,7 @@ void CGMTextParser::HandleBodyElement() {
         }
         case 655: {  // CHARHEIGHT: a height outside the VDC range is used all the same
             double h = 0.0;
-            if (ReadVdcStatus(h, true) != NotRead) drawing.CharacterHeight = static_cast<float>(h * CoordinateScale);
+            if (ReadVdcStatus(h, true) != NotRead) drawing.CharacterHeight = ToFloat(h * CoordinateScale);
             break;
         }
         case 656:
@@ -205,7 +205,7 @@ void CGMTextParser::ReadCircle() {
     if (!ReadPoint(centre)) return;
     double r = 0.0;
     ReadReal(RealRange, r);  // used even when out of range
-    r = static_cast<double>(static_cast<float>(r)) * CoordinateScale;
+    r = static_cast<double>(ToFloat(r)) * CoordinateScale;
     CurrentSheetData()->AddCircle(dg::DCircle2D(centre, r));
 }
 
@@ -263,5 +263,5 @@ void CGMTextParser::ReadCharacterOrientation() {
     // Only the base vector sets the text angle; the up vector is not used.
     double angle = std::atan2(v[3], v[2]);
     if (angle < 0.0) angle += kTwoPi;
-    TargetDrawing->TextAngle = static_cast<float>(angle);
+    TargetDrawing->TextAngle = ToFloat(angle);
 }

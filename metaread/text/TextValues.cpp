@@ -190,7 +190,7 @@ CGMTextParser::ReadStatus CGMTextParser::ReadVdcStatus(double& value, bool round
     double v = 0.0;
     if (VdcType == 1) {
         status = ReadRealStatus(VdcRealRange, v);
-        if (roundReal) v = static_cast<float>(v);
+        if (roundReal) v = ToFloat(v);
     } else {
         int i = 0;
         status = ReadIntegerStatus(VdcIntegerRange, i);

@@ -178,4 +178,27 @@ TEST(TextToken, EveryCutOfAMetafileEndsTheLoad) {
     }
 }
 
+// Random sequences of keywords, numbers and punctuation: every load ends.
+TEST(TextToken, RandomInputAlwaysEnds) {
+    const char* const pieces[] = {
+        "BEGMF ", "BEGPIC ", "BEGPICBODY", "ENDPIC", "ENDMF", "BEGMFDEFAULTS", "ENDMFDEFAULTS", "LINE ",
+        "POLYGON ", "TEXT ", "CIRCLE ", "ELLIPARCCLOSE ", "ARCCTR ", "COLRTABLE ", "MAXCOLRINDEX ",
+        "SCALEMODE ", "METRIC ", "VDCTYPE real", "CHARORI ", "LINEWIDTH ", "FILLCOLR ", "COLRMODE direct",
+        "INTEGERPREC ", "VDCINTEGERPREC ", "0", "1", "-5", "16#FF", "1.5E3", "1E999", "-2147483648",
+        "99999", " ", "\n", ";", "/", ",", "(", ")", "%", "'", "\"", "''", "$", "_", "#", "\xFF", "\t",
+    };
+    const size_t n = sizeof(pieces) / sizeof(pieces[0]);
+    uint32_t seed = 12345;
+    for (int file = 0; file < 300; ++file) {
+        std::string text = "BEGMF 'r';";
+        for (int i = 0; i < 200; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += pieces[(seed >> 8) % n];
+        }
+        TextParser p;
+        ASSERT_TRUE(p.LoadText(text)) << file;
+        EXPECT_GE(p.Drawing->GetTotalDrawingSheets(), 1u) << file;
+    }
+}
+
 }  // namespace
