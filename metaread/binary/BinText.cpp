@@ -16,6 +16,8 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 // The host draws TrueType labels with heights in its own unit, 3.78 of ours.
 constexpr float kTrueTypeHeightDivisor = 3.78f;
 
+bool IsFinite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 // A TrueType font is one whose name ends in "ttf" (lower case only).
 bool IsTrueTypeFont(const du::Symbol& font) {
     const size_t n = font.length();
@@ -53,6 +55,7 @@ void CGMBinParser::ReadText() {
     std::string s;
     ReadString(s);
     ShiftForAlignment(*TargetDrawing, HorizontalAlignment, s.size(), p);
+    if (!IsFinite(p)) return;  // a position beyond single precision: nowhere to draw
 
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;
@@ -83,6 +86,7 @@ void CGMBinParser::ReadRestrictedText() {
     TargetDrawing->CharacterHeight = height;
     TargetDrawing->InverseCharacterExpansion = height / (width / static_cast<float>(s.size()));
     ShiftForAlignment(*TargetDrawing, HorizontalAlignment, s.size(), p);
+    if (!IsFinite(p)) return;
 
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;

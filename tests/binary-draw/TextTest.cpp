@@ -306,3 +306,14 @@ TEST(BinaryText, HeightIsAScaledVdc) {
     p.ReadCharacterSpacing();
     EXPECT_EQ(p.Remaining(), 0);
 }
+
+TEST(BinaryText, TextBeyondSinglePrecisionIsNotDrawn) {
+    DrawParser p;
+    p.UseRealVdc(0, 64);
+    Text(p, 1e300, 5, "far");
+    p.Feed(p.Make().Vdc(40).Vdc(10).Point(5, -1e300).Enum(1).String("ABCD"));
+    p.ReadRestrictedText();
+    EXPECT_TRUE(p.Primitives().empty());
+    // The restricted text's extent still sets the text members.
+    EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 10.0f);
+}
