@@ -1,4 +1,5 @@
-// Stage 3: the primitives and attributes of one picture body.
+// Stage 3: the primitives and attributes of one picture body. Past the
+// drawing model's last sheet (CurrentSheetData gives null) nothing is drawn.
 
 #include "text/CGMTextParser.h"
 
@@ -50,17 +51,17 @@ void CGMTextParser::HandleBodyElement() {
         case 513:  // LINE: never arc-fitted
             ReadPointList();
             drawing.CurrentPen = 0;
-            CurrentSheetData()->AddPolyline(Points, false);
+            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, false);
             break;
         case 514:  // DISJTLINE
             ReadPointList();
             drawing.CurrentPen = 0;
-            CurrentSheetData()->AddPolyline(Points, true);
+            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, true);
             break;
         case 519:  // POLYGON
             ReadPointList();
             drawing.CurrentPen = 2;
-            CurrentSheetData()->AddPolygon(Points);
+            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(Points);
             break;
         case 516:
             ReadText();
@@ -70,7 +71,7 @@ void CGMTextParser::HandleBodyElement() {
             if (!ReadVdcValue(x1) || !ReadVdcValue(y1) || !ReadVdcValue(x2) || !ReadVdcValue(y2)) break;
             const dg::DPoint2D corners[4] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}};
             drawing.CurrentPen = 2;
-            CurrentSheetData()->AddPolygon(4, corners);
+            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(4, corners);
             break;
         }
         case 524:
@@ -197,7 +198,7 @@ void CGMTextParser::ReadText() {
     drawing.CurrentPen = 3;
     drawing.SetLabel(LastText);
     drawing.LabelPosition = dg::DPoint2D(x, y);
-    CurrentSheetData()->AddLabel();
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddLabel();
 }
 
 void CGMTextParser::ReadCircle() {
@@ -206,7 +207,7 @@ void CGMTextParser::ReadCircle() {
     double r = 0.0;
     ReadReal(RealRange, r);  // used even when out of range
     r = static_cast<double>(ToFloat(r)) * CoordinateScale;
-    CurrentSheetData()->AddCircle(dg::DCircle2D(centre, r));
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircle(dg::DCircle2D(centre, r));
 }
 
 // Coordinates of the arcs below are used whether or not they could be read;
@@ -217,7 +218,8 @@ void CGMTextParser::ReadArc3Point(bool closed) {
     ReadPoint(start) && ReadPoint(middle) && ReadPoint(end);
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    CurrentSheetData()->AddCircularArc(dg::DCircularArc2D(start, middle, end), lm2d::ArcStyle(style));
+    dg::DCircularArc2D arc(start, middle, end);
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
 
 void CGMTextParser::ReadArcCentre(bool closed) {
@@ -232,17 +234,19 @@ void CGMTextParser::ReadArcCentre(bool closed) {
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
     dg::DCircularArc2D arc(centre, v[4], dg::Angle(dg::DVec2(v[0], v[1])), dg::Angle(dg::DVec2(v[2], v[3])));
-    CurrentSheetData()->AddCircularArc(arc, lm2d::ArcStyle(style));
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
 
 void CGMTextParser::ReadEllipse() {
     dg::DPoint2D o, p1, p2;
     ReadPoint(o) && ReadPoint(p1) && ReadPoint(p2);
     dg::DEllipticalArc2D arc(o, p1 - o, p2 - o, 0.0, kTwoPi);
+    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    if (!sheet) return;
     if (TargetDrawing->FillStyle == 1)
-        CurrentSheetData()->AddEllipticalArc(arc, lm2d::ArcStyle(LastArcStyle), false);
+        sheet->AddEllipticalArc(arc, lm2d::ArcStyle(LastArcStyle), false);
     else
-        CurrentSheetData()->AddEllipticalArc(arc, lm2d::ARC_PIE, true);
+        sheet->AddEllipticalArc(arc, lm2d::ARC_PIE, true);
 }
 
 void CGMTextParser::ReadEllipticalArc(bool closed) {
@@ -253,7 +257,8 @@ void CGMTextParser::ReadEllipticalArc(bool closed) {
     double end = ellipse.CalculateAngle(dg::DVec2(e.x, e.y));
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    CurrentSheetData()->AddEllipticalArc(dg::DEllipticalArc2D(ellipse, start, end), lm2d::ArcStyle(style), false);
+    dg::DEllipticalArc2D arc(ellipse, start, end);
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddEllipticalArc(arc, lm2d::ArcStyle(style), false);
 }
 
 void CGMTextParser::ReadCharacterOrientation() {
