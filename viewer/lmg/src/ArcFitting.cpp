@@ -181,9 +181,11 @@ private:
 
     Check Verify(uint64_t s, uint64_t e, const Circle& c, double extent) const {
         const double ox = Pts[s].x, oy = Pts[s].y;
-        // Rounding of the distance test, so that a point is never accepted
-        // further from the arc than the tolerance.
-        const double slack = 16.0 * DBL_EPSILON * (c.R + extent + std::fabs(c.Cx) + std::fabs(c.Cy));
+        // Rounding of the distance test and of the centre once it is moved
+        // back to absolute coordinates, so that a point is never accepted
+        // further from the stored arc than the tolerance.
+        const double slack = 16.0 * DBL_EPSILON *
+                             (c.R + extent + std::fabs(c.Cx) + std::fabs(c.Cy) + std::fabs(ox) + std::fabs(oy));
         const double r2 = c.R * c.R;
         int direction = 0;
         double turn = 0.0;  // in PseudoAngle units
