@@ -1,6 +1,8 @@
 // Text of the picture body: TEXT and RESTRICTED TEXT become labels on the
 // current sheet, and the text attributes set the drawing data's label members
-// the next label is drawn with. Labels are placed by a horizontal alignment
+// the next label is drawn with. Labels are always drawn with the text pen:
+// the pen a polygon left current would paint them in the fill colour, and
+// illustrations put text on white masks. Labels are placed by a horizontal alignment
 // shift computed here; vertical alignment is not applied.
 
 #include "binary/CGMBinParser.h"
@@ -59,6 +61,7 @@ void CGMBinParser::ReadText() {
 
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;
+    TargetDrawing->CurrentPen = kTextPen;
     if (IsTrueTypeFont(TargetDrawing->GetFontName())) {
         const float height = TargetDrawing->CharacterHeight;
         TargetDrawing->CharacterHeight = height / kTrueTypeHeightDivisor;
@@ -90,6 +93,7 @@ void CGMBinParser::ReadRestrictedText() {
 
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;
+    TargetDrawing->CurrentPen = kTextPen;
     TargetDrawing->SetLabel(s);
     TargetDrawing->LabelPosition = p;
     sheet->AddLabel();
