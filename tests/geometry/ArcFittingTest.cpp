@@ -282,4 +282,36 @@ TEST(ArcFitting, RandomArcsWithNoiseStayWithinTolerance) {
     EXPECT_GE(arcsFound, arcsMade * 9 / 10);
 }
 
+// Whatever the input (noise beyond the tolerance, repeated points, points off
+// the plane), the pieces cover it in order and keep every point within the
+// tolerance.
+TEST(ArcFitting, InvariantsHoldForArbitraryInput) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int trial = 0; trial < 200; ++trial) {
+        const double tol = std::pow(10.0, -4 + 4 * unit(rng));
+        const double noise = tol * 3 * unit(rng);
+        const double r = tol * std::pow(10.0, 4 * unit(rng));
+        std::vector<DPoint2D> pts;
+        double a = 0, da = (unit(rng) - 0.5) * 0.2;
+        int n = 4 + static_cast<int>(unit(rng) * 400);
+        for (int i = 0; i < n; ++i) {
+            double roll = unit(rng);
+            if (roll < 0.05 && !pts.empty()) {
+                pts.push_back(pts.back());
+            } else if (roll < 0.07) {
+                pts.emplace_back(nan, unit(rng));
+            } else {
+                pts.emplace_back(r * std::cos(a) + noise * (unit(rng) - 0.5), r * std::sin(a) + noise * (unit(rng) - 0.5));
+                a += da;
+                if (unit(rng) < 0.05) da = (unit(rng) - 0.5) * 0.2;
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        auto pieces = FitArcs(pts.data(), pts.size(), tol);
+        CheckPieces(pts, pieces, tol);
+    }
+}
+
 }  // namespace
