@@ -106,6 +106,7 @@ Expectation Walk(const Bytes& b) {
 TEST(BinCorpus, EveryBinaryFileLoadsThroughTheHost) {
     const auto files = BinaryCorpusFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << CORPUS_DIR;
+    ASSERT_TRUE(fs::exists(LUMORA_PROGRAM)) << LUMORA_PROGRAM << " is not built";
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         const std::string command = std::string("timeout 120 '") + LUMORA_PROGRAM + "' dump '" + file.string() + "' -o /dev/null 2>/dev/null";

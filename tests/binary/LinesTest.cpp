@@ -66,6 +66,15 @@ TEST(BinLines, EmptyElements) {
     }
 }
 
+TEST(BinLines, LongPolylineOverManyPartitions) {
+    PointVec points;
+    for (int i = 0; i < 50000; ++i) points.emplace_back(i % 30000 - 15000, (i * 7) % 20001 - 10000);
+    Loaded l = LoadBytes(OnePicture([&](CgmWriter& w) { w.Polyline(points); }));
+    const auto& sheet = *l.Sheet(0);
+    ASSERT_EQ(sheet.GetPrimitives().size(), 1u);
+    EXPECT_EQ(PointsOf(sheet, sheet.GetPrimitives()[0]), points);
+}
+
 TEST(BinLines, PointsCutByTheEndOfTheDataAreCompletedWithZeros) {
     Loaded l = LoadBytes(OnePicture([](CgmWriter& w) { w.Element(4, 1, Bytes{0, 1, 0, 2, 3}); }));
     const auto& sheet = *l.Sheet(0);
