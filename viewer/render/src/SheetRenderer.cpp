@@ -68,22 +68,39 @@ private:
         cairo_line_to(Cr, Page.X(p.x), Page.Y(p.y));
         return true;
     }
-    // A run of points as one open path; unusable points break it.
-    // Returns the number of segments added.
-    size_t AppendPolyline(const dg::DPoint2D* pts, size_t n) {
-        size_t segments = 0;
+    // A run of points as one open path; unusable points break it. A long run
+    // is stroked in pieces of kMaxBatchSegments segments, the dashes
+    // continuing across the cut: cairo's time for one path grows faster than
+    // its length.
+    void AppendPolyline(const dg::DPoint2D* pts, size_t n) {
         bool open = false;
+        double px = 0, py = 0, length = 0;
         for (size_t i = 0; i < n; ++i) {
             if (!Finite(pts[i])) {
                 open = false;
-            } else if (!open) {
-                open = MoveTo(pts[i]);
-            } else {
-                LineTo(pts[i]);
-                ++segments;
+                continue;
             }
+            double x = Page.X(pts[i].x), y = Page.Y(pts[i].y);
+            if (!open) {
+                cairo_move_to(Cr, x, y);
+                open = true;
+                length = 0;
+            } else {
+                if (Pending == Batch::Stroke && PendingSegments >= kMaxBatchSegments) {
+                    StrokeStyle same = PendingStroke;
+                    Flush();
+                    Pending = Batch::Stroke;
+                    PendingStroke = same;
+                    PendingDashOffset = length;
+                    cairo_move_to(Cr, px, py);
+                }
+                cairo_line_to(Cr, x, y);
+                length += std::hypot(x - px, y - py);
+                ++PendingSegments;
+            }
+            px = x;
+            py = y;
         }
-        return segments;
     }
     // A counter-clockwise (drawing) arc of signed sweep; continues the current
     // path with a line to its start when there is one.
@@ -129,6 +146,13 @@ private:
         if (pen == kEdgePen) return Strokes.Make(s.Pens[pen], s.EdgeWidthUnit, s.EdgeType);
         return Strokes.Make(s.Pens[pen], s.LineWidthUnit, s.LineType);
     }
+    const StrokeStyle& LineStrokeOf(const lm2d::Primitive& p, const lm2d::DrawState& s) {
+        if (p.State != CachedState) {
+            CachedLineStroke = LineStroke(s);
+            CachedState = p.State;
+        }
+        return CachedLineStroke;
+    }
     StrokeStyle EdgeStroke(const lm2d::DrawState& s) const {
         return Strokes.Make(s.Pens[kEdgePen], s.EdgeWidthUnit, s.EdgeType);
     }
@@ -146,14 +170,15 @@ private:
         PendingSegments = 0;
         return true;
     }
-    void EndStroke(size_t segments) {
-        PendingSegments += segments;
-        if (!PendingStroke.Opaque()) Flush();
+    void EndStroke() {
+        // A translucent stroke must not be merged with the next; a piece that
+        // continues dashes has an offset the next line must not inherit.
+        if (!PendingStroke.Opaque() || PendingDashOffset != 0.0) Flush();
     }
 
     void Flush() {
         if (Pending == Batch::Stroke) {
-            ApplyStroke(Cr, PendingStroke);
+            ApplyStroke(Cr, PendingStroke, PendingDashOffset);
             cairo_stroke(Cr);
         } else if (Pending == Batch::Fill) {
             SetColour(Cr, PendingFill);
@@ -163,6 +188,7 @@ private:
         cairo_new_path(Cr);
         Pending = Batch::None;
         PendingSegments = 0;
+        PendingDashOffset = 0.0;
     }
 
     // --- primitives ---
@@ -170,16 +196,16 @@ private:
         switch (p.Kind) {
             case lm2d::PrimitiveKind::Polyline: {
                 PointSpan span = PointsOf(Sheet, p);
-                if (span.Count < 2 || !BeginStroke(LineStroke(s))) return;
-                EndStroke(AppendPolyline(span.Data, span.Count));
+                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s))) return;
+                AppendPolyline(span.Data, span.Count);
+                EndStroke();
                 return;
             }
             case lm2d::PrimitiveKind::DisjointPolyline: {
                 PointSpan span = PointsOf(Sheet, p);
-                if (span.Count < 2 || !BeginStroke(LineStroke(s))) return;
-                size_t segments = 0;
-                for (size_t i = 0; i + 1 < span.Count; i += 2) segments += AppendPolyline(span.Data + i, 2);
-                EndStroke(segments);
+                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s))) return;
+                for (size_t i = 0; i + 1 < span.Count; i += 2) AppendPolyline(span.Data + i, 2);
+                EndStroke();
                 return;
             }
             case lm2d::PrimitiveKind::DerivedArcs:
@@ -222,31 +248,31 @@ private:
 
     void DrawDerivedArcs(const lm2d::DerivedArcsRecord& d, const lm2d::Primitive& p, const lm2d::DrawState& s) {
         PointSpan all = PoolSpan(Sheet.GetPoints(), d.PointFirst, p.Count);
-        if (all.Count < 2 || !BeginStroke(LineStroke(s))) return;
-        size_t segments = 0;
+        if (all.Count < 2 || !BeginStroke(LineStrokeOf(p, s))) return;
         cairo_new_sub_path(Cr);
         for (const lm2d::ArcFitPiece& piece : d.Pieces) {
             if (piece.First >= all.Count || piece.Count > all.Count - piece.First) continue;
             if (piece.IsArc) {
                 AppendCircularArc(piece.Center, piece.Radius, piece.StartAngle, piece.SweepAngle);
-                ++segments;
             } else {
                 const dg::DPoint2D* pts = all.Data + piece.First;
                 for (size_t i = 0; i < piece.Count; ++i) {
                     if (!cairo_has_current_point(Cr)) MoveTo(pts[i]);
-                    else if (LineTo(pts[i])) ++segments;
+                    else LineTo(pts[i]);
                 }
             }
+            ++PendingSegments;
         }
-        EndStroke(segments);
+        EndStroke();
     }
 
     void DrawCircularArc(const dg::DCircularArc2D& arc, const lm2d::Primitive& p, const lm2d::DrawState& s) {
         if (arc.Degenerate) {
             // Collinear points: the arc is the way through them.
-            if (!BeginStroke(LineStroke(s))) return;
+            if (!BeginStroke(LineStrokeOf(p, s))) return;
             const dg::DPoint2D pts[] = {arc.Start, arc.Middle, arc.End};
-            EndStroke(AppendPolyline(pts, 3));
+            AppendPolyline(pts, 3);
+            EndStroke();
             return;
         }
         if (p.Style == lm2d::ARC_CHORD || p.Style == lm2d::ARC_PIE) {
@@ -256,10 +282,11 @@ private:
             DrawArea(a, s);
             return;
         }
-        if (!BeginStroke(LineStroke(s))) return;
+        if (!BeginStroke(LineStrokeOf(p, s))) return;
         cairo_new_sub_path(Cr);
         AppendCircularArc(arc.Center, arc.Radius, arc.StartAngle, CcwSweep(arc.StartAngle, arc.EndAngle));
-        EndStroke(1);
+        ++PendingSegments;
+        EndStroke();
     }
 
     void DrawEllipticalArc(const dg::DEllipticalArc2D& arc, const lm2d::Primitive& p, const lm2d::DrawState& s) {
@@ -272,10 +299,11 @@ private:
         }
         // Not filled: the line of the arc, closed as its style says (an
         // unknown style leaves it open).
-        if (!BeginStroke(LineStroke(s))) return;
+        if (!BeginStroke(LineStrokeOf(p, s))) return;
         int style = p.Style == lm2d::ARC_CHORD || p.Style == lm2d::ARC_PIE ? int(p.Style) : int(lm2d::ARC_OPEN);
         AppendArea(Area{{}, nullptr, nullptr, &arc, style});
-        EndStroke(1);
+        ++PendingSegments;
+        EndStroke();
     }
 
     // Adds an area's outline as one closed sub-path (open for an open arc).
@@ -405,6 +433,11 @@ private:
     StrokeStyle PendingStroke;
     dg::Color PendingFill;
     size_t PendingSegments = 0;
+    double PendingDashOffset = 0.0;
+    // The line stroke of the last state seen: consecutive primitives mostly
+    // share their state.
+    uint32_t CachedState = UINT32_MAX;
+    StrokeStyle CachedLineStroke;
 };
 
 }  // namespace

@@ -72,10 +72,10 @@ StrokeStyle StrokeMaker::Hairline(const dg::Color& colour) const {
     return s;
 }
 
-void ApplyStroke(cairo_t* cr, const StrokeStyle& s) {
+void ApplyStroke(cairo_t* cr, const StrokeStyle& s, double dashOffset) {
     SetColour(cr, s.Colour);
     cairo_set_line_width(cr, s.Width);
-    cairo_set_dash(cr, s.Dashes.empty() ? nullptr : s.Dashes.data(), static_cast<int>(s.Dashes.size()), 0.0);
+    cairo_set_dash(cr, s.Dashes.empty() ? nullptr : s.Dashes.data(), static_cast<int>(s.Dashes.size()), dashOffset);
     cairo_set_line_cap(cr, s.RoundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
     // Joins only show on wide lines; round ones cost more to compute.
     cairo_set_line_join(cr, s.Width > 2.0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);

@@ -48,7 +48,7 @@ private:
 };
 
 // Sets `s` on the context (colour, width, dashes, caps, joins).
-void ApplyStroke(cairo_t* cr, const StrokeStyle& s);
+void ApplyStroke(cairo_t* cr, const StrokeStyle& s, double dashOffset = 0.0);
 
 // Components clamped to [0, 1]; not-a-number becomes 0 (alpha 1).
 dg::Color SafeColour(const dg::Color& c);

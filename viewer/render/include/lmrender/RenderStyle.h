@@ -20,7 +20,7 @@ constexpr double kHatchSpacingFraction = 1.0 / 128.0;
 constexpr double kMinHatchSpacing = 4.0;
 // Consecutive line primitives of one opaque stroke style share a cairo path
 // of at most this many segments.
-constexpr unsigned kMaxBatchSegments = 65536;
+constexpr unsigned kMaxBatchSegments = 1024;
 // Font family used when a label's font is not on the system.
 constexpr const char* kFallbackFontFamily = "sans-serif";
 

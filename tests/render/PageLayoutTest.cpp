@@ -1,0 +1,82 @@
+// Page size and placement from a sheet's extent and the size asked for.
+
+#include "RenderTestSupport.h"
+
+namespace rendertest {
+namespace {
+
+dg::DBox2D Box(double x1, double y1, double x2, double y2) {
+    dg::DBox2D b;
+    b.Extend({x1, y1});
+    b.Extend({x2, y2});
+    return b;
+}
+
+TEST(PageLayout, SizeRequests) {
+    struct Case {
+        const char* Name;
+        lmrender::SizeRequest Request;
+        unsigned char Unit;
+        double Width, Height;
+    } cases[] = {
+        // 200 x 100 plus 2% of 200 on every side: 208 x 108.
+        {"default raster", {0, 0, 0, false}, 0, 1024, 532},
+        {"default vector", {0, 0, 0, true}, 0, 768, 399},
+        {"width", {416, 0, 0, false}, 0, 416, 216},
+        {"height", {0, 216, 0, false}, 0, 416, 216},
+        {"both: fitted inside", {1000, 1000, 0, false}, 0, 1000, 1000},
+        {"dpi without a unit", {0, 0, 192, false}, 0, 2048, 1064},
+        {"dpi with millimetres", {0, 0, 254, false}, dg::LengthUnit::MILLIMETER, 2080, 1080},
+        {"dpi with inches, vector", {0, 0, 300, true}, dg::LengthUnit::INCH, 208 * 72, 108 * 72},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        lmrender::PageLayout page = lmrender::LayoutPage(Box(0, 0, 200, 100), c.Unit, c.Request);
+        EXPECT_NEAR(page.Width, c.Width, 0.5);
+        EXPECT_NEAR(page.Height, c.Height, 0.5);
+    }
+}
+
+TEST(PageLayout, ExtentIsCentredAndYPointsDown) {
+    lmrender::SizeRequest r;
+    r.Width = 1000;
+    r.Height = 1000;
+    lmrender::PageLayout page = lmrender::LayoutPage(Box(0, 0, 200, 100), 0, r);
+    EXPECT_NEAR(page.X(100), 500, 1e-9);
+    EXPECT_NEAR(page.Y(50), 500, 1e-9);
+    EXPECT_LT(page.Y(100), page.Y(0));
+}
+
+TEST(PageLayout, DegenerateExtents) {
+    struct Case {
+        const char* Name;
+        dg::DBox2D Box;
+    } cases[] = {{"empty", dg::DBox2D()}, {"point", Box(5, 5, 5, 5)}, {"horizontal line", Box(0, 3, 100, 3)},
+                 {"vertical line", Box(7, 0, 7, 1e6)}, {"huge", Box(-1e150, -1e150, 1e150, 1e150)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        lmrender::PageLayout page = lmrender::LayoutPage(c.Box, 0, {});
+        EXPECT_GE(page.Width, 1);
+        EXPECT_GE(page.Height, 1);
+        EXPECT_LE(std::max(page.Width, page.Height), 1024);
+        EXPECT_TRUE(std::isfinite(page.Scale) && page.Scale > 0);
+    }
+}
+
+TEST(PageLayout, ExtentCoversEveryKind) {
+    Scene s;
+    s.Line({{10, 10}, {20, 20}});
+    s.Sheet->AddCircle(dg::DCircle2D({0, 0}, 5));  // reaches -5
+    // A quarter arc around (100, 0) from 0 to 90 degrees reaches (110, 10).
+    s.Sheet->AddCircularArc(dg::DCircularArc2D({100, 0}, 10, 0.0, 1.5707963267948966), lm2d::ARC_OPEN);
+    std::vector<unsigned char> block = Bmp(1, 1, {kRed});
+    AddBitmap(s, block, 30, 40, 35, 30, block.size());
+    dg::DBox2D box = lmrender::SheetExtent(*s.Sheet);
+    EXPECT_NEAR(box.Min.x, -5, 1e-9);
+    EXPECT_NEAR(box.Min.y, -5, 1e-9);
+    EXPECT_NEAR(box.Max.x, 110, 1e-9);
+    EXPECT_NEAR(box.Max.y, 40, 1e-9);
+}
+
+}  // namespace
+}  // namespace rendertest
