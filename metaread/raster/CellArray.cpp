@@ -1,3 +1,97 @@
-#include "binary/CGMBinParser.h"
+#include "raster/CellArray.h"
 
-void CGMBinParser::ReadCellArray() {}
+#include "binary/CGMBinParser.h"
+#include "raster/TileArray.h"
+
+#include <algorithm>
+
+namespace raster {
+
+namespace {
+
+// Bits of one cell's colour: an index, or three direct components.
+long long CellBits(const CellArrayLayout& layout, const RasterColours& colours) {
+    long long w = ValueWidth(layout.Precision);
+    return colours.Indexed() ? w : 3 * w;
+}
+
+}  // namespace
+
+bool CellListPlausible(const CellArrayLayout& layout, const RasterColours& colours, size_t available) {
+    if (layout.Columns * layout.Rows <= kShortListCells) return true;
+    unsigned long long bits = static_cast<unsigned long long>(available) * 8;
+    if (layout.Mode == 1) return bits >= static_cast<unsigned long long>(layout.Columns * layout.Rows) * CellBits(layout, colours);
+    if (layout.Mode == 0)
+        return bits >= static_cast<unsigned long long>(layout.Rows) *
+                           (ByteWidth(colours.IntegerPrecision) + CellBits(layout, colours));
+    return false;  // no list at all
+}
+
+void DecodeCellList(ByteCursor& in, const RasterColours& colours, const CellArrayLayout& layout,
+                    unsigned char* pixels, size_t stride) {
+    if (layout.Mode != 0 && layout.Mode != 1) return;  // stays black
+    const long long countBits = ByteWidth(colours.IntegerPrecision);
+    for (long long r = 0; r < layout.Rows; ++r) {
+        long long bitmapRow = layout.FirstRowOnTop ? layout.Rows - 1 - r : r;
+        unsigned char* row = pixels + static_cast<size_t>(bitmapRow) * stride;
+        unsigned long long rowStart = in.BitPosition();
+        long long pending = 0;  // run-length: cells left in the current run
+        Bgr colour;
+        for (long long c = 0; c < layout.Columns; ++c) {
+            if (layout.Mode == 1 || pending == 0) {
+                if (layout.Mode == 0) pending = in.Value(countBits);
+                colour = ReadCellColour(in, colours, layout.Precision, dg::Color::WHITE);
+            }
+            // A run never continues into the next row; a count of 0 colours
+            // the rest of the row.
+            --pending;
+            long long column = layout.Mirrored ? layout.Columns - 1 - c : c;
+            unsigned char* p = row + 3 * static_cast<size_t>(column);
+            p[0] = colour.B;
+            p[1] = colour.G;
+            p[2] = colour.R;
+        }
+        // Every row starts on a 16-bit boundary of the list.
+        unsigned long long rowBytes = (in.BitPosition() - rowStart + 7) / 8;
+        in.AlignToByte();
+        if ((rowBytes & 1) && !in.AtEnd()) in.Skip(1);
+    }
+}
+
+}  // namespace raster
+
+void CGMBinParser::ReadCellArray() {
+    dg::DPoint2D p, q, r;
+    ReadPoint(p);
+    ReadPoint(q);
+    ReadPoint(r);
+    raster::CellArrayLayout layout;
+    layout.Columns = ReadInt(IntegerPrecision, true);
+    layout.Rows = ReadInt(IntegerPrecision, true);
+    layout.Precision = ReadInt(IntegerPrecision, true);
+    layout.Mode = ReadInt(16, true);
+    if (layout.Precision == 0) layout.Precision = ColourSelectionMode == 0 ? ColourIndexPrecision : ColourPrecision;
+    // Only axis-aligned cell arrays with rows along x are drawn.
+    if (p.y != r.y || r.x != q.x) return;
+    if (layout.Precision < 1 || layout.Precision > 32) return;
+    layout.Mirrored = !(r.x > p.x);
+    layout.FirstRowOnTop = !(p.y < q.y);
+
+    raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
+                                                              ColourIndexPrecision, ColourSelectionMode, &ColourTable);
+    raster::ByteCursor in(ParamBuffer.get(), static_cast<size_t>(ParamTotal),
+                          static_cast<size_t>(ParamTotal - ParamRemaining));
+    if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > raster::kMaxRasterCells) return;
+    if (!raster::CellListPlausible(layout, colours, in.Remaining())) return;
+
+    unsigned long size = 0;
+    size_t stride = 0;
+    unsigned char* block = raster::NewBitmapBlock(layout.Columns, layout.Rows, &size, &stride);
+    if (!block) return;
+    raster::DecodeCellList(in, colours, layout, block + 54, stride);
+    ParamRemaining = static_cast<int>(ParamTotal - in.Position());
+
+    float left = static_cast<float>(std::min(p.x, q.x)), right = static_cast<float>(std::max(p.x, q.x));
+    float bottom = static_cast<float>(std::min(p.y, q.y)), top = static_cast<float>(std::max(p.y, q.y));
+    CurrentSheetData()->AddDIB(left, top, right, bottom, block, size, false);
+}

@@ -1,4 +1,13 @@
 #pragma once
-// What the binary parser keeps between raster elements.
+// What the binary parser keeps between raster elements: the open tile array
+// and the method-specific parameters of the tile being decoded.
 
-struct RasterState {};
+#include "raster/MethodParameters.h"
+#include "raster/TileArray.h"
+
+#include <memory>
+
+struct RasterState {
+    std::unique_ptr<raster::TileArray> Tiles;
+    raster::MethodParameters Parameters;
+};
