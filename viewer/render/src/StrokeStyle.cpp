@@ -24,7 +24,8 @@ StrokeMaker::StrokeMaker(const lm2d::LineStyleList& styles, const PageLayout& pa
     : Styles(styles), Page(page) {
     HairlineWidth = vector ? kVectorHairline : kRasterHairline;
     NominalWidth = page.LongSide() / kNominalWidthDivisor;
-    MaxWidth = 2.0 * page.LongSide();
+    // Wider lines are a broken file, not a drawing; they would only cost time.
+    MaxWidth = page.LongSide() / 4.0;
 }
 
 double StrokeMaker::DeviceWidth(float width, int unit) const {
