@@ -196,8 +196,10 @@ TEST_F(PngTileTest, CorruptStreamsLeaveTheNextTileDecodable) {
     ASSERT_EQ(std::memcmp(&good[37], "IDAT", 4), 0);
     Bytes badCrc = good;
     badCrc[16 + 3] ^= 0x01;  // the IHDR's width: its CRC no longer matches
-    // Cut in the middle of the stored rows: the rows before the cut are kept.
-    Bytes cut(good.begin(), good.begin() + 41 + 2 + 5 + 4 * 25 + 10);
+    // Cut in the middle of the stored rows (zlib header, block header, then
+    // 25 bytes a row from offset 41): rows 0 to 3 lie in the 128 bytes before
+    // the cut, which the decoder takes in 64-byte pieces, and are kept.
+    Bytes cut(good.begin(), good.begin() + 41 + 150);
     Open(4, 8);
     Png(badCrc);
     Png(cut);
