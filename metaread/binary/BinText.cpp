@@ -18,6 +18,11 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 // The host draws TrueType labels with heights in its own unit, 3.78 of ours.
 constexpr float kTrueTypeHeightDivisor = 3.78f;
 
+// An expansion (height over width) that describes a drawable text. Zero,
+// infinite or undefined ratios come from empty texts or zero extents and
+// would otherwise spoil every later label.
+bool UsableExpansion(float inverse) { return std::isfinite(inverse) && inverse != 0.0f; }
+
 bool IsFinite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // A TrueType font is one whose name ends in "ttf" (lower case only).
@@ -87,7 +92,8 @@ void CGMBinParser::ReadRestrictedText() {
 
     // n characters fill the extent's width.
     TargetDrawing->CharacterHeight = height;
-    TargetDrawing->InverseCharacterExpansion = height / (width / static_cast<float>(s.size()));
+    const float inverse = height / (width / static_cast<float>(s.size()));
+    if (UsableExpansion(inverse)) TargetDrawing->InverseCharacterExpansion = inverse;
     ShiftForAlignment(*TargetDrawing, HorizontalAlignment, s.size(), p);
     if (!IsFinite(p)) return;
 
@@ -108,8 +114,7 @@ void CGMBinParser::ReadTextFontIndex() {
 void CGMBinParser::ReadCharacterExpansion() {
     const float f = static_cast<float>(ReadReal(RealPrecision, RealForm));
     const float inverse = 1.0f / f;
-    // A factor of zero would make every later label infinitely narrow.
-    if (std::isfinite(inverse)) TargetDrawing->InverseCharacterExpansion = inverse;
+    if (UsableExpansion(inverse)) TargetDrawing->InverseCharacterExpansion = inverse;
 }
 
 void CGMBinParser::ReadCharacterSpacing() {

@@ -209,20 +209,31 @@ TEST(BinaryText, RestrictedTextIsShiftedByItsExtent) {
     EXPECT_NEAR(OnlyLabel(p).Position.x, 80.0, 1e-5);
 }
 
-TEST(BinaryText, DegenerateRestrictedTextStaysWhereTheFilePutIt) {
-    // An empty text or a zero extent gives no usable width: no shift, and the
-    // label position stays finite.
+TEST(BinaryText, DegenerateRestrictedTextKeepsTheExpansion) {
+    // An empty text or a zero extent gives no usable height-to-width ratio:
+    // the expansion in force stays (for this label and the next TEXT), and the
+    // label is shifted by it.
     const struct {
         double width, height;
         const char* text;
-    } cases[] = {{40, 10, ""}, {0, 10, "AB"}, {0, 0, "AB"}};
+        double x;  // right-aligned with the kept expansion 2
+    } cases[] = {
+        {40, 10, "", 7},       // no characters: no width to shift by
+        {0, 10, "AB", -3},     // zero width: 10 / 2 per character
+        {0, 0, "AB", 7},       // zero height as well
+        {40, 0, "AB", 7},      // zero height alone
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " '" << c.text << "'");
         DrawParser p;
+        p.Drawing->InverseCharacterExpansion = 2.0f;
         Align(p, 3);
         p.Feed(p.Make().Vdc(c.width).Vdc(c.height).Point(7, 8).Enum(1).String(c.text));
         p.ReadRestrictedText();
-        EXPECT_EQ(OnlyLabel(p).Position, dg::DPoint2D(7, 8));
+        EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, 2.0f);
+        EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, static_cast<float>(c.height));
+        EXPECT_EQ(OnlyLabel(p).Position, dg::DPoint2D(c.x, 8));
+        EXPECT_FLOAT_EQ(OnlyLabel(p).Expansion, 2.0f);
     }
 }
 
