@@ -130,7 +130,8 @@ void CGMBinParser::ReadPolyBezier() {
 
     // A segment whose points are not all in the data is dropped rather than
     // completed with zeros.
-    const int pointBytes = 2 * VdcValueBytes(*this);
+    // 64-bit: a precision taken from the file can make one value huge.
+    const int64_t pointBytes = 2 * static_cast<int64_t>(VdcValueBytes(*this));
     dg::DPoint2D p[4];
     if (ParamRemaining < 4 * pointBytes) return;
     for (dg::DPoint2D& point : p) ReadPoint(point);
@@ -152,7 +153,7 @@ void CGMBinParser::ReadPolyBezier() {
 
         // Discontinuous segments bring their own start point; continuous ones
         // start where the previous one ended.
-        const int needed = (continuity == 1 ? 4 : 3) * pointBytes;
+        const int64_t needed = (continuity == 1 ? 4 : 3) * pointBytes;
         if (ParamRemaining < needed) break;
         if (continuity == 1)
             ReadPoint(p[0]);

@@ -303,3 +303,12 @@ TEST(BinaryCurves, PolyBezierNeverAddsAnInfinitePoint) {
         EXPECT_TRUE(std::isfinite(pt.y));
     }
 }
+
+TEST(BinaryCurves, PolyBezierWithAHugeVdcPrecisionDrawsNothing) {
+    // One VDC value would take a quarter of a gigabyte: no segment fits.
+    DrawParser p;
+    p.VdcIntegerPrecision = 0x7FFFFFF8;
+    p.Feed(p.Make().Index(1).Points({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
+    p.ReadPolyBezier();
+    EXPECT_TRUE(p.Primitives().empty());
+}
