@@ -1,9 +1,9 @@
 // Text of the picture body: TEXT and RESTRICTED TEXT become labels on the
 // current sheet, and the text attributes set the drawing data's label members
-// the next label is drawn with. Labels are always drawn with the text pen:
-// the pen a polygon left current would paint them in the fill colour, and
-// illustrations put text on white masks. Labels are placed by a horizontal alignment
-// shift computed here; vertical alignment is not applied.
+// the next label is drawn with. Labels are placed by a horizontal alignment
+// shift computed here; vertical alignment is not applied. Labels are always
+// drawn with the text pen: the pen a polygon left current would paint them in
+// the fill colour, and illustrations put their callouts on white masks.
 
 #include "binary/CGMBinParser.h"
 
