@@ -108,6 +108,21 @@ TEST(LumoraDump, RejectsABadArcTolerance) {
     EXPECT_EQ(ok.Status, 0) << ok.Err;
 }
 
+TEST(LumoraDump, TraceGoesToStderrOnly) {
+    // The binary reader traces what it does not handle (BEGIN PICTURE BODY in
+    // the body among them).
+    TempDir dir;
+    std::string path = dir.Write("in.cgm", OnePictureMetafile());
+    Outcome plain = Lumora(dir, {"dump", path});
+    Outcome traced = Lumora(dir, {"dump", path, "--trace"});
+    EXPECT_EQ(plain.Status, 0);
+    EXPECT_EQ(traced.Status, 0);
+    EXPECT_EQ(plain.Err, "");
+    EXPECT_EQ(traced.Out, plain.Out);
+    ASSERT_FALSE(traced.Err.empty());
+    EXPECT_EQ(traced.Err.back(), '\n');
+}
+
 TEST(Lumora, StructureLoadAndHelp) {
     TempDir dir;
     std::string path = dir.Write("engine.cgm", OnePictureMetafile());
