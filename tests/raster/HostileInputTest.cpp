@@ -1,0 +1,195 @@
+// Damaged and hostile input: every decoder writes only inside its own tile
+// and nothing reads outside the element, whatever the bytes say (run under
+// AddressSanitizer to see reads; the sentinel tiles show writes).
+#include "RasterTestSupport.h"
+#include "raster/CellArray.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace rastertest {
+namespace {
+
+class Random {
+public:
+    explicit Random(uint32_t seed) : State(seed) {}
+    uint32_t Next() {
+        State = State * 1664525u + 1013904223u;
+        return State >> 8;
+    }
+    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
+
+private:
+    uint32_t State;
+};
+
+// Flips, overwrites, cuts or extends the bytes at random.
+Bytes Mutate(Bytes data, Random& r) {
+    int edits = 1 + static_cast<int>(r.Below(6));
+    for (int e = 0; e < edits && !data.empty(); ++e) {
+        switch (r.Below(4)) {
+        case 0: data[r.Below(static_cast<uint32_t>(data.size()))] ^= static_cast<uint8_t>(1u << r.Below(8)); break;
+        case 1: data[r.Below(static_cast<uint32_t>(data.size()))] = static_cast<uint8_t>(r.Next()); break;
+        case 2: data.resize(r.Below(static_cast<uint32_t>(data.size()) + 1)); break;
+        default: data.insert(data.begin() + r.Below(static_cast<uint32_t>(data.size())), 0xFF); break;
+        }
+    }
+    return data;
+}
+
+Bytes Jpeg8x8() {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = c.image_height = 8;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(24, 90);
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes b(out, out + size);
+    free(out);
+    return b;
+}
+
+void Append(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void Flush(png_structp) {}
+
+// A palette PNG, its head chunks as a method-specific parameters record.
+Bytes PngTile8x8() {
+    Bytes png;
+    png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(w);
+    png_set_write_fn(w, &png, Append, Flush);
+    png_set_IHDR(w, info, 8, 8, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_ADAM7, 0, 0);
+    png_color palette[2] = {{1, 2, 3}, {200, 100, 50}};
+    png_set_PLTE(w, info, palette, 2);
+    png_write_info(w, info);
+    std::vector<png_byte> row(8, 1);
+    std::vector<png_bytep> rows(8, row.data());
+    png_write_image(w, rows.data());
+    png_write_end(w, info);
+    png_destroy_write_struct(&w, &info);
+    std::vector<Bytes> head;
+    size_t at = 8;
+    while (std::memcmp(&png[at + 4], "IDAT", 4) != 0) {
+        size_t n = static_cast<size_t>(png[at + 2]) << 8 | png[at + 3];
+        head.emplace_back(png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + n + 12));
+        at += n + 12;
+    }
+    Bytes data = MethodRecord(ChunkGroup(head));
+    data.insert(data.end(), png.begin() + static_cast<long>(at), png.end());
+    return data;
+}
+
+using Decoder = void (*)(raster::TileArray&, raster::ByteCursor&, const raster::RasterColours&,
+                         raster::MethodParameters&);
+
+void Bitmap(raster::TileArray& t, raster::ByteCursor& in, const raster::RasterColours& c, raster::MethodParameters& p) {
+    raster::DecodeBitmapTile(t, in, c, p, dg::Color(0, 0, 0), dg::Color(1, 0, 0));
+}
+void T6(raster::TileArray& t, raster::ByteCursor& in, const raster::RasterColours& c, raster::MethodParameters& p) {
+    raster::DecodeT6Tile(t, in, c, p, dg::Color(0, 0, 0), dg::Color(1, 0, 0));
+}
+
+TEST(HostileInputTest, DecodersStayInsideTheirTile) {
+    Bytes t6Seed{0};  // an empty record, then a hand-made G4 line of 8 black, 8 white
+    for (uint8_t b : {0x26, 0xA0, 0x00, 0x10, 0x01}) t6Seed.push_back(b);
+    Bytes jpegSeed{0};
+    Bytes jpeg = Jpeg8x8();
+    jpegSeed.insert(jpegSeed.end(), jpeg.begin(), jpeg.end());
+    struct Target {
+        const char* Name;
+        Decoder Decode;
+        Bytes Seed;
+        int Rounds;
+    } targets[] = {
+        {"bitmap", Bitmap, {0, 0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x00, 0x81, 0x18}, 400},
+        {"run-length", raster::DecodeRunLengthTile, Bytes{6, 0, 6, 0, 1, 0, 8, 3, 1, 2, 2, 0, 3}, 400},
+        {"t6", T6, t6Seed, 200},
+        {"jpeg", raster::DecodeJpegTile, jpegSeed, 200},
+        {"png", raster::DecodePngTile, PngTile8x8(), 200},
+    };
+    std::vector<dg::Color> table(4, dg::Color(0, 0, 1));
+    raster::RasterColours colours;
+    colours.ColourTable = &table;
+    colours.IndexPrecision = colours.IntegerPrecision = 16;
+    Random r(12345);
+    for (const Target& target : targets) {
+        for (int round = 0; round < target.Rounds; ++round) {
+            raster::TileArray tiles;
+            tiles.TilesInPath = 3;
+            tiles.TilesInLine = 3;
+            tiles.CellsPerTileInPath = 1 + static_cast<int>(r.Below(12));
+            tiles.CellsPerTileInLine = 1 + static_cast<int>(r.Below(12));
+            ASSERT_TRUE(tiles.AllocateCells());
+            tiles.TileIndex = round % 5 == 1 ? static_cast<int>(r.Next()) - (1 << 23) : 4;
+            Bytes data = round == 0 ? target.Seed : Mutate(target.Seed, r);
+            raster::ByteCursor in(data.data(), data.size());
+            raster::MethodParameters params;
+            target.Decode(tiles, in, colours, params);
+            EXPECT_TRUE(params.empty()) << target.Name;
+            if (round == 0 && target.Decode != T6) {  // the seeds themselves decode
+                EXPECT_FALSE(Cell(tiles, tiles.CellsPerTileInLine, tiles.CellsPerTileInPath) == kWhite) << target.Name;
+            }
+            // Only the centre tile may change.
+            for (long long y = 0; y < tiles.GridHeight(); ++y)
+                for (long long x = 0; x < tiles.GridWidth(); ++x) {
+                    bool centre = tiles.TileIndex == 4 && y / tiles.CellsPerTileInLine == 1 &&
+                                  x / tiles.CellsPerTileInPath == 1;
+                    if (!centre) {
+                        ASSERT_EQ(Cell(tiles, y, x), kWhite) << target.Name << " round " << round;
+                    }
+                }
+        }
+    }
+}
+
+TEST(HostileInputTest, DamagedElementsThroughTheParser) {
+    Precisions p;
+    Random r(777);
+    Bytes cellArray = CellArrayParams(p, {}, {1, 2});
+    CellArraySpec runs;
+    runs.Nx = 5;
+    runs.Ny = 3;
+    runs.Mode = 0;
+    Bytes runArray = CellArrayParams(p, runs, {0, 2, 1, 0, 0, 0, 2, 0, 0, 9, 3, 0});
+    TileArraySpec spec;
+    spec.TilesInPath = 2;
+    Bytes begin = BeginTileArrayParams(p, spec);
+    Bytes bitonal = BitonalParams(p, 5, {}, {}, MethodRecord({}), {0xF0, 0x0F});
+    Bytes tile = TileParams(p, 6, MethodRecord(Group(6, 1, {0, 8})), {2, 1, 6, 2});
+    for (int round = 0; round < 600; ++round) {
+        RasterParser parser;
+        parser.SetTable({kWhite, kRed, kBlue});
+        parser.CellArray(Mutate(cellArray, r));
+        parser.CellArray(Mutate(runArray, r));
+        parser.BeginTiles(round % 3 ? begin : Mutate(begin, r));
+        parser.Bitonal(Mutate(bitonal, r));
+        parser.Tile(Mutate(tile, r));
+        parser.EndTiles();
+        for (size_t i = 0; i < parser.BitmapCount(); ++i) {
+            const lm2d::BitmapRecord& b = parser.Bitmap(i);
+            ASSERT_GE(b.Size, 54u);
+            EXPECT_EQ(LE32(b.Block.get() + 2), b.Size);
+            EXPECT_LE(b.Left, b.Right);
+            EXPECT_LE(b.Bottom, b.Top);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rastertest
