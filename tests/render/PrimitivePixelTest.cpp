@@ -383,6 +383,25 @@ TEST(RenderLabel, AngleTurnsTheLabel) {
     EXPECT_FALSE(p.InkNear(70, 24, 1));  // where a horizontal label would be
 }
 
+TEST(RenderLabel, FontLabelHeightIsInViewerMillimetres) {
+    // A TrueType label of 20 drawing units is recorded as 20 / 3.78.
+    Scene s;
+    s.Frame();
+    s.D().CurrentPen = 3;
+    s.D().SetLabel("H");
+    s.D().LabelPosition = {20, 20};
+    s.D().CharacterHeight = 20.0f / 3.78f;
+    s.Sheet->AddFontLabel();
+    Picture p(s);
+    int ink = 0, blank = 0;
+    p.Scan({20, 21}, {20 + 20, 21}, ink, blank);
+    EXPECT_GT(ink, 4);
+    p.Scan({20, 37}, {20 + 20, 37}, ink, blank);
+    EXPECT_GT(ink, 4);  // a small label would end far lower
+    p.Scan({10, 43}, {50, 43}, ink, blank);
+    EXPECT_EQ(ink, 0);
+}
+
 TEST(RenderLabel, UnknownFontAndLatin1TextStillDraw) {
     Scene s;
     s.Frame();

@@ -3,6 +3,7 @@
 // sheets counted from 0 as --sheet counts them) and to pages of one PDF.
 
 #include "Loading.h"
+#include "lmrender/GlobalCaches.h"
 #include "lmrender/OutputFile.h"
 
 #include <chrono>
@@ -68,7 +69,19 @@ std::string NumberedPath(const std::string& path, unsigned sheet) {
 
 }  // namespace
 
+namespace {
+int Convert(const Options& options);
+}
+
 int RunConvert(const Options& options) {
+    int status = Convert(options);
+    lmrender::ReleaseGlobalCaches();
+    return status;
+}
+
+namespace {
+
+int Convert(const Options& options) {
     ProgressLine progress;
     std::string out = options.Get("-o");
     lmrender::OutputFormat format;
@@ -139,5 +152,7 @@ int RunConvert(const Options& options) {
     }
     return 0;
 }
+
+}  // namespace
 
 }  // namespace lumora

@@ -63,10 +63,10 @@ std::vector<std::string> LabelCharacters(const std::string& text) {
     return out;
 }
 
-void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, const dg::Color& colour, const PageLayout& page,
-               FontResolver& fonts) {
+void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, const dg::Color& colour,
+               const PageLayout& page, FontResolver& fonts) {
     if (label.Text.empty() || !Finite(label.Position)) return;
-    double height = static_cast<double>(label.Height) * page.Scale;
+    double height = labelHeight * page.Scale;
     if (!(height >= kMinDeviceHeight) || !std::isfinite(height) || height > 4.0 * page.LongSide()) return;
     double expansion = label.Expansion > 0 && std::isfinite(label.Expansion) ? label.Expansion : 1.0;
     double cell = height / expansion;

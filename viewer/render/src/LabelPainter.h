@@ -18,7 +18,16 @@ namespace lmrender {
 // taken as UTF-8 when they are valid UTF-8, otherwise as Latin-1.
 std::vector<std::string> LabelCharacters(const std::string& text);
 
-void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, const dg::Color& colour, const PageLayout& page,
-               FontResolver& fonts);
+// Font labels (TrueType) record their height in screen millimetres of the
+// viewer, 3.78 pixels each: the drawing-unit height is this many times larger.
+constexpr double kFontLabelHeightFactor = 3.7799999713897705;
+
+// The label's height in drawing units.
+inline double LabelHeight(const lm2d::LabelRecord& label, lm2d::PrimitiveKind kind) {
+    return kind == lm2d::PrimitiveKind::FontLabel ? label.Height * kFontLabelHeightFactor : label.Height;
+}
+
+void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double height, const dg::Color& colour,
+               const PageLayout& page, FontResolver& fonts);
 
 }  // namespace lmrender

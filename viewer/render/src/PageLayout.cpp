@@ -1,6 +1,7 @@
 #include "lmrender/PageLayout.h"
 
 #include "ArcGeometry.h"
+#include "LabelPainter.h"
 #include "SheetAccess.h"
 
 #include <algorithm>
@@ -16,12 +17,12 @@ void ExtendPoints(dg::DBox2D& box, PointSpan span) {
 }
 
 // The box of a label's character cells, turned by its angle.
-void ExtendLabel(dg::DBox2D& box, const lm2d::LabelRecord& l) {
+void ExtendLabel(dg::DBox2D& box, const lm2d::LabelRecord& l, double height) {
     if (!Finite(l.Position)) return;
     box.Extend(l.Position);
-    double h = l.Height, e = l.Expansion > 0 && std::isfinite(l.Expansion) ? l.Expansion : 1.0;
+    double h = height, e = l.Expansion > 0 && std::isfinite(l.Expansion) ? l.Expansion : 1.0;
     if (!(h > 0) || !std::isfinite(h)) return;
-    double w = h / e * static_cast<double>(l.Text.size());
+    double w = h / e * static_cast<double>(LabelCharacters(l.Text).size());
     double a = std::isfinite(l.Angle) ? l.Angle : 0.0, c = std::cos(a), s = std::sin(a);
     const double corners[][2] = {{0, -0.3 * h}, {w, -0.3 * h}, {0, 1.2 * h}, {w, 1.2 * h}};
     for (const auto& k : corners) {
@@ -82,7 +83,7 @@ dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
                 break;
             case lm2d::PrimitiveKind::Label:
             case lm2d::PrimitiveKind::FontLabel:
-                if (auto* l = ItemOf(sheet.GetLabels(), p)) ExtendLabel(box, *l);
+                if (auto* l = ItemOf(sheet.GetLabels(), p)) ExtendLabel(box, *l, LabelHeight(*l, p.Kind));
                 break;
             case lm2d::PrimitiveKind::Bitmap:
                 if (auto* b = ItemOf(sheet.GetBitmaps(), p)) {

@@ -15,7 +15,7 @@ struct PointSpan {
     size_t Count = 0;
 };
 
-inline PointSpan PoolSpan(const std::vector<dg::DPoint2D>& pool, uint64_t first, uint64_t count) {
+inline PointSpan PoolSpan(const lm2d::PointPool& pool, uint64_t first, uint64_t count) {
     if (first > pool.size() || count > pool.size() - first) return {};
     return {pool.data() + first, static_cast<size_t>(count)};
 }

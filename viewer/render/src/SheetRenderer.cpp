@@ -234,7 +234,7 @@ private:
             case lm2d::PrimitiveKind::FontLabel:
                 if (auto* l = ItemOf(Sheet.GetLabels(), p)) {
                     Flush();
-                    DrawLabel(Cr, *l, s.Current().Colour, Page, Fonts);
+                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Current().Colour, Page, Fonts);
                 }
                 return;
             case lm2d::PrimitiveKind::Bitmap:
