@@ -136,8 +136,9 @@ void DecodeT6Tile(TileArray& tiles, ByteCursor& in, const RasterColours& colours
         TIFFClose(image);
         return;
     }
-    // Rows that fail to decode come back white; the cells that did decode
-    // are kept either way.
+    // Corrupt data still reads as success; rows the library could not decode
+    // keep this white and show the background.
+    std::memset(raster, 0xFF, sizeof(uint32_t) * static_cast<size_t>(w) * h);
     if (TIFFReadRGBAImage(image, w, h, raster, 0)) {
         Bgr bg = ToBgr(background), fg = ToBgr(foreground);
         for (uint32_t r = 0; r < h; ++r) {

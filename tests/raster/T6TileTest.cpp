@@ -103,5 +103,18 @@ TEST_F(T6TileTest, CorruptStreamLeavesTheNextTileDecodable) {
     EXPECT_EQ(Cell(*Parser.Tiles(), 0, 16), kWhite);  // the empty stream: unchanged
 }
 
+TEST_F(T6TileTest, CutStreamKeepsTheLinesBeforeTheCut) {
+    Open(1, 32, 16);
+    std::vector<std::vector<bool>> image(16, std::vector<bool>(32, false));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) image[y][x] = ((x / (1 + y % 5)) + y) % 2 == 0;
+    Bytes stream = EncodeT6(image);
+    stream.resize(stream.size() / 2);
+    T6(stream);
+    raster::TileArray& t = *Parser.Tiles();
+    for (int x = 0; x < 32; ++x) EXPECT_EQ(Cell(t, 0, x), image[0][x] ? kRed : kBlue) << x;
+    for (int x = 0; x < 32; ++x) EXPECT_EQ(Cell(t, 15, x), kBlue) << x;
+}
+
 }  // namespace
 }  // namespace rastertest
