@@ -182,3 +182,38 @@ TEST(BinaryDrawLoad, CutCurveElementsDrawNothingBroken) {
     ASSERT_EQ(l.Drawing->GetTotalDrawingSheets(), 1u);
     EXPECT_EQ(KindsOf(*l.Drawing->GetDrawingSheet(0, false)), (std::vector<Kind>{Kind::Circle, Kind::Circle}));
 }
+
+TEST(BinaryDrawLoad, LumoraDumpShowsCurvesAndLabels) {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile().FontList({"Arial.ttf"});
+    w.BeginPicture().BeginPictureBody();
+    w.InteriorStyle(0);
+    w.ArcCentreClose(0, 0, 1, 0, 0, 1, 10, 0);
+    w.Ellipse(0, 0, 20, 0, 0, 10);
+    w.PolyBezier(1, {{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    w.TextFontIndex(1).Text(5, 5, "callout");
+    w.EndPicture().EndMetafile();
+    const std::string path = testing::TempDir() + "binary_draw_dump.cgm";
+    ASSERT_TRUE(w.Save(path));
+
+    const std::string command = std::string("\"") + LUMORA_EXE + "\" dump \"" + path + "\"";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string json;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) json.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    std::remove(path.c_str());
+
+    auto count = [&json](const std::string& needle) {
+        int n = 0;
+        for (size_t at = json.find(needle); at != std::string::npos; at = json.find(needle, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"kind\":\"circular_arc\""), 1);
+    EXPECT_EQ(count("\"kind\":\"elliptical_arc\""), 1);
+    EXPECT_EQ(count("\"kind\":\"polyline\""), 1);
+    EXPECT_EQ(count("\"kind\":\"font_label\""), 1);
+    EXPECT_EQ(count("\"style\":3"), 2);  // the pie, and the hollow ellipse after it
+    EXPECT_EQ(count("\"text\":\"callout\""), 1);
+}
