@@ -17,12 +17,19 @@ Primitive& DrawingSheetData::Record(PrimitiveKind kind) {
 void DrawingSheetData::AddPoints(Primitive& p, const dg::DPoint2D* points, size_t count) {
     p.First = Points.size();
     p.Count = count;
-    if (count) Points.insert(Points.end(), points, points + count);
+    Points.Append(points, count);
 }
 
 void DrawingSheetData::AddPolyline(const dvPoint2DList& list, bool disjoint) {
     Primitive& p = Record(disjoint ? PrimitiveKind::DisjointPolyline : PrimitiveKind::Polyline);
     AddPoints(p, list.Data(), list.GetSize());
+}
+
+dg::DPoint2D* DrawingSheetData::AddPolylinePoints(size_t n, bool disjoint) {
+    Primitive& p = Record(disjoint ? PrimitiveKind::DisjointPolyline : PrimitiveKind::Polyline);
+    p.First = Points.size();
+    p.Count = n;
+    return Points.Extend(n);
 }
 
 void DrawingSheetData::AddPolygon(const dvPoint2DList& list) {
@@ -108,7 +115,7 @@ void DrawingSheetData::DeriveArcs(dvPoint2DList** list, float tolerance) {
     DerivedArcsRecord d;
     d.Tolerance = tolerance;
     d.PointFirst = Points.size();
-    Points.insert(Points.end(), points->begin(), points->end());
+    Points.Append(points->Data(), points->GetSize());
     d.Pieces = FitArcs(Points.data() + d.PointFirst, points->GetSize(), tolerance);
     p.First = Derived.size();
     p.Count = points->GetSize();

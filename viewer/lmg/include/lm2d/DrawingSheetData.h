@@ -4,6 +4,7 @@
 
 #include "dg/Geometry.h"
 #include "lm2d/PointList.h"
+#include "lm2d/PointPool.h"
 #include "lm2d/Primitives.h"
 #include "lmg/Export.h"
 
@@ -21,6 +22,10 @@ public:
 
     // disjoint: the points are taken in pairs as separate segments.
     void AddPolyline(const dvPoint2DList& list, bool disjoint);
+    // Records a polyline of n points like AddPolyline and returns where its
+    // points go in the pool: the caller writes all n of them before the next
+    // call on this sheet. Saves readers a list of their own per element.
+    dg::DPoint2D* AddPolylinePoints(size_t n, bool disjoint);
     void AddPolygon(const dvPoint2DList& list);
     void AddPolygon(int count, const dg::DPoint2D* points);
     void AddCircle(const dg::DCircle2D& circle);
@@ -41,7 +46,7 @@ public:
     unsigned GetIndex() const { return Index; }
     DrawingData* GetOwner() const { return Owner; }
     const std::vector<Primitive>& GetPrimitives() const { return Primitives; }
-    const std::vector<dg::DPoint2D>& GetPoints() const { return Points; }
+    const PointPool& GetPoints() const { return Points; }
     const std::vector<dg::DCircle2D>& GetCircles() const { return Circles; }
     const std::vector<dg::DCircularArc2D>& GetCircularArcs() const { return CircularArcs; }
     const std::vector<dg::DEllipticalArc2D>& GetEllipticalArcs() const { return EllipticalArcs; }
@@ -57,7 +62,7 @@ private:
     DrawingData* Owner;
     unsigned Index;
     std::vector<Primitive> Primitives;
-    std::vector<dg::DPoint2D> Points;
+    PointPool Points;
     std::vector<dg::DCircle2D> Circles;
     std::vector<dg::DCircularArc2D> CircularArcs;
     std::vector<dg::DEllipticalArc2D> EllipticalArcs;

@@ -1,0 +1,77 @@
+#include "lm2d/DrawingData.h"
+#include "lm2d/PointPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+dg::DPoint2D Nth(size_t i) { return {static_cast<double>(i), -0.5 * static_cast<double>(i)}; }
+
+// Growth from the heap into a mapping of its own and on within it keeps every
+// point; the sizes cross the switch (1 MB) in small and in large steps.
+TEST(PointPool, KeepsEveryPointAcrossGrowth) {
+    const std::vector<size_t> steps = {1, 7, 1000, 65536, 300000};
+    for (size_t step : steps) {
+        lm2d::PointPool pool;
+        size_t total = 0;
+        while (total < 600000) {
+            dg::DPoint2D* at = pool.Extend(step);
+            for (size_t i = 0; i < step; ++i) at[i] = Nth(total + i);
+            total += step;
+            ASSERT_EQ(pool.size(), total);
+            ASSERT_GE(pool.capacity(), total);
+        }
+        size_t bad = 0;
+        for (size_t i = 0; i < total; ++i) bad += pool[i] != Nth(i);
+        EXPECT_EQ(bad, 0u) << "step " << step;
+        EXPECT_EQ(pool.end() - pool.begin(), static_cast<std::ptrdiff_t>(total));
+        EXPECT_EQ(pool.back(), Nth(total - 1));
+    }
+}
+
+TEST(PointPool, AppendTruncateAndEmpty) {
+    lm2d::PointPool pool;
+    EXPECT_TRUE(pool.empty());
+    EXPECT_EQ(pool.begin(), pool.end());
+    pool.Append(nullptr, 0);
+    EXPECT_TRUE(pool.empty());
+    const dg::DPoint2D pts[3] = {{1, 2}, {3, 4}, {5, 6}};
+    pool.Append(pts, 3);
+    pool.Append(pts, 2);
+    ASSERT_EQ(pool.size(), 5u);
+    EXPECT_EQ(pool[3], pts[0]);
+    pool.Truncate(4);
+    EXPECT_EQ(pool.size(), 4u);
+    pool.Truncate(10);  // never grows
+    EXPECT_EQ(pool.size(), 4u);
+    EXPECT_EQ(std::vector<dg::DPoint2D>(pool.begin(), pool.end()),
+              (std::vector<dg::DPoint2D>{{1, 2}, {3, 4}, {5, 6}, {1, 2}}));
+}
+
+// A polyline whose points the reader writes in place is recorded like one
+// added from a list: same kind, state, First and Count.
+TEST(PointPool, PolylinePointsWrittenInPlaceMatchAList) {
+    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+    lm2d::DrawingSheetData& sheet = *drawing->GetDrawingSheet(0, true);
+    lm2d::dvPoint2DList list;
+    list.Add(1, 1);
+    list.Add(2, 3);
+    sheet.AddPolyline(list, false);
+    drawing->CurrentPen = 3;
+    dg::DPoint2D* at = sheet.AddPolylinePoints(3, true);
+    at[0] = {7, 8};
+    at[1] = {9, 10};
+    at[2] = {11, 12};
+    const auto& prims = sheet.GetPrimitives();
+    ASSERT_EQ(prims.size(), 2u);
+    EXPECT_EQ(prims[1].Kind, lm2d::PrimitiveKind::DisjointPolyline);
+    EXPECT_EQ(prims[1].First, 2u);
+    EXPECT_EQ(prims[1].Count, 3u);
+    EXPECT_EQ(drawing->GetStates()[prims[1].State].CurrentPen, 3);
+    EXPECT_EQ(sheet.GetPoints()[4], dg::DPoint2D(11, 12));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "lm2d/PointPool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define LMG_POOL_MAPPING 1
+#endif
+
+namespace lm2d {
+
+namespace {
+
+constexpr size_t kFirstCapacity = 64;
+#if LMG_POOL_MAPPING
+// From this size on a pool gets a mapping of its own.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
+size_t RoundToPages(size_t bytes) {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+    return (bytes + page - 1) / page * page;
+}
+
+// Large pools are written front to back once: huge pages cut the page faults
+// of filling them by a factor of 512 where the kernel offers them. Only from
+// 16 MB on, so that the one partly written huge page at the end (up to 2 MB
+// resident beyond the points) stays small against the points held.
+constexpr size_t kHugeBytes = size_t(16) << 20;
+
+void AdviseHuge(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kHugeBytes) madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+}
+#endif
+
+}  // namespace
+
+PointPool::~PointPool() { Release(); }
+
+void PointPool::Release() {
+#if LMG_POOL_MAPPING
+    if (MappedBytes) {
+        munmap(Block, MappedBytes);
+    } else
+#endif
+    {
+        std::free(Block);
+    }
+    Block = nullptr;
+    Size = Capacity = MappedBytes = 0;
+}
+
+void PointPool::Append(const dg::DPoint2D* points, size_t n) {
+    if (!n) return;
+    dg::DPoint2D* at = Extend(n);
+    std::memcpy(static_cast<void*>(at), points, n * sizeof(dg::DPoint2D));
+}
+
+void PointPool::Grow(size_t extra) {
+    constexpr size_t kMaxPoints = SIZE_MAX / sizeof(dg::DPoint2D) / 2;
+    if (extra > kMaxPoints - Size) throw std::bad_alloc();
+    size_t want = Size + extra;
+    size_t capacity = Capacity < kFirstCapacity ? kFirstCapacity : Capacity;
+    while (capacity < want) capacity *= 2;
+    size_t bytes = capacity * sizeof(dg::DPoint2D);
+#if LMG_POOL_MAPPING
+    if (bytes >= kMappedBytes) {
+        bytes = RoundToPages(bytes);
+        void* block;
+        if (MappedBytes) {
+            block = mremap(Block, MappedBytes, bytes, MREMAP_MAYMOVE);
+            if (block == MAP_FAILED) throw std::bad_alloc();
+        } else {
+            block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED) throw std::bad_alloc();
+            if (Size) std::memcpy(block, static_cast<const void*>(Block), Size * sizeof(dg::DPoint2D));
+            std::free(Block);
+        }
+        AdviseHuge(block, bytes);
+        Block = static_cast<dg::DPoint2D*>(block);
+        MappedBytes = bytes;
+        Capacity = bytes / sizeof(dg::DPoint2D);
+        return;
+    }
+#endif
+    void* block = std::realloc(static_cast<void*>(Block), bytes);
+    if (!block) throw std::bad_alloc();
+    Block = static_cast<dg::DPoint2D*>(block);
+    Capacity = capacity;
+}
+
+}  // namespace lm2d
