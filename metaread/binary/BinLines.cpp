@@ -20,19 +20,31 @@ int CGMBinParser::PointBytes() const {
 // The points up to the end of the element's data. The count comes from the
 // data length, which the file bounds, so the list is sized once.
 lm2d::dvPoint2DList* CGMBinParser::ReadPointList() {
-    auto* list = new lm2d::dvPoint2DList(static_cast<size_t>(ParamRemaining > 0 ? ParamRemaining : 0) /
-                                         static_cast<size_t>(PointBytes()) + 1);
-    dg::DPoint2D p;
-    while (ParamRemaining > 0) {
-        ReadPoint(p);
-        list->Add(p);
-    }
+    auto* list = new lm2d::dvPoint2DList();
+    list->Points.resize(PointsRemaining());
+    ReadPoints(list->Points.data(), list->Points.size());
     return list;
+}
+
+// A polyline without arc fitting is read straight into the sheet's point pool.
+void CGMBinParser::ReadPolylineInPlace(bool disjoint) {
+    TargetDrawing->CurrentPen = 0;
+    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    if (!sheet) {
+        SkipRemaining();
+        return;
+    }
+    size_t n = PointsRemaining();
+    ReadPoints(sheet->AddPolylinePoints(n, disjoint), n);
 }
 
 void CGMBinParser::ReadPolyline() {
     if (ParamRemaining <= 0) {
         Trace("Error in graphics element!\n");
+        return;
+    }
+    if (!FitArcs) {
+        ReadPolylineInPlace(false);
         return;
     }
     lm2d::dvPoint2DList* list = ReadPointList();
@@ -44,9 +56,7 @@ void CGMBinParser::ReadDisjointPolyline() {
         Trace("Error in graphics element!\n");
         return;
     }
-    PointList list(ReadPointList());
-    TargetDrawing->CurrentPen = 0;
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(*list, true);
+    ReadPolylineInPlace(true);
 }
 
 // Markers are not drawn; the element is only checked and consumed.

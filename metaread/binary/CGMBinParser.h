@@ -51,6 +51,10 @@ public:
     void ReadString(std::string& out);
     double ReadVdc();
     void ReadPoint(dg::DPoint2D& out);
+    // n points as n calls of ReadPoint read them, whole points decoded in bulk.
+    void ReadPoints(dg::DPoint2D* out, size_t n);
+    // Points up to the end of the element's data, the last one possibly cut short.
+    size_t PointsRemaining() const;
     void ReadColour(dg::Color& out);
     static double IntPower(double base, int n);
 
@@ -117,6 +121,7 @@ protected:
     void ReadRectangle();
     // Points up to the end of the element's data, in a new list the caller owns.
     lm2d::dvPoint2DList* ReadPointList();
+    void ReadPolylineInPlace(bool disjoint);
     int PointBytes() const;
 
     // Circles, arcs, ellipses and curves.

@@ -1,0 +1,84 @@
+// Runs of points straight out of the parameter data. Point lists are the bulk
+// of most metafiles, so the common VDC encodings are decoded here in one tight
+// loop over whole points; every value comes out exactly as ReadPoint gives it.
+
+#include "binary/CGMBinParser.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+inline uint32_t Big16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
+
+inline uint32_t Big32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+inline uint64_t Big64(const unsigned char* p) { return static_cast<uint64_t>(Big32(p)) << 32 | Big32(p + 4); }
+
+// IEEE single precision as the value reader decodes it: infinities and NaNs
+// read as positive zero, everything else as the number itself.
+inline double Single(uint32_t bits) {
+    if ((bits & 0x7F800000u) == 0x7F800000u) return 0.0;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+inline double Double(uint64_t bits) {
+    if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) return 0.0;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// Whole points: the loop body decodes one value from p.
+template <int Bytes, class Decode>
+size_t Run(const unsigned char* p, size_t count, dg::DPoint2D* out, double scale, Decode decode) {
+    for (size_t i = 0; i < count; ++i, p += 2 * Bytes) {
+        out[i].x = decode(p) * scale;
+        out[i].y = decode(p + Bytes) * scale;
+    }
+    return count;
+}
+
+}  // namespace
+
+size_t CGMBinParser::PointsRemaining() const {
+    if (ParamRemaining <= 0) return 0;
+    size_t bytes = static_cast<size_t>(PointBytes());
+    return (static_cast<size_t>(ParamRemaining) + bytes - 1) / bytes;
+}
+
+void CGMBinParser::ReadPoints(dg::DPoint2D* out, size_t n) {
+    const int pointBytes = PointBytes();
+    size_t whole = ParamRemaining > 0 ? static_cast<size_t>(ParamRemaining) / static_cast<size_t>(pointBytes) : 0;
+    if (whole > n) whole = n;
+    const unsigned char* p = ParamBuffer.get() + (ParamTotal - ParamRemaining);
+    const double scale = CoordinateScale;
+    size_t done = 0;
+    if (whole) {
+        if (VdcType != 1) {
+            if (VdcIntegerPrecision == 16)
+                done = Run<2>(p, whole, out, scale, [](const unsigned char* q) { return static_cast<double>(static_cast<int16_t>(Big16(q))); });
+            else if (VdcIntegerPrecision == 32)
+                done = Run<4>(p, whole, out, scale, [](const unsigned char* q) { return static_cast<double>(static_cast<int32_t>(Big32(q))); });
+        } else if (VdcRealPrecision == 32) {
+            if (VdcRealForm == 1)
+                done = Run<4>(p, whole, out, scale, [](const unsigned char* q) {
+                    double v = static_cast<int16_t>(Big16(q)) + Big16(q + 2) / 65536.0;
+                    return static_cast<double>(static_cast<float>(v));
+                });
+            else
+                done = Run<4>(p, whole, out, scale, [](const unsigned char* q) { return Single(Big32(q)); });
+        } else if (VdcRealPrecision == 64 && VdcRealForm != 1) {
+            done = Run<8>(p, whole, out, scale, [](const unsigned char* q) {
+                return static_cast<double>(static_cast<float>(Double(Big64(q))));
+            });
+        }
+        ParamRemaining -= static_cast<int>(done) * pointBytes;
+    }
+    // Other encodings, and a point cut short by the end of the data.
+    for (; done < n; ++done) ReadPoint(out[done]);
+}
