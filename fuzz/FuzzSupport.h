@@ -5,6 +5,8 @@
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
 
+#include <sanitizer/allocator_interface.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,68 @@
 #include <unistd.h>
 
 namespace fuzz {
+
+// Heap a load of a small file may hold at once when the file has no raster
+// element (cell arrays and tile grids have their own cap in cells).
+constexpr size_t kLoadHeapLimit = size_t(64) << 20;
+
+// Live heap bytes, counted through the sanitizer allocator's hooks.
+struct HeapMeter {
+    size_t Live = 0;
+    size_t Peak = 0;
+    static HeapMeter& Get() {
+        static HeapMeter m;
+        return m;
+    }
+};
+
+inline void OnMalloc(const volatile void* p, size_t size) {
+    HeapMeter& m = HeapMeter::Get();
+    m.Live += size;
+    if (m.Live > m.Peak) m.Peak = m.Live;
+}
+inline void OnFree(const volatile void* p) {
+    if (!p) return;
+    HeapMeter& m = HeapMeter::Get();
+    size_t size = __sanitizer_get_allocated_size(const_cast<const void*>(p));
+    m.Live = size < m.Live ? m.Live - size : 0;
+}
+
+inline void InstallHeapMeter() {
+    static bool done = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    (void)done;
+}
+
+// Whether bytes that start like a binary metafile hold a raster element
+// anywhere (cell array, begin tile array, tile, bitonal tile): element
+// headers are walked as the binary reader walks them. Anything that is
+// not binary CGM (clear text has no raster elements) holds none; gzip is
+// checked by its caller on the plain bytes.
+inline bool HoldsRasterElement(const uint8_t* d, size_t n) {
+    if (n >= 2 && d[0] == 0x1F && d[1] == 0x8B) return true;  // compressed: cannot tell
+    if (n == 0 || d[0] != 0x00) return false;
+    size_t at = 0;
+    while (at + 2 <= n) {
+        unsigned word = unsigned(d[at]) << 8 | d[at + 1];
+        at += 2;
+        int key = int((word >> 12) & 0xF) * 128 + int((word >> 5) & 0x7F);
+        if (key == 19 || key == 521 || key == 540 || key == 541) return true;
+        size_t length = word & 0x1F;
+        if (length == 31) {
+            bool more = true;
+            while (more && at + 2 <= n) {
+                unsigned part = unsigned(d[at]) << 8 | d[at + 1];
+                at += 2;
+                more = (part & 0x8000) != 0;
+                at += (part & 0x7FFF) + (part & 1);
+                if (more && at > n) return false;
+            }
+        } else {
+            at += length + (length & 1);
+        }
+    }
+    return false;
+}
 
 inline const std::string& ScratchPath() {
     static std::string path = [] {
@@ -32,13 +96,26 @@ inline bool WriteScratch(const uint8_t* data, size_t size) {
 }
 
 // Detects the encoding and loads the scratch file into a fresh drawing, as
-// the drawing loader does.
-inline void LoadScratch() {
-    std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(ScratchPath())));
-    if (!parser) return;
-    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
-    parser->SetFitArc(true, 0.5f);
-    parser->Load(ScratchPath().c_str(), drawing.Get());
+// the drawing loader does. Without raster elements the load may not hold
+// more than kLoadHeapLimit of heap at any moment: more is a finding.
+inline void LoadScratch(bool mayHoldRaster = true) {
+    InstallHeapMeter();
+    HeapMeter& meter = HeapMeter::Get();
+    meter.Peak = meter.Live;
+    const size_t before = meter.Live;
+    {
+        std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(ScratchPath())));
+        if (!parser) return;
+        lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+        parser->SetFitArc(true, 0.5f);
+        parser->Load(ScratchPath().c_str(), drawing.Get());
+    }
+    const size_t used = meter.Peak - before;
+    if (!mayHoldRaster && used > kLoadHeapLimit) {
+        std::fprintf(stderr, "==%d== ERROR: a load without raster elements held %zu MB of heap\n", getpid(),
+                     used >> 20);
+        std::abort();
+    }
 }
 
 // The plug-in's few standard-output messages would drown the fuzzer's log.

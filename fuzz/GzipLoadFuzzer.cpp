@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rc != Z_STREAM_END) return 0;
     // Also cut the stream short now and then, as a truncated download would.
     if (size > 0 && (data[0] & 0x0F) == 0x0F && produced > 20) produced -= data[size - 1] % (produced - 20);
-    if (fuzz::WriteScratch(out.data(), produced)) fuzz::LoadScratch();
+    if (fuzz::WriteScratch(out.data(), produced)) fuzz::LoadScratch(fuzz::HoldsRasterElement(data, size));
     return 0;
 }

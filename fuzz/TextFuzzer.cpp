@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.reserve(size + 1);
     if (size == 0 || data[0] != 'B') text.push_back('B');
     text.insert(text.end(), data, data + size);
-    if (fuzz::WriteScratch(text.data(), text.size())) fuzz::LoadScratch();
+    if (fuzz::WriteScratch(text.data(), text.size())) fuzz::LoadScratch(false);
     return 0;
 }

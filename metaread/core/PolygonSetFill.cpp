@@ -23,19 +23,21 @@ bool PolygonSetFill::Close() {
     return true;
 }
 
+bool PolygonSetFill::FillContours() {
+    lm2d::DrawingData* drawing = Parser->TargetDrawing;
+    for (auto& polygon : Polygons) {
+        for (auto& contour : polygon->Contours) {
+            drawing->CurrentPen = 2;
+            // No sheet past the drawing's last possible one.
+            if (lm2d::DrawingSheetData* sheet = Parser->CurrentSheetData()) sheet->AddPolygon(*contour);
+        }
+    }
+    return !Polygons.empty();
+}
+
 bool PolygonSetFill::Fill() {
     if (!Ready) return false;
-    lm2d::DrawingData* drawing = Parser->TargetDrawing;
-    if (Polygons.size() <= 1) {
-        for (auto& polygon : Polygons) {
-            for (auto& contour : polygon->Contours) {
-                drawing->CurrentPen = 2;
-                // No sheet past the drawing's last possible one.
-                if (lm2d::DrawingSheetData* sheet = Parser->CurrentSheetData()) sheet->AddPolygon(*contour);
-            }
-        }
-        return Polygons.size() == 1;
-    }
+    if (Polygons.size() <= 1) return FillContours();
     // Two or more polygons: tessellation comes in Tessellation.cpp.
     return FillTessellated();
 }

@@ -8,7 +8,9 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -91,10 +93,12 @@ void CALLBACK OnEnd(void*) {}
 
 using Callback = void(CALLBACK*)();
 
-// Feeds one contour: a repeated closing point (and a repeated second point)
-// is dropped from contours of more than four points, and so is every point
-// that is not finite in single precision.
-void FeedContour(GLUtesselator* tess, TessellationState& s, const lm2d::dvPoint2DList& c, long capacity) {
+// Stores the points of one contour that go to the tessellator, as (x, y, 0)
+// in single precision, behind those already in the vertex buffer: a repeated
+// closing point (and a repeated second point) is dropped from contours of
+// more than four points, and so is every point that is not finite in single
+// precision. Returns the number of points stored.
+long StoreContour(TessellationState& s, const lm2d::dvPoint2DList& c, long capacity) {
     size_t n = c.GetSize();
     auto same = [&](size_t i, size_t j) {
         return static_cast<float>(c[i].x) == static_cast<float>(c[j].x) &&
@@ -115,8 +119,9 @@ void FeedContour(GLUtesselator* tess, TessellationState& s, const lm2d::dvPoint2
             to = n;
         }
     }
+    long stored = 0;
     for (size_t i = from; i < to; ++i) {
-        if (s.VerticesUsed + 3 > capacity) return;  // never beyond the borrowed buffer
+        if (s.VerticesUsed + 3 > capacity) break;  // never beyond the borrowed buffer
         const float x = static_cast<float>(c[i].x), y = static_cast<float>(c[i].y);
         // A point off the plane (NaN, infinite, or beyond single precision)
         // has no place in the outline, and a NaN crashes the tessellator.
@@ -126,8 +131,82 @@ void FeedContour(GLUtesselator* tess, TessellationState& s, const lm2d::dvPoint2
         v[1] = y;
         v[2] = 0.0;
         s.VerticesUsed += 3;
-        gluTessVertex(tess, v, v);
+        ++stored;
     }
+    return stored;
+}
+
+// Contours as runs of stored points: [First, First + Count).
+struct ContourRun {
+    long First;
+    long Count;
+};
+
+struct Edge {
+    double X0, Y0, X1, Y1;  // X0 <= X1
+    long From;              // index of its first point
+    long Run;               // contour it belongs to
+};
+
+double Cross(double ax, double ay, double bx, double by, double cx, double cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// Closed segments that meet (cross, touch or overlap), given overlapping x ranges.
+bool Meet(const Edge& a, const Edge& b) {
+    if (std::max(a.Y0, a.Y1) < std::min(b.Y0, b.Y1) || std::max(b.Y0, b.Y1) < std::min(a.Y0, a.Y1)) return false;
+    const double d1 = Cross(a.X0, a.Y0, a.X1, a.Y1, b.X0, b.Y0), d2 = Cross(a.X0, a.Y0, a.X1, a.Y1, b.X1, b.Y1);
+    const double d3 = Cross(b.X0, b.Y0, b.X1, b.Y1, a.X0, a.Y0), d4 = Cross(b.X0, b.Y0, b.X1, b.Y1, a.X1, a.Y1);
+    return ((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0));
+}
+
+// Whether the stored contours are within the work one set may cost the
+// tessellator: a sweep over x counts the most edges a vertical line crosses
+// and the crossings between edges that are not neighbours in a contour.
+bool WithinBounds(const double* v, const std::vector<ContourRun>& runs, long points) {
+    if (points > PolygonSetFill::kMaxTessellatedPoints) return false;
+    std::vector<Edge> edges;
+    edges.reserve(static_cast<size_t>(points));
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const ContourRun& run = runs[r];
+        if (run.Count < 2) continue;
+        for (long k = 0; k < run.Count; ++k) {
+            const double* p = v + 3 * (run.First + k);
+            const double* q = v + 3 * (run.First + (k + 1) % run.Count);
+            Edge e{p[0], p[1], q[0], q[1], k, static_cast<long>(r)};
+            if (e.X0 > e.X1) {
+                std::swap(e.X0, e.X1);
+                std::swap(e.Y0, e.Y1);
+            }
+            edges.push_back(e);
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.X0 < b.X0; });
+    std::vector<const Edge*> active;
+    long long tests = 0;
+    long crossings = 0;
+    size_t widest = 0;
+    for (const Edge& e : edges) {
+        for (size_t i = 0; i < active.size();) {
+            const Edge& o = *active[i];
+            if (o.X1 < e.X0) {  // behind the sweep line
+                active[i] = active.back();
+                active.pop_back();
+                continue;
+            }
+            ++i;
+            if (++tests > PolygonSetFill::kMaxPairTests) return false;
+            if (o.Run == e.Run) {
+                const long count = runs[static_cast<size_t>(e.Run)].Count;
+                const long gap = std::labs(o.From - e.From);
+                if (gap <= 1 || gap == count - 1) continue;  // neighbours share a point
+            }
+            if (Meet(o, e) && ++crossings > PolygonSetFill::kMaxCrossings) return false;
+        }
+        active.push_back(&e);
+        widest = std::max(widest, active.size());
+    }
+    return static_cast<long long>(points) * static_cast<long long>(widest) <= PolygonSetFill::kMaxSweepWork;
 }
 
 }  // namespace
@@ -142,6 +221,17 @@ bool PolygonSetFill::FillTessellated() {
     if (points != 0) s.Vertices = VertexBuffer;
     long capacity = s.Vertices ? VertexBufferCapacity : 0;
 
+    // Everything the tessellator would be fed goes to the vertex buffer
+    // first, so that its cost can be judged before it starts.
+    std::vector<ContourRun> runs;
+    for (auto& polygon : Polygons) {
+        for (auto& contour : polygon->Contours) {
+            const long first = s.VerticesUsed / 3;
+            runs.push_back({first, StoreContour(s, *contour, capacity)});
+        }
+    }
+    if (!WithinBounds(s.Vertices, runs, s.VerticesUsed / 3)) return FillContours();
+
     GLUtesselator* tess = gluNewTess();
     if (!tess) return false;
     gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(OnBegin));
@@ -151,12 +241,13 @@ bool PolygonSetFill::FillTessellated() {
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(OnCombine));
     gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
     gluTessBeginPolygon(tess, &s);
-    for (auto& polygon : Polygons) {
-        for (auto& contour : polygon->Contours) {
-            gluTessBeginContour(tess);
-            FeedContour(tess, s, *contour, capacity);
-            gluTessEndContour(tess);
+    for (const ContourRun& run : runs) {
+        gluTessBeginContour(tess);
+        for (long k = 0; k < run.Count; ++k) {
+            double* v = s.Vertices + 3 * (run.First + k);
+            gluTessVertex(tess, v, v);
         }
+        gluTessEndContour(tess);
     }
     gluTessEndPolygon(tess);
     gluDeleteTess(tess);

@@ -2,6 +2,7 @@
 // in process without a crash, a sanitizer report or a hang, and every prefix
 // of a few real files does too (a cut download must never hurt).
 
+#include "../../fuzz/TileFuzz.h"
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
 
@@ -55,10 +56,36 @@ std::vector<char> ReadAll(const fs::path& p) {
 
 }  // namespace
 
+// fuzz/regressions/load holds whole files; fuzz/regressions/<Target> holds
+// inputs of one tile decoder target, laid out as fuzz/TileFuzz.h says.
 TEST(Robustness, RegressionInputsLoad) {
-    for (const auto& f : FilesBelow(REGRESSIONS_DIR)) {
+    for (const auto& f : FilesBelow(std::string(REGRESSIONS_DIR) + "/load")) {
         SCOPED_TRACE(f.string());
         LoadFile(f.string());
+    }
+}
+
+TEST(Robustness, RegressionTilesDecode) {
+    for (const auto& f : FilesBelow(REGRESSIONS_DIR)) {
+        const std::string target = f.parent_path().filename().string();
+        if (target == "load") continue;
+        SCOPED_TRACE(f.string());
+        auto bytes = ReadAll(f);
+        fuzz::TileInput tile;
+        if (!tile.Open(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) continue;
+        raster::MethodParameters params;
+        if (target == "T6TileFuzzer")
+            raster::DecodeT6Tile(tile.Tiles, tile.Data, tile.Colours, params, tile.Background, tile.Foreground);
+        else if (target == "JpegTileFuzzer")
+            raster::DecodeJpegTile(tile.Tiles, tile.Data, tile.Colours, params);
+        else if (target == "PngTileFuzzer")
+            raster::DecodePngTile(tile.Tiles, tile.Data, tile.Colours, params);
+        else if (target == "SimpleTileFuzzer" && (tile.Extra & 1))
+            raster::DecodeRunLengthTile(tile.Tiles, tile.Data, tile.Colours, params);
+        else if (target == "SimpleTileFuzzer")
+            raster::DecodeBitmapTile(tile.Tiles, tile.Data, tile.Colours, params, tile.Background, tile.Foreground);
+        else
+            ADD_FAILURE() << "no decoder for " << target;
     }
 }
 

@@ -1,0 +1,231 @@
+// Writes small seed inputs for the fuzz targets: tiles made by the image
+// libraries themselves (JPEG, PNG, T.6) behind the tile header of
+// TileFuzz.h, and binary metafiles made with the test-side writer.
+//   fuzz_seeds DIR    writes DIR/<Target>/<name>
+#include "../tests/support/CgmWriter.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cgmtest::Bytes;
+namespace fs = std::filesystem;
+
+void Put(const fs::path& dir, const std::string& target, const std::string& name, const Bytes& b) {
+    fs::create_directories(dir / target);
+    std::FILE* f = std::fopen((dir / target / name).c_str(), "wb");
+    if (!f) return;
+    if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+// Tile header (TileFuzz.h): w x h cells, 16-bit index and integer precision,
+// 8-bit colour precision.
+Bytes Header(int w, int h, bool direct, int extra = 0) {
+    return {static_cast<uint8_t>(w - 1), static_cast<uint8_t>(h - 1), static_cast<uint8_t>(0x09 | (direct ? 0x40 : 0)),
+            static_cast<uint8_t>(extra << 5)};
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes Group(int type, int count, const Bytes& members) {
+    Bytes g{static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), static_cast<uint8_t>(count >> 8),
+            static_cast<uint8_t>(count)};
+    g.insert(g.end(), members.begin(), members.end());
+    return g;
+}
+Bytes Record(const Bytes& groups) {
+    Bytes out{static_cast<uint8_t>(groups.size())};
+    out.insert(out.end(), groups.begin(), groups.end());
+    return out;
+}
+
+Bytes Jpeg(int w, int h, int components, bool progressive) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = components;
+    c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 50, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * components);
+    for (int y = 0; y < h; ++y) {
+        for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>((x * 37 + y * 11) & 0xFF);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes b(out, out + size);
+    free(out);
+    return b;
+}
+
+void PngWrite(png_structp png, png_bytep data, png_size_t n) {
+    auto* b = static_cast<Bytes*>(png_get_io_ptr(png));
+    b->insert(b->end(), data, data + n);
+}
+void PngFlush(png_structp) {}
+
+// Whole PNG stream without its signature.
+Bytes Png(int w, int h, int colourType, int depth, bool interlaced) {
+    Bytes b;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &b, PngWrite, PngFlush);
+    png_set_IHDR(png, info, w, h, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 4);
+    png_write_info(png, info);
+    int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    std::vector<unsigned char> row(static_cast<size_t>(w) * channels * (depth == 16 ? 2 : 1) + 8);
+    int passes = png_set_interlace_handling(png);
+    for (int p = 0; p < passes; ++p)
+        for (int y = 0; y < h; ++y) {
+            for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>((x * 13 + y * 7) & (depth < 8 ? 0x55 : 0xFF));
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    b.erase(b.begin(), b.begin() + 8);
+    return b;
+}
+
+// Splits a stream (without signature) into its chunks before IDAT and the rest.
+void SplitPng(const Bytes& s, Bytes* head, Bytes* rest) {
+    std::vector<Bytes> chunks;
+    size_t at = 0;
+    while (at + 8 <= s.size()) {
+        uint32_t n = static_cast<uint32_t>(s[at]) << 24 | s[at + 1] << 16 | s[at + 2] << 8 | s[at + 3];
+        if (std::string(s.begin() + at + 4, s.begin() + at + 8) == "IDAT") break;
+        chunks.emplace_back(s.begin() + at, s.begin() + at + 12 + n);
+        at += 12 + n;
+    }
+    Bytes members;
+    for (const Bytes& c : chunks) {
+        members.insert(members.end(), c.begin(), c.end());
+        if (c.size() & 1) members.push_back(0);
+    }
+    *head = Group(20, static_cast<int>(chunks.size()), members);
+    rest->assign(s.begin() + at, s.end());
+}
+
+Bytes T6(int w, int h) {
+    char name[] = "/tmp/lumora-seed-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) return {};
+    close(fd);
+    TIFF* out = TIFFOpen(name, "w");
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<unsigned char> row((w + 7) / 8);
+    for (int y = 0; y < h; ++y) {
+        for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>(0x0F << (y % 5));
+        TIFFWriteScanline(out, row.data(), y, 0);
+    }
+    TIFFClose(out);
+    TIFF* in = TIFFOpen(name, "r");
+    Bytes strip(static_cast<size_t>(TIFFRawStripSize(in, 0)));
+    TIFFReadRawStrip(in, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+    TIFFClose(in);
+    unlink(name);
+    return strip;
+}
+
+using Points = std::vector<std::pair<std::pair<double, double>, int>>;
+
+// A closed outline of a polygon set: edge-out flag 3 (close visible) on its last point.
+void Outline(Points& set, const std::vector<std::pair<double, double>>& pts) {
+    for (size_t i = 0; i < pts.size(); ++i) set.push_back({pts[i], i + 1 == pts.size() ? 3 : 1});
+}
+
+std::vector<std::pair<double, double>> Star(int spikes, double inner, double outer, double cx, double cy) {
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 2 * spikes; ++i) {
+        double a = M_PI * i / spikes, r = (i & 1) ? inner : outer;
+        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return pts;
+}
+
+Bytes Metafile(const Points& set) {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("seed");
+    w.MetafileVersion(1);
+    w.BeginPicture("p");
+    w.BeginPictureBody();
+    w.InteriorStyle(1);
+    w.PolygonSet(set);
+    w.EndPicture();
+    w.EndMetafile();
+    return w.Data();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    fs::path dir = argv[1];
+    Put(dir, "JpegTileFuzzer", "rgb8x8", Join({Header(8, 8, true), Record({}), Jpeg(8, 8, 3, false)}));
+    Put(dir, "JpegTileFuzzer", "grey16x8", Join({Header(16, 8, false), Record({}), Jpeg(16, 8, 1, false)}));
+    Put(dir, "JpegTileFuzzer", "progressive8x16", Join({Header(8, 16, true), Record({}), Jpeg(8, 16, 3, true)}));
+
+    struct PngCase { const char* Name; int Type, Depth; bool Interlaced; };
+    for (const PngCase& c : {PngCase{"rgb", PNG_COLOR_TYPE_RGB, 8, false}, PngCase{"palette", PNG_COLOR_TYPE_PALETTE, 2, false},
+                             PngCase{"grey16-interlaced", PNG_COLOR_TYPE_GRAY, 16, true},
+                             PngCase{"rgba-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true}}) {
+        Bytes head, rest;
+        SplitPng(Png(6, 5, c.Type, c.Depth, c.Interlaced), &head, &rest);
+        Put(dir, "PngTileFuzzer", c.Name, Join({Header(6, 5, true), Record(head), rest}));
+    }
+
+    Put(dir, "T6TileFuzzer", "t6-16x4", Join({Header(16, 4, false), Record({}), T6(16, 4)}));
+    Put(dir, "T6TileFuzzer", "t6-40x9", Join({Header(40, 9, false), Record({}), T6(40, 9)}));
+
+    Put(dir, "SimpleTileFuzzer", "bitmap", Join({Header(12, 3, false, 0), Record({}), {0xA5, 0xF0, 0x5A, 0x0F, 0xFF, 0x10}}));
+    Put(dir, "SimpleTileFuzzer", "runs-indexed",
+        Join({Header(8, 2, false, 1), Record(Group(6, 1, {0, 16})), {0, 5, 1, 0, 9, 2, 0, 2, 3}}));
+    Put(dir, "SimpleTileFuzzer", "runs-direct",
+        Join({Header(8, 2, true, 1), Record(Group(6, 1, {0, 8})), {7, 255, 0, 0, 9, 0, 0, 255}}));
+
+    Points holes;
+    Outline(holes, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Outline(holes, {{20, 20}, {80, 20}, {80, 80}, {20, 80}});
+    Outline(holes, {{50, -10}, {110, 50}, {50, 110}, {-10, 50}});
+    Put(dir, "LoadFuzzer", "polygon-set-holes", Metafile(holes));
+    Points star;
+    Outline(star, Star(100, 10, 1000, 0, 0));
+    Outline(star, Star(7, 100, 1200, 50, 50));
+    Put(dir, "LoadFuzzer", "polygon-set-stars", Metafile(star));
+    return 0;
+}
