@@ -56,6 +56,16 @@ TEST(RenderSvg, PrimitivesBecomeTheirElements) {
     EXPECT_EQ(Count(svg, "<image"), 1u);                                   // the bitmap
 }
 
+TEST(RenderSvg, HatchIsClippedToItsArea) {
+    Scene s;
+    s.Frame();
+    s.D().FillStyle = 7;
+    s.Rect(10, 10, 40, 40);
+    std::string svg = Svg(s);
+    EXPECT_EQ(Count(svg, "<clipPath"), 1u);
+    EXPECT_NE(svg.find("clip-path=\"url(#clip"), std::string::npos);
+}
+
 TEST(RenderSvg, ConsecutiveLinesShareOnePath) {
     Scene s;
     for (int i = 0; i < 50; ++i) s.Line({{0.0, double(i)}, {100.0, double(i)}});

@@ -171,6 +171,35 @@ TEST(RenderLine, SolidDashedAndInvisible) {
     }
 }
 
+TEST(RenderLine, DashesRunOnAcrossALongPolyline) {
+    // A polyline long enough to be stroked in pieces dashes like one
+    // straight segment over the same way.
+    const float dash[] = {0.7f, 0.3f};
+    lm2d::LineStyle dashed;
+    dashed.Set(lm2d::LineStyle::DASHED, 2, dash);
+    std::vector<bool> ink[2];
+    for (int variant = 0; variant < 2; ++variant) {
+        Scene s;
+        s.Frame();
+        s.D().LineStyles.SetLineStyleIndex(9, dashed);
+        s.D().LineType = 9;
+        lm2d::dvPoint2DList list;
+        int n = variant == 0 ? 1 : 5000;
+        for (int i = 0; i <= n; ++i) list.Add(10 + 80.0 * i / n, 50);
+        s.Sheet->AddPolyline(list, false);
+        Picture p(s, 1000);
+        for (double x = 10; x < 90; x += 0.05) ink[variant].push_back(!p.At(x, 50).White());
+    }
+    size_t same = 0, inked = 0;
+    for (size_t i = 0; i < ink[0].size(); ++i) {
+        same += ink[0][i] == ink[1][i];
+        inked += ink[0][i];
+    }
+    EXPECT_GT(inked, ink[0].size() / 2);
+    EXPECT_LT(inked, ink[0].size() * 9 / 10);
+    EXPECT_GT(same, ink[0].size() * 97 / 100);
+}
+
 TEST(RenderLine, HairlineOfWidthZeroIsVisible) {
     Scene s;
     s.Frame();
