@@ -19,8 +19,8 @@ namespace {
 constexpr int kEdgePen = 1;
 constexpr int kFillPen = 2;
 constexpr int kAbsoluteWidth = 3;
-// Progress is reported after this many primitives.
-constexpr size_t kProgressStep = 1 << 16;
+// Progress is reported after about this many primitives and points.
+constexpr uint64_t kProgressStep = 1 << 18;
 
 // A closed (or closable) area: the shape of a polygon, circle or closed arc.
 struct Area {
@@ -43,12 +43,16 @@ public:
         const auto& prims = Sheet.GetPrimitives();
         const auto& states = Drawing.GetStates();
         static const lm2d::DrawState kDefaultState;
+        // Work is counted in points as well as primitives: one polyline can
+        // hold a million of them.
+        uint64_t work = 0, reported = 0;
         for (size_t i = 0; i < prims.size(); ++i) {
             const lm2d::Primitive& p = prims[i];
             const lm2d::DrawState& s = p.State < states.size() ? states[p.State] : kDefaultState;
             Draw(p, s);
-            if (progress && (i + 1) % kProgressStep == 0) {
-                Flush();
+            work += 1 + p.Count;
+            if (progress && work - reported >= kProgressStep) {
+                reported = work;
                 progress(i + 1, prims.size());
             }
         }
