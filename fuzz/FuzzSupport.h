@@ -4,6 +4,7 @@
 
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
+#include "lm2d/DrawingSheetData.h"
 
 #include <sanitizer/allocator_interface.h>
 
@@ -103,14 +104,20 @@ inline void LoadScratch(bool mayHoldRaster = true) {
     HeapMeter& meter = HeapMeter::Get();
     meter.Peak = meter.Live;
     const size_t before = meter.Live;
+    size_t mapped = 0;  // large point pools live in mappings of their own
     {
         std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(ScratchPath())));
         if (!parser) return;
         lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
         parser->SetFitArc(true, 0.5f);
         parser->Load(ScratchPath().c_str(), drawing.Get());
+        for (unsigned i = 0; i < drawing->GetTotalDrawingSheets(); ++i) {
+            const lm2d::DrawingSheetData* sheet = drawing->GetDrawingSheet(i, false);
+            if (sheet && sheet->GetPoints().size() * sizeof(dg::DPoint2D) >= (size_t(1) << 20))
+                mapped += sheet->GetPoints().size() * sizeof(dg::DPoint2D);
+        }
     }
-    const size_t used = meter.Peak - before;
+    const size_t used = meter.Peak - before + mapped;
     if (!mayHoldRaster && used > kLoadHeapLimit) {
         std::fprintf(stderr, "==%d== ERROR: a load without raster elements held %zu MB of heap\n", getpid(),
                      used >> 20);

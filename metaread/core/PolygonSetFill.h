@@ -40,9 +40,9 @@ public:
     // points it would be fed (see above).
     static constexpr long kMaxTessellatedPoints = 20000;
     // Points times the most edges any vertical line crosses: the sweep's work.
-    static constexpr long long kMaxSweepWork = 1LL << 26;
+    static constexpr long long kMaxSweepWork = 1LL << 25;
     // Pairs of edges whose x ranges overlap, examined to count crossings.
-    static constexpr long long kMaxPairTests = 1LL << 24;
+    static constexpr long long kMaxPairTests = 1LL << 22;
     // Crossings and touches between edges that are not neighbours.
     static constexpr long kMaxCrossings = 8192;
 
