@@ -1,14 +1,16 @@
-// Loads each file given and prints, per file, the wall time of the load and
-// the most heap it held at once (malloc is counted for the whole process,
-// native libraries included). Run by hand over a fuzz corpus to find the
+// Loads each file given and prints, per file, the processor time of the load
+// and the most heap it held at once (malloc is counted for the whole process,
+// native libraries included; point pools in mappings of their own are added
+// at their capacity). Run by hand over a fuzz corpus to find the
 // costliest inputs; not a test.
-//   load_probe FILE...   prints "<ms> <peak KB> <size> <file>" lines
+//   load_probe FILE...   prints "<cpu ms> <peak KB> <size> <file>" lines
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
+#include "lm2d/DrawingSheetData.h"
 
 #include <malloc.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -76,17 +78,24 @@ int main(int argc, char** argv) {
         stat(argv[i], &st);
         const size_t before = gLive;
         gPeak = gLive;
-        auto start = std::chrono::steady_clock::now();
+        size_t mapped = 0;  // large point pools live in mappings of their own
+        std::clock_t start = std::clock();
         {
             std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(argv[i])));
             if (parser) {
                 lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
                 parser->SetFitArc(true, 0.5f);
                 parser->Load(argv[i], drawing.Get());
+                for (unsigned k = 0; k < drawing->GetTotalDrawingSheets(); ++k) {
+                    const lm2d::DrawingSheetData* sheet = drawing->GetDrawingSheet(k, false);
+                    const size_t bytes = sheet ? sheet->GetPoints().capacity() * sizeof(dg::DPoint2D) : 0;
+                    if (bytes >= (size_t(1) << 20)) mapped += bytes;
+                }
             }
         }
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(stderr, "%.2f %zu %lld %s\n", ms, (gPeak - before) >> 10, static_cast<long long>(st.st_size), argv[i]);
+        double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        std::fprintf(stderr, "%.2f %zu %lld %s\n", ms, (gPeak - before + mapped) >> 10,
+                     static_cast<long long>(st.st_size), argv[i]);
     }
     return 0;
 }
