@@ -66,7 +66,7 @@ void CGMBinParser::ReadText() {
 
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;
-    TargetDrawing->CurrentPen = kTextPen;
+    // The pen is left as it is: TEXT COLOUR is what selects the text pen.
     if (IsTrueTypeFont(TargetDrawing->GetFontName())) {
         const float height = TargetDrawing->CharacterHeight;
         TargetDrawing->CharacterHeight = height / kTrueTypeHeightDivisor;
@@ -99,7 +99,6 @@ void CGMBinParser::ReadRestrictedText() {
 
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;
-    TargetDrawing->CurrentPen = kTextPen;
     TargetDrawing->SetLabel(s);
     TargetDrawing->LabelPosition = p;
     sheet->AddLabel();

@@ -55,23 +55,20 @@ TEST(BinaryText, TextBecomesALabelWithTheCurrentTextMembers) {
     EXPECT_FLOAT_EQ(label.Height, 12.0f);
 }
 
-TEST(BinaryText, LabelsAreDrawnWithTheTextPen) {
+TEST(BinaryText, LabelsLeaveTheCurrentPenAlone) {
     // A polygon or polyline before the text, and no TEXT COLOUR since: the
-    // label still takes the text pen, not the white fill a mask left current.
+    // label is recorded with the pen that was current (the host draws labels
+    // with the text pen whatever the current pen is).
     for (int before : {0, 2}) {
         SCOPED_TRACE(before);
         DrawParser p;
-        p.Drawing->Pens.SetPenIndexColor(2, dg::Color(1, 1, 1, 1));
         p.Drawing->CurrentPen = before;
         Text(p, 1, 1, "text");
-        p.Drawing->CurrentPen = before;
         p.Feed(p.Make().Vdc(40).Vdc(10).Point(5, 6).Enum(1).String("ABCD"));
         p.ReadRestrictedText();
         ASSERT_EQ(p.Primitives().size(), 2u);
-        for (const auto& prim : p.Primitives()) {
-            EXPECT_EQ(p.StateOf(prim).CurrentPen, 3);
-            EXPECT_EQ(p.StateOf(prim).Current().Colour, dg::Color(0, 0, 0, 1));
-        }
+        for (const auto& prim : p.Primitives()) EXPECT_EQ(p.StateOf(prim).CurrentPen, before);
+        EXPECT_EQ(p.Drawing->CurrentPen, before);
     }
 }
 

@@ -238,7 +238,8 @@ private:
             case lm2d::PrimitiveKind::FontLabel:
                 if (auto* l = ItemOf(Sheet.GetLabels(), p)) {
                     Flush();
-                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Current().Colour, Page, Fonts);
+                    // Labels always take the text pen, whatever pen is current.
+                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Pens[3].Colour, Page, Fonts);
                 }
                 return;
             case lm2d::PrimitiveKind::Bitmap:
