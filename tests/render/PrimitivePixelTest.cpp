@@ -200,6 +200,24 @@ TEST(RenderLine, DashesRunOnAcrossALongPolyline) {
     EXPECT_GT(same, ink[0].size() * 97 / 100);
 }
 
+TEST(RenderLine, DensePolylineKeepsItsShapeAndItsEnd) {
+    // 200,000 points a hair apart along y = 50, then one step up: the dense
+    // run is drawn as its line and the single last point still ends it.
+    Scene s;
+    s.Frame();
+    lm2d::dvPoint2DList list;
+    for (int i = 0; i < 200000; ++i) list.Add(10 + i * 0.0004, 50 + (i % 2) * 0.001);
+    list.Add(90, 80);
+    s.D().CurrentPen = 0;
+    s.Sheet->AddPolyline(list, false);
+    Picture p(s);
+    int ink = 0, blank = 0;
+    p.Scan({12, 50}, {88, 50}, ink, blank);
+    EXPECT_EQ(blank, 0);
+    EXPECT_TRUE(p.InkNear(89.9, 79.8, 2));
+    EXPECT_FALSE(p.InkNear(50, 60, 2));
+}
+
 TEST(RenderLine, HairlineOfWidthZeroIsVisible) {
     Scene s;
     s.Frame();

@@ -35,7 +35,7 @@ class Painter {
 public:
     Painter(cairo_t* cr, const lm2d::DrawingData& drawing, const lm2d::DrawingSheetData& sheet, const PageLayout& page,
             bool vector)
-        : Cr(cr), Drawing(drawing), Sheet(sheet), Page(page), Strokes(drawing.LineStyles, page, vector) {
+        : Cr(cr), Drawing(drawing), Sheet(sheet), Page(page), Strokes(drawing.LineStyles, page, vector), Vector(vector) {
         HatchSpacing = std::max(kMinHatchSpacing, page.LongSide() * kHatchSpacingFraction);
     }
 
@@ -75,36 +75,53 @@ private:
     // A run of points as one open path; unusable points break it. A long run
     // is stroked in pieces of kMaxBatchSegments segments, the dashes
     // continuing across the cut: cairo's time for one path grows faster than
-    // its length.
+    // its length. Points closer than kMinStep device units (on both axes) to
+    // the last point drawn are passed over, the last of them still ending
+    // the run: a dense plot of millions of points then costs what its
+    // picture holds, and no point is off by more than that step.
     void AppendPolyline(const dg::DPoint2D* pts, size_t n) {
-        bool open = false;
-        double px = 0, py = 0, length = 0;
+        const double minStep = Vector ? kMinVectorStep : kMinRasterStep;
+        bool open = false, skipped = false;
+        double px = 0, py = 0, sx = 0, sy = 0, length = 0;
+        auto lineTo = [&](double x, double y) {
+            if (Pending == Batch::Stroke && PendingSegments >= kMaxBatchSegments) {
+                StrokeStyle same = PendingStroke;
+                Flush();
+                Pending = Batch::Stroke;
+                PendingStroke = same;
+                PendingDashOffset = length;
+                cairo_move_to(Cr, px, py);
+            }
+            cairo_line_to(Cr, x, y);
+            length += std::hypot(x - px, y - py);
+            ++PendingSegments;
+            px = x;
+            py = y;
+        };
         for (size_t i = 0; i < n; ++i) {
             if (!Finite(pts[i])) {
-                open = false;
+                if (skipped) lineTo(sx, sy);
+                open = skipped = false;
                 continue;
             }
             double x = Page.X(pts[i].x), y = Page.Y(pts[i].y);
             if (!open) {
                 cairo_move_to(Cr, x, y);
                 open = true;
+                skipped = false;
                 length = 0;
+                px = x;
+                py = y;
+            } else if (std::fabs(x - px) < minStep && std::fabs(y - py) < minStep) {
+                sx = x;
+                sy = y;
+                skipped = true;
             } else {
-                if (Pending == Batch::Stroke && PendingSegments >= kMaxBatchSegments) {
-                    StrokeStyle same = PendingStroke;
-                    Flush();
-                    Pending = Batch::Stroke;
-                    PendingStroke = same;
-                    PendingDashOffset = length;
-                    cairo_move_to(Cr, px, py);
-                }
-                cairo_line_to(Cr, x, y);
-                length += std::hypot(x - px, y - py);
-                ++PendingSegments;
+                lineTo(x, y);
+                skipped = false;
             }
-            px = x;
-            py = y;
         }
+        if (skipped) lineTo(sx, sy);
     }
     // A counter-clockwise (drawing) arc of signed sweep; continues the current
     // path with a line to its start when there is one.
@@ -437,6 +454,7 @@ private:
     Batch Pending = Batch::None;
     StrokeStyle PendingStroke;
     dg::Color PendingFill;
+    bool Vector = false;
     size_t PendingSegments = 0;
     double PendingDashOffset = 0.0;
     // The line stroke of the last state seen: consecutive primitives mostly

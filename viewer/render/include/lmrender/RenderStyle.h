@@ -21,6 +21,10 @@ constexpr double kMinHatchSpacing = 4.0;
 // Consecutive line primitives of one opaque stroke style share a cairo path
 // of at most this many segments.
 constexpr unsigned kMaxBatchSegments = 1024;
+// Points of a polyline closer than this to the last point drawn are passed
+// over (a quarter pixel; a twentieth of a point in vector output).
+constexpr double kMinRasterStep = 0.25;
+constexpr double kMinVectorStep = 0.05;
 // Font family used when a label's font is not on the system.
 constexpr const char* kFallbackFontFamily = "sans-serif";
 
