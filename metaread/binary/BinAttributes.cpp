@@ -45,20 +45,6 @@ int FillStyleOfHatch(int hatch) {
     }
 }
 
-// Width by specification mode: 1 scaled (a plain real), 0 absolute (a VDC);
-// the other modes are not supported and keep the field as it is.
-bool ReadWidthByMode(CGMBinParser& parser, int mode, float& field) {
-    if (mode == 1) {
-        field = static_cast<float>(parser.ReadReal(parser.RealPrecision, parser.RealForm));
-        return true;
-    }
-    if (mode == 0) {
-        field = static_cast<float>(parser.ReadVdc());
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void CGMBinParser::ReadLineType() {
@@ -66,7 +52,7 @@ void CGMBinParser::ReadLineType() {
 }
 
 void CGMBinParser::ReadLineWidth() {
-    if (!ReadWidthByMode(*this, LineWidthMode, LineWidth)) Trace("Unhandled LINEWIDTHSPEC.\n");
+    if (!ReadWidthByMode(LineWidthMode, LineWidth)) Trace("Unhandled LINEWIDTHSPEC.\n");
     TargetDrawing->Pens.SetPenIndexWidth(kLinePen, LineWidth);
 }
 
@@ -83,7 +69,7 @@ void CGMBinParser::ReadMarkerType() {
 
 void CGMBinParser::ReadMarkerSize() {
     float size = 0.0f;
-    if (!ReadWidthByMode(*this, MarkerSizeMode, size)) Trace("Unhandled MARKERSIZESPEC.\n");
+    if (!ReadWidthByMode(MarkerSizeMode, size)) Trace("Unhandled MARKERSIZESPEC.\n");
 }
 
 void CGMBinParser::ReadMarkerColour() {
@@ -121,7 +107,7 @@ void CGMBinParser::ReadEdgeType() {
 }
 
 void CGMBinParser::ReadEdgeWidth() {
-    if (!ReadWidthByMode(*this, EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");
+    if (!ReadWidthByMode(EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");
     TargetDrawing->Pens.SetPenIndexWidth(kEdgePen, EdgeWidth);
 }
 

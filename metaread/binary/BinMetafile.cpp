@@ -158,52 +158,26 @@ void CGMBinParser::ReadMetafileDefaults() {
             case 261:  // EDGE WIDTH SPECIFICATION MODE
                 EdgeWidthMode = ReadInt(16, true);
                 break;
-            case 262:  // VDC EXTENT: read, not used
-                for (int i = 0; i < 4; ++i) {
-                    if (VdcType == 1)
-                        ReadReal(VdcRealPrecision, VdcRealForm);
-                    else
-                        ReadInt(VdcIntegerPrecision, true);
-                }
+            case 262:  // VDC EXTENT
+                SkipVdcExtent();
                 break;
-            case 263: {  // BACKGROUND COLOUR
-                dg::Color background;
-                ReadDirectColour(ColourPrecision, background);
-                TargetDrawing->Background = background;
-                TargetDrawing->HasBackground = true;
+            case 263:  // BACKGROUND COLOUR
+                ReadBackgroundColour();
                 break;
-            }
             case 385:  // VDC INTEGER PRECISION
                 VdcIntegerPrecision = ReadInt(IntegerPrecision, true);
                 break;
-            case 386: {  // VDC REAL PRECISION
-                VdcRealForm = ReadInt(16, true);
-                long long a = ReadInt(IntegerPrecision, true);
-                long long b = ReadInt(IntegerPrecision, true);
-                if (a + b == 32 || a + b == 64)
-                    VdcRealPrecision = static_cast<int>(a + b);
-                else
-                    Trace("Illegal size in VDCREALPREC\n");
+            case 386:  // VDC REAL PRECISION
+                ReadVdcRealPrecision();
                 break;
-            }
             case 643:  // LINE WIDTH
-                if (LineWidthMode == 1)
-                    LineWidth = static_cast<float>(ReadReal(RealPrecision, RealForm));
-                else if (LineWidthMode == 0)
-                    LineWidth = static_cast<float>(ReadVdc());
-                else
-                    Trace("Unhandled LINEWIDTHSPEC.\n");
+                if (!ReadWidthByMode(LineWidthMode, LineWidth)) Trace("Unhandled LINEWIDTHSPEC.\n");
                 break;
             case 662:  // INTERIOR STYLE
                 InteriorStyle = ReadInt(16, true);
                 break;
             case 668:  // EDGE WIDTH
-                if (EdgeWidthMode == 1)
-                    EdgeWidth = static_cast<float>(ReadReal(RealPrecision, RealForm));
-                else if (EdgeWidthMode == 0)
-                    EdgeWidth = static_cast<float>(ReadVdc());
-                else
-                    Trace("Unhandled EDGEWIDTHSPEC.\n");
+                if (!ReadWidthByMode(EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");
                 break;
             case 670:  // EDGE VISIBILITY
                 ReadInt(16, true);

@@ -65,21 +65,12 @@ void CGMBinParser::ReadPictureDescriptor() {
                 EdgeWidthMode = ReadInt(16, true);
                 TargetDrawing->EdgeWidthUnit = EdgeWidthMode == 0 ? 3 : 1;
                 break;
-            case 262:  // VDC EXTENT: read, not used (no sheet is sized from it)
-                for (int i = 0; i < 4; ++i) {
-                    if (VdcType == 1)
-                        ReadReal(VdcRealPrecision, VdcRealForm);
-                    else
-                        ReadInt(VdcIntegerPrecision, true);
-                }
+            case 262:  // VDC EXTENT
+                SkipVdcExtent();
                 break;
-            case 263: {  // BACKGROUND COLOUR
-                dg::Color background;
-                ReadDirectColour(ColourPrecision, background);
-                TargetDrawing->Background = background;
-                TargetDrawing->HasBackground = true;
+            case 263:  // BACKGROUND COLOUR
+                ReadBackgroundColour();
                 break;
-            }
             case 674:  // COLOUR TABLE
                 LoadColourTable();
                 break;

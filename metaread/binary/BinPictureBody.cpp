@@ -28,16 +28,9 @@ void CGMBinParser::DispatchBodyElement() {
         case 385:  // VDC INTEGER PRECISION
             VdcIntegerPrecision = ReadInt(IntegerPrecision, true);
             break;
-        case 386: {  // VDC REAL PRECISION
-            VdcRealForm = ReadInt(16, true);
-            long long a = ReadInt(IntegerPrecision, true);
-            long long b = ReadInt(IntegerPrecision, true);
-            if (a + b == 32 || a + b == 64)
-                VdcRealPrecision = static_cast<int>(a + b);
-            else
-                Trace("Illegal size in VDCREALPREC\n");
+        case 386:  // VDC REAL PRECISION
+            ReadVdcRealPrecision();
             break;
-        }
         case 513: ReadPolyline(); break;
         case 514: ReadDisjointPolyline(); break;
         case 515: ReadPolymarker(); break;

@@ -108,6 +108,13 @@ protected:
 
     void StartPicture();
     void LoadColourTable();
+    // Elements that read the same wherever they stand (BinSharedElements.cpp).
+    void ReadVdcRealPrecision();
+    void SkipVdcExtent();
+    void ReadBackgroundColour();
+    // A width by its specification mode: 1 scaled (a plain real), 0 absolute
+    // (a VDC); false for the other modes, which keep `width` as it is.
+    bool ReadWidthByMode(int mode, float& width);
     // Hands the current picture-body element to its handler.
     void DispatchBodyElement();
 

@@ -1,0 +1,40 @@
+#include "binary/CGMBinParser.h"
+
+void CGMBinParser::ReadVdcRealPrecision() {
+    VdcRealForm = ReadInt(16, true);
+    long long a = ReadInt(IntegerPrecision, true);
+    long long b = ReadInt(IntegerPrecision, true);
+    if (a + b == 32 || a + b == 64)
+        VdcRealPrecision = static_cast<int>(a + b);
+    else
+        Trace("Illegal size in VDCREALPREC\n");
+}
+
+// The extent is read and dropped: no sheet is sized from it.
+void CGMBinParser::SkipVdcExtent() {
+    for (int i = 0; i < 4; ++i) {
+        if (VdcType == 1)
+            ReadReal(VdcRealPrecision, VdcRealForm);
+        else
+            ReadInt(VdcIntegerPrecision, true);
+    }
+}
+
+void CGMBinParser::ReadBackgroundColour() {
+    dg::Color background;
+    ReadDirectColour(ColourPrecision, background);
+    TargetDrawing->Background = background;
+    TargetDrawing->HasBackground = true;
+}
+
+bool CGMBinParser::ReadWidthByMode(int mode, float& width) {
+    if (mode == 1) {
+        width = static_cast<float>(ReadReal(RealPrecision, RealForm));
+        return true;
+    }
+    if (mode == 0) {
+        width = static_cast<float>(ReadVdc());
+        return true;
+    }
+    return false;
+}
