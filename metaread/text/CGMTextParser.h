@@ -121,6 +121,8 @@ protected:
     void ReadScaleMode(bool defaults);
     // A width-mode keyword: 0..3, or -1 when not one of them.
     int ReadWidthModeKeyword();
+    // COLRMODE: INDEXED or DIRECT; any other keyword changes nothing.
+    void ReadColourModeKeyword();
     void ReadVdcExtent();
     // Interior style for an "INTSTYLE" keyword, and the drawing's fill style
     // for an interior style.

@@ -100,12 +100,7 @@ void CGMTextParser::ReadMetafileDefaults() {
                 ReadScaleMode(true);
                 break;
             case 258:  // COLRMODE
-                if (ReadKeyword(KeywordBuffer)) {
-                    if (KeywordBuffer == "INDEXED")
-                        ColourSelectionMode = 0;
-                    else if (KeywordBuffer == "DIRECT")
-                        ColourSelectionMode = 1;
-                }
+                ReadColourModeKeyword();
                 break;
             case 259: {  // LINEWIDTHMODE
                 int mode = ReadWidthModeKeyword();
@@ -237,6 +232,14 @@ void CGMTextParser::ReadScaleMode(bool defaults) {
         ScaleMode = 0;
         if (defaults) DefaultScaleMode = 0;
     }
+}
+
+void CGMTextParser::ReadColourModeKeyword() {
+    if (!ReadKeyword(KeywordBuffer)) return;
+    if (KeywordBuffer == "INDEXED")
+        ColourSelectionMode = 0;
+    else if (KeywordBuffer == "DIRECT")
+        ColourSelectionMode = 1;
 }
 
 int CGMTextParser::ReadWidthModeKeyword() {

@@ -65,12 +65,7 @@ void CGMTextParser::ReadPictureDescriptor() {
                 ReadScaleMode(false);
                 break;
             case 258:  // COLRMODE
-                if (ReadKeyword(KeywordBuffer)) {
-                    if (KeywordBuffer == "INDEXED")
-                        ColourSelectionMode = 0;
-                    else if (KeywordBuffer == "DIRECT")
-                        ColourSelectionMode = 1;
-                }
+                ReadColourModeKeyword();
                 break;
             case 259: {  // LINEWIDTHMODE
                 int mode = ReadWidthModeKeyword();
