@@ -3,6 +3,7 @@
 #include "du/CommonAllocator.h"
 
 #include <cstring>
+#include <utility>
 
 namespace lm2d {
 
@@ -30,6 +31,53 @@ bool DrawState::operator==(const DrawState& o) const {
            EdgeWidthUnit == o.EdgeWidthUnit;
 }
 
+namespace {
+
+// Agrees with DrawState::operator==: floats that compare equal hash equally
+// (adding 0.0f makes -0.0f +0.0f).
+uint32_t FloatKey(float f) {
+    f += 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+size_t HashOf(const DrawState& s) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const Pen& pen : s.Pens) {
+        mix(FloatKey(pen.Colour.Red));
+        mix(FloatKey(pen.Colour.Green));
+        mix(FloatKey(pen.Colour.Blue));
+        mix(FloatKey(pen.Colour.Alpha));
+        mix(FloatKey(pen.Width));
+    }
+    mix(static_cast<uint32_t>(s.CurrentPen));
+    mix(static_cast<uint32_t>(s.LineType));
+    mix(static_cast<uint32_t>(s.EdgeType));
+    mix(static_cast<uint32_t>(s.FillStyle));
+    mix(s.EdgeVisible ? 1u : 0u);
+    mix(static_cast<uint32_t>(s.LineWidthUnit));
+    mix(static_cast<uint32_t>(s.EdgeWidthUnit));
+    // The words above vary mostly in their high bits (floats like 0.5 and
+    // 1.0): mix everything into the low bits the table uses.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+}
+
+void InsertSlot(std::vector<uint32_t>& slots, size_t hash, uint32_t index) {
+    size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    while (slots[i]) i = (i + 1) & mask;
+    slots[i] = index + 1;
+}
+
+}  // namespace
+
 DrawingData::DrawingData() = default;
 DrawingData::~DrawingData() = default;
 
@@ -41,6 +89,12 @@ DrawingSheetData* DrawingData::GetDrawingSheet(unsigned index, bool create) {
         if (!create || index >= kMaxSheets) return nullptr;
         SetDrawingSheetSize(index + 1);
     }
+    // Loaders fill one sheet after the other: when another sheet is asked
+    // for, the previous one gives back what it reserved for more points.
+    if (index != ActiveSheet) {
+        if (ActiveSheet < Sheets.size()) Sheets[ActiveSheet]->ReleaseSpareMemory();
+        ActiveSheet = index;
+    }
     return Sheets[index].get();
 }
 
@@ -49,6 +103,11 @@ void DrawingData::SetDrawingSheetSize(unsigned n) {
     size_t old = Sheets.size();
     Sheets.resize(n);
     for (size_t i = old; i < n; ++i) Sheets[i] = std::make_unique<DrawingSheetData>(this, static_cast<unsigned>(i));
+}
+
+void DrawingData::Remember(uint32_t state) {
+    for (size_t i = sizeof RecentStates / sizeof RecentStates[0] - 1; i > 0; --i) RecentStates[i] = RecentStates[i - 1];
+    RecentStates[0] = state;
 }
 
 uint32_t DrawingData::SnapshotState() {
@@ -61,8 +120,38 @@ uint32_t DrawingData::SnapshotState() {
     s.EdgeVisible = EdgeVisible;
     s.LineWidthUnit = LineWidthUnit;
     s.EdgeWidthUnit = EdgeWidthUnit;
-    if (States.empty() || !(States.back() == s)) States.push_back(s);
-    return static_cast<uint32_t>(States.size() - 1);
+    // Most primitives share the state of the one before, and drawings often
+    // switch between a few states (lines and fills, say): the states used
+    // last are tried first, the others found by hash.
+    if (!States.empty()) {
+        for (uint32_t& recent : RecentStates) {
+            if (States[recent] == s) {
+                std::swap(recent, RecentStates[0]);
+                return LastState = RecentStates[0];
+            }
+        }
+    }
+    size_t hash = HashOf(s);
+    if (!StateSlots.empty()) {
+        size_t mask = StateSlots.size() - 1;
+        for (size_t i = hash & mask; StateSlots[i]; i = (i + 1) & mask) {
+            if (States[StateSlots[i] - 1] == s) {
+                LastState = StateSlots[i] - 1;
+                Remember(LastState);
+                return LastState;
+            }
+        }
+    }
+    States.push_back(s);
+    LastState = static_cast<uint32_t>(States.size() - 1);
+    Remember(LastState);
+    if (2 * States.size() > StateSlots.size()) {
+        StateSlots.assign(StateSlots.empty() ? 64 : 2 * StateSlots.size(), 0);
+        for (size_t k = 0; k < States.size(); ++k) InsertSlot(StateSlots, HashOf(States[k]), static_cast<uint32_t>(k));
+    } else {
+        InsertSlot(StateSlots, hash, LastState);
+    }
+    return LastState;
 }
 
 }  // namespace lm2d

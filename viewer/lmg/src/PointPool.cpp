@@ -26,14 +26,12 @@ size_t RoundToPages(size_t bytes) {
 }
 
 // Large pools are written front to back once: huge pages cut the page faults
-// of filling them by a factor of 512 where the kernel offers them. Only from
-// 16 MB on, so that the one partly written huge page at the end (up to 2 MB
-// resident beyond the points) stays small against the points held.
-constexpr size_t kHugeBytes = size_t(16) << 20;
-
+// of filling them by a factor of 512 where the kernel offers them. What a
+// partly written huge page holds beyond the points is handed back by
+// ReleaseSpare when the drawing moves on to another sheet.
 void AdviseHuge(void* block, size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    if (bytes >= kHugeBytes) madvise(block, bytes, MADV_HUGEPAGE);
+    madvise(block, bytes, MADV_HUGEPAGE);
 #endif
 }
 #endif
@@ -52,7 +50,16 @@ void PointPool::Release() {
         std::free(Block);
     }
     Block = nullptr;
-    Size = Capacity = MappedBytes = 0;
+    Size = Capacity = MappedBytes = SpareReleasedAt = 0;
+}
+
+void PointPool::ReleaseSpare() {
+#if LMG_POOL_MAPPING
+    if (!MappedBytes || SpareReleasedAt == Size) return;
+    SpareReleasedAt = Size;
+    size_t used = RoundToPages(Size * sizeof(dg::DPoint2D));
+    if (used < MappedBytes) madvise(reinterpret_cast<char*>(Block) + used, MappedBytes - used, MADV_DONTNEED);
+#endif
 }
 
 void PointPool::Append(const dg::DPoint2D* points, size_t n) {

@@ -61,14 +61,21 @@ public:
     int HeaderSetting1 = 0;
     int HeaderSetting2 = 0;
 
-    // Recorded states, shared by the primitives of every sheet.
+    // Recorded states, shared by the primitives of every sheet; each distinct
+    // state is recorded once.
     const std::vector<DrawState>& GetStates() const { return States; }
-    // Index of the current state, recorded if it differs from the last one.
+    // Index of the current state, recorded if no equal state is.
     uint32_t SnapshotState();
 
 private:
     std::vector<std::unique_ptr<DrawingSheetData>> Sheets;
+    unsigned ActiveSheet = 0;  // the sheet asked for last
     std::vector<DrawState> States;
+    void Remember(uint32_t state);
+
+    uint32_t LastState = 0;
+    uint32_t RecentStates[4] = {0, 0, 0, 0};  // most recently used first
+    std::vector<uint32_t> StateSlots;  // open addressing over States: index + 1, 0 free
     std::string LabelText;
 };
 

@@ -43,6 +43,10 @@ public:
 
     unsigned char Unit = 0;  // dg::LengthUnit code
 
+    // Gives back memory reserved for points that were never added (the
+    // drawing calls it when primitives start going to another sheet).
+    void ReleaseSpareMemory() { Points.ReleaseSpare(); }
+
     unsigned GetIndex() const { return Index; }
     DrawingData* GetOwner() const { return Owner; }
     const std::vector<Primitive>& GetPrimitives() const { return Primitives; }

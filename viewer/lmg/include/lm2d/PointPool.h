@@ -3,8 +3,9 @@
 // without copying. Large pools live in their own memory mapping, which grows
 // in place or is moved by the kernel (mremap): no copy and no second block are
 // ever held during growth, and capacity not yet written is not resident, so a
-// pool costs about the bytes of the points it holds. Small pools use the
-// ordinary heap.
+// pool costs about the bytes of the points it holds (plus, while it is being
+// filled, the unwritten rest of one huge page; see ReleaseSpare). Small pools
+// use the ordinary heap.
 //
 // Read access mirrors a const std::vector: size(), empty(), data(),
 // operator[], begin()/end() (plain pointers).
@@ -53,6 +54,10 @@ public:
         if (n < Size) Size = n;
     }
 
+    // Hands back memory that holds no points yet: the rest of the huge page
+    // the last points were written to. Points appended later still fit.
+    void ReleaseSpare();
+
 private:
     void Grow(size_t extra);
     void Release();
@@ -61,6 +66,7 @@ private:
     size_t Size = 0;
     size_t Capacity = 0;
     size_t MappedBytes = 0;  // non-zero when Block is a mapping of its own
+    size_t SpareReleasedAt = 0;  // Size when ReleaseSpare last ran
 };
 
 static_assert(std::is_trivially_copyable<dg::DPoint2D>::value, "points are moved as bytes");
