@@ -9,6 +9,8 @@
 
 namespace {
 
+static_assert(sizeof(dg::DPoint2D) == 2 * sizeof(double), "a point is its two coordinates");
+
 inline uint32_t Big16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 
 inline uint32_t Big32(const unsigned char* p) {
@@ -33,12 +35,14 @@ inline double Double(uint64_t bits) {
     return d;
 }
 
-// Whole points: the loop body decodes one value from p.
+// Whole points: decode gives one value from its bytes. The output never
+// overlaps the parameter data, which lets the compiler keep the loop tight.
 template <int Bytes, class Decode>
-size_t Run(const unsigned char* p, size_t count, dg::DPoint2D* out, double scale, Decode decode) {
-    for (size_t i = 0; i < count; ++i, p += 2 * Bytes) {
-        out[i].x = decode(p) * scale;
-        out[i].y = decode(p + Bytes) * scale;
+size_t Run(const unsigned char* __restrict p, size_t count, dg::DPoint2D* __restrict out, double scale, Decode decode) {
+    double* __restrict xy = &out[0].x;
+    for (size_t i = 0; i < count; ++i) {
+        xy[2 * i] = decode(p + 2 * Bytes * i) * scale;
+        xy[2 * i + 1] = decode(p + 2 * Bytes * i + Bytes) * scale;
     }
     return count;
 }
