@@ -115,10 +115,13 @@ void PlotText(Sink& out, size_t target) {
     int picture = 0;
     std::string buf;
     while (out.Size + buf.size() < target) {
-        buf += "BEGPIC 'picture " + std::to_string(++picture) + "';\nVDCEXT 0 0 32767 32767;\nBACKCOLR 255 255 255;\nBEGPICBODY;\n";
-        buf += "COLRTABLE 1 255 0 0 0 128 0 0 0 255;\n";
+        // The colour table belongs to the picture descriptor: a clear-text
+        // body does not take one.
+        buf += "BEGPIC 'picture " + std::to_string(++picture) + "';\nVDCEXT 0 0 32767 32767;\nBACKCOLR 255 255 255;\n";
+        buf += "COLRTABLE 1 255 0 0 0 128 0 0 0 255 40 40 40;\nBEGPICBODY;\n";
+        buf += "LINECOLR 4;\nLINE 1000,1000 31000,1000;\nLINE 1000,1000 1000,31000;\n";
         for (int curve = 0; curve < 200 && out.Size + buf.size() < target; ++curve) {
-            buf += "LINECOLR " + std::to_string(1 + curve % 3) + ";\nLINE";
+            buf += "LINECOLR " + std::to_string(1 + curve % 3) + ";\nLINETYPE " + std::to_string(1 + curve % 5) + ";\nLINE";
             double phase = rng.Unit() * 6.28, amp = 3000 + rng.Unit() * 9000;
             for (int i = 0; i < 2000; ++i) {
                 long x = 1000 + i * 15;

@@ -3,7 +3,9 @@
 // steps over its elements.
 //
 // Files: every *.cgm (and *.cgm.gz) in $LUMORA_BENCH_DATA (bench/run makes
-// them with bench-gen).
+// them with bench-gen). Rates count the bytes of CGM data (inflated for gzip
+// files); the harness computes them from processor time, which a shared
+// machine disturbs less than the wall clock.
 
 #include "core/CGMParser.h"
 #include "du/FileReader.h"
@@ -17,7 +19,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,8 +33,11 @@ bool Open(du::FileReader& r, const std::string& path) {
     return true;
 }
 
-// Binary: element headers are read, parameter data skipped.
+// Binary: every element header is read byte by byte and every partition of
+// parameter data copied out of the reader into one buffer, which is the least
+// the element layer does; nothing is decoded.
 uint64_t WalkBinary(du::FileReader& r) {
+    static unsigned char data[0x8000];
     uint64_t elements = 0;
     unsigned char b1, b2;
     while (r.Read1Byte(&b1) && r.Read1Byte(&b2)) {
@@ -48,12 +52,13 @@ uint64_t WalkBinary(du::FileReader& r) {
                 more = (h1 & 0x80) != 0;
                 unsigned part = ((h1 & 0x7Fu) << 8) | h2;
                 total += part;
-                if (!r.SkipBytes(part)) return elements;
+                if (r.ReadBytes(data, part) != part) return elements;
             }
             if (total & 1) r.SkipBytes(1);
-        } else if (!r.SkipBytes(length + (length & 1))) {
+        } else if (r.ReadBytes(data, length + (length & 1)) != length + (length & 1)) {
             return elements;
         }
+        benchmark::DoNotOptimize(data[0]);
     }
     return elements;
 }
@@ -74,13 +79,27 @@ uint64_t WalkText(du::FileReader& r) {
     return elements;
 }
 
-int64_t FileSize(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+// Bytes of CGM data in the file: after inflation for gzip files, so that the
+// rates of plain and compressed copies compare.
+uint64_t DataBytes(const std::string& path) {
+    du::FileReader r;
+    if (!Open(r, path)) return 0;
+    r.SkipBytes(~uint64_t(0) >> 1);
+    return r.Tell();
+}
+
+// Clear text starts with "B" after spaces; binary with a zero byte.
+bool IsText(const std::string& path) {
+    du::FileReader r;
+    unsigned char c = 0;
+    if (!Open(r, path)) return false;
+    while (r.Read1Byte(&c) && c == ' ') {
+    }
+    return c == 'B';
 }
 
 void BareWalk(benchmark::State& state, const std::string& path) {
-    bool text = path.find(".txt.") != std::string::npos;
+    bool text = IsText(path);
     for (auto _ : state) {
         du::FileReader r;
         if (!Open(r, path)) {
@@ -89,9 +108,11 @@ void BareWalk(benchmark::State& state, const std::string& path) {
         }
         benchmark::DoNotOptimize(text ? WalkText(r) : WalkBinary(r));
     }
-    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DataBytes(path)));
 }
 
+// The load as the drawing loader does it: pick the parser, load into a new
+// drawing. Releasing the drawing is not timed.
 void FullLoad(benchmark::State& state, const std::string& path) {
     uint64_t points = 0;
     for (auto _ : state) {
@@ -102,10 +123,14 @@ void FullLoad(benchmark::State& state, const std::string& path) {
         }
         lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
         parser->Load(path.c_str(), drawing.Get());
+        state.PauseTiming();
         points = 0;
         for (unsigned s = 0; s < drawing->GetTotalDrawingSheets(); ++s) points += drawing->GetDrawingSheet(s, false)->GetPoints().size();
+        drawing = lm2d::DrawingDataPtr();
+        parser.reset();
+        state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DataBytes(path)));
     state.counters["points"] = static_cast<double>(points);
 }
 

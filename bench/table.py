@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Measures every benchmark file and prints one table (bench/run calls it).
+
+    table.py BUILD_DIR DATA_DIR [--runs N] [--filter REGEX]
+
+Per file, as whole processes: `lumora load` run N times, the best wall-clock
+and processor seconds, peak resident memory, and that peak less the peak of
+loading an empty metafile (the constant) over the points stored as doubles
+(16 bytes a point). MB and MB/s count CGM data: gzip copies count their
+inflated size. In process (bench-load, Google
+Benchmark, processor time) for the files the filter selects: the bare walk
+against the full load over the same reader, and for gzip copies the load
+against the plain load plus inflation (the walk of the copy less the walk of
+the plain file). A last line times `lumora convert` of the plotutils plot to
+PNG, whole process.
+"""
+import argparse
+import json
+import os
+import re
+import resource
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run_load(lumora, path, runs):
+    best = None
+    for _ in range(runs):
+        out = subprocess.run([lumora, "load", path], capture_output=True, text=True)
+        if out.returncode != 0:
+            return None
+        f = out.stdout.split()
+        v = {f[i]: f[i + 1] for i in range(0, len(f) - 1, 2)}
+        r = {"points": int(v["points"]), "wall": float(v["seconds"]), "cpu": float(v["cpu_seconds"]),
+             "peak": float(v["peak_rss_MB"])}
+        if best is None:
+            best = r
+        else:
+            best["wall"] = min(best["wall"], r["wall"])
+            best["cpu"] = min(best["cpu"], r["cpu"])
+            best["peak"] = min(best["peak"], r["peak"])
+    return best
+
+
+def in_process(bench, data, pattern):
+    env = dict(os.environ, LUMORA_BENCH_DATA=data)
+    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=" + pattern],
+                         capture_output=True, text=True, env=env)
+    rates = {}
+    if out.returncode != 0:
+        sys.stderr.write(out.stderr)
+        return rates
+    for b in json.loads(out.stdout).get("benchmarks", []):
+        kind, name = b["name"].split("/")[0:2]
+        seconds = b["cpu_time"] / {"ns": 1e9, "us": 1e6, "ms": 1e3, "s": 1.0}[b["time_unit"]]
+        mb = b.get("bytes_per_second", 0.0) * seconds / 1e6  # data MB of one iteration
+        rates.setdefault(name, {})[kind] = (seconds, mb / seconds if seconds > 0 else 0.0)
+    return rates
+
+
+def timed_process(cmd, runs):
+    best_wall = best_cpu = None
+    for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        start = time.perf_counter()
+        rc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        wall = time.perf_counter() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        if rc != 0:
+            return None
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        best_wall = wall if best_wall is None else min(best_wall, wall)
+        best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
+    return best_wall, best_cpu, after.ru_maxrss / 1024.0
+
+
+def data_mb(path):
+    """MB of CGM data: a gzip file's inflated size from its trailer."""
+    if path.endswith(".gz"):
+        with open(path, "rb") as f:
+            f.seek(-4, os.SEEK_END)
+            return struct.unpack("<I", f.read(4))[0] / 1e6
+    return os.path.getsize(path) / 1e6
+
+
+def baseline_peak(lumora, runs):
+    """Peak resident MB of loading an empty metafile: the constant part."""
+    with tempfile.TemporaryDirectory() as tmp:
+        empty = os.path.join(tmp, "empty.cgm")
+        with open(empty, "wb") as f:
+            f.write(bytes([0x00, 0x20, 0x00, 0x40]))  # BEGIN METAFILE, END METAFILE
+        r = run_load(lumora, empty, runs)
+    return r["peak"] if r else 0.0
+
+
+def size_key(name):
+    m = re.search(r"-(\d+(?:\.\d+)?)MB", name)
+    return (re.sub(r"-\d+(?:\.\d+)?MB", "", name), float(m.group(1)) if m else 0.0, name)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("data")
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--filter", default="10MB|graph")
+    a = ap.parse_args()
+    lumora = os.path.join(a.build, "bin", "lumora")
+    bench = os.path.join(a.build, "bin", "bench-load")
+    files = sorted((f for f in os.listdir(a.data) if f.endswith(".cgm") or f.endswith(".cgm.gz")), key=size_key)
+    rates = in_process(bench, a.data, a.filter)
+    base = baseline_peak(lumora, a.runs)
+
+    head = ("%-30s %7s %10s %7s %7s %8s %8s %8s %6s | %9s %9s %6s %6s" %
+            ("file", "MB", "points", "wall_s", "cpu_s", "MB/s", "MB/s", "peak_MB", "peak/", "walk", "load",
+             "load/", "gz/"))
+    sub = ("%-30s %7s %10s %7s %7s %8s %8s %8s %6s | %9s %9s %6s %6s" %
+           ("", "", "", "", "", "wall", "cpu", "", "16pts", "MB/s cpu", "MB/s cpu", "walk", "plain+"))
+    print(head)
+    print(sub)
+    for f in files:
+        path = os.path.join(a.data, f)
+        mb = data_mb(path)
+        r = run_load(lumora, path, a.runs)
+        if r is None:
+            print("%-30s %7.1f  load failed" % (f, mb))
+            continue
+        ratio = "%.2f" % ((r["peak"] - base) * 1048576 / (16.0 * r["points"])) if r["points"] else "-"
+        walk = load = rel = gz = ""
+        ip = rates.get(f)
+        if ip and "walk" in ip and "load" in ip:
+            walk = "%.0f" % ip["walk"][1]
+            load = "%.0f" % ip["load"][1]
+            rel = "%.0f%%" % (100.0 * ip["load"][1] / ip["walk"][1]) if ip["walk"][1] else ""
+            plain = rates.get(f[:-3]) if f.endswith(".gz") else None
+            if plain and "load" in plain and "walk" in plain:
+                inflate = max(ip["walk"][0] - plain["walk"][0], 0.0)
+                gz = "%.2f" % (ip["load"][0] / (plain["load"][0] + inflate))
+        print("%-30s %7.1f %10d %7.3f %7.3f %8.1f %8.1f %8.1f %6s | %9s %9s %6s %6s" %
+              (f, mb, r["points"], r["wall"], r["cpu"], mb / r["wall"] if r["wall"] else 0,
+               mb / r["cpu"] if r["cpu"] else 0, r["peak"], ratio, walk, load, rel, gz))
+
+    print("\npeak of an empty load (the constant): %.1f MB; MB/s cpu: data MB over processor seconds, "
+          "the figure a shared machine disturbs least" % base)
+
+    graph = os.path.join(a.data, "graph-5M.cgm")
+    if os.path.exists(graph):
+        out = os.path.join(a.data, "graph-5M.png")
+        t = timed_process([lumora, "convert", graph, "-o", out], a.runs)
+        if t:
+            print("lumora convert graph-5M.cgm -o graph-5M.png (whole process, best of %d): "
+                  "wall %.3f s, cpu %.3f s" % (a.runs, t[0], t[1]))
+        else:
+            print("lumora convert graph-5M.cgm failed")
+
+
+if __name__ == "__main__":
+    main()
