@@ -1,5 +1,5 @@
 // CCITT T.6 bitonal tiles: the bitstream is wrapped in a minimal in-memory
-// TIFF and read back through libtiff's RGBA interface.
+// TIFF and decoded by libtiff one line at a time.
 #include "raster/TileDecoders.h"
 
 #include <tiffio.h>
@@ -126,27 +126,25 @@ void DecodeT6Tile(TileArray& tiles, ByteCursor& in, const RasterColours& colours
     uint32_t w = 0, h = 0;
     TIFFGetField(image, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(image, TIFFTAG_IMAGELENGTH, &h);
-    // The image is the tile's own size; the raster is bounded by the grid.
-    if (w == 0 || h == 0 || w != static_cast<uint32_t>(tile.Width) || h != static_cast<uint32_t>(tile.Height)) {
+    tmsize_t lineBytes = TIFFScanlineSize(image);
+    // The image is the tile's own size, so the line buffer is bounded by the grid.
+    if (w != static_cast<uint32_t>(tile.Width) || h != static_cast<uint32_t>(tile.Height) ||
+        lineBytes < static_cast<tmsize_t>((w + 7) / 8)) {
         TIFFClose(image);
         return;
     }
-    auto* raster = static_cast<uint32_t*>(_TIFFmalloc(static_cast<tmsize_t>(sizeof(uint32_t)) * w * h));
-    if (!raster) {
+    std::unique_ptr<unsigned char[]> line(new (std::nothrow) unsigned char[static_cast<size_t>(lineBytes)]);
+    if (!line) {
         TIFFClose(image);
         return;
     }
-    // Corrupt data still reads as success; rows the library could not decode
-    // keep this white and show the background.
-    std::memset(raster, 0xFF, sizeof(uint32_t) * static_cast<size_t>(w) * h);
-    if (TIFFReadRGBAImage(image, w, h, raster, 0)) {
-        Bgr bg = ToBgr(background), fg = ToBgr(foreground);
-        for (uint32_t r = 0; r < h; ++r) {
-            const uint32_t* row = raster + static_cast<size_t>(r) * w;
-            for (uint32_t x = 0; x < w; ++x) tile.Set(h - 1 - r, x, TIFFGetR(row[x]) != 0 ? bg : fg);
-        }
+    // Line by line, one bit a cell (1 black: the foreground). The lines from
+    // one the library cannot decode on are left as they are.
+    Bgr bg = ToBgr(background), fg = ToBgr(foreground);
+    for (uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(image, line.get(), y, 0) < 0) break;
+        for (uint32_t x = 0; x < w; ++x) tile.Set(y, x, (line[x >> 3] >> (7 - (x & 7))) & 1 ? fg : bg);
     }
-    _TIFFfree(raster);
     TIFFClose(image);
 }
 

@@ -100,7 +100,7 @@ TEST_F(T6TileTest, CorruptStreamLeavesTheNextTileDecodable) {
     T6({});
     T6(good);
     for (int x = 0; x < 16; ++x) EXPECT_EQ(Cell(*Parser.Tiles(), 3, 32 + x), kRed) << x;
-    EXPECT_EQ(Cell(*Parser.Tiles(), 0, 16), kWhite);  // the empty stream: unchanged
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(Cell(*Parser.Tiles(), 0, 16 + x), kWhite) << x;  // empty: unchanged
 }
 
 TEST_F(T6TileTest, CutStreamKeepsTheLinesBeforeTheCut) {
@@ -113,6 +113,7 @@ TEST_F(T6TileTest, CutStreamKeepsTheLinesBeforeTheCut) {
     T6(stream);
     raster::TileArray& t = *Parser.Tiles();
     for (int x = 0; x < 32; ++x) EXPECT_EQ(Cell(t, 0, x), image[0][x] ? kRed : kBlue) << x;
+    // libtiff ends a cut stream with white lines: the background.
     for (int x = 0; x < 32; ++x) EXPECT_EQ(Cell(t, 15, x), kBlue) << x;
 }
 
