@@ -18,8 +18,8 @@ bool ReadMethodParameters(ByteCursor& in, const RasterColours& precisions, Metho
     }
     if (length == 0) return true;
 
-    const long long indexBytes = ValueWidth(precisions.IndexPrecision) / 8 > 0 ? ValueWidth(precisions.IndexPrecision) / 8 : 1;
-    const long long integerBytes = ValueWidth(precisions.IntegerPrecision) / 8 > 0 ? ValueWidth(precisions.IntegerPrecision) / 8 : 1;
+    const long long indexBytes = ByteWidth(precisions.IndexPrecision) / 8;
+    const long long integerBytes = ByteWidth(precisions.IntegerPrecision) / 8;
     long long consumed = 0;
     while (consumed < length) {
         if (in.AtEnd()) return false;

@@ -69,7 +69,6 @@ inline long long ValueWidth(int bits) {
     return 8 * (k < 1 ? 1 : k);
 }
 
-
 // Width in bits of a value read as whole bytes: max(bits / 8, 1) bytes.
 inline long long ByteWidth(int bits) {
     long long k = bits / 8;
