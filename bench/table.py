@@ -11,8 +11,10 @@ inflated size. In process (bench-load, Google
 Benchmark, processor time) for the files the filter selects: the bare walk
 against the full load over the same reader, and for gzip copies the load
 against the plain load plus inflation (the walk of the copy less the walk of
-the plain file). A last line times `lumora convert` of the plotutils plot to
-PNG, whole process.
+the plain file), and for plain files the render time of their first sheet:
+`lumora convert FILE --sheet 0` to PNG less `lumora load FILE`, processor
+time of whole processes. A last line times `lumora convert` of the plotutils
+plot to PNG, whole process.
 """
 import argparse
 import json
@@ -139,9 +141,17 @@ def main():
             if plain and "load" in plain and "walk" in plain:
                 inflate = max(ip["walk"][0] - plain["walk"][0], 0.0)
                 gz = "%.2f" % (ip["load"][0] / (plain["load"][0] + inflate))
-        print("%-30s %7.1f %10d %7.3f %7.3f %8.1f %8.1f %8.1f %6s | %9s %9s %6s %6s" %
+        render = ""
+        if re.search(a.filter, f) and not f.endswith(".gz"):
+            with tempfile.TemporaryDirectory() as tmp:
+                loaded = timed_process([lumora, "load", path], a.runs)
+                drawn = timed_process([lumora, "convert", path, "--sheet", "0", "-o", os.path.join(tmp, "s.png")],
+                                      a.runs)
+            if loaded and drawn:
+                render = "%.3f" % max(drawn[1] - loaded[1], 0.0)
+        print("%-30s %7.1f %10d %7.3f %7.3f %8.1f %8.1f %8.1f %6s | %9s %9s %6s %6s %7s" %
               (f, mb, r["points"], r["wall"], r["cpu"], mb / r["wall"] if r["wall"] else 0,
-               mb / r["cpu"] if r["cpu"] else 0, r["peak"], ratio, walk, load, rel, gz))
+               mb / r["cpu"] if r["cpu"] else 0, r["peak"], ratio, walk, load, rel, gz, render))
 
     print("\npeak of an empty load (the constant): %.1f MB; MB/s cpu: data MB over processor seconds, "
           "the figure a shared machine disturbs least" % base)
