@@ -112,7 +112,7 @@ protected:
     void ReadVdcRealPrecision();
     void SkipVdcExtent();
     void ReadBackgroundColour();
-    // A width by its specification mode: 1 scaled (a plain real), 0 absolute
+    // A width read as its mode says: 1 scaled (a plain real), 0 absolute
     // (a VDC); false for the other modes, which keep `width` as it is.
     bool ReadWidthByMode(int mode, float& width);
     // Hands the current picture-body element to its handler.
