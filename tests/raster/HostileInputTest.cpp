@@ -1,11 +1,9 @@
 // Damaged and hostile input: every decoder writes only inside its own tile
 // and nothing reads outside the element, whatever the bytes say (run under
 // AddressSanitizer to see reads; the sentinel tiles show writes).
-#include "RasterTestSupport.h"
+#include "ImageStreams.h"
 #include "raster/CellArray.h"
 
-#include <jpeglib.h>
-#include <png.h>
 
 namespace rastertest {
 namespace {
@@ -37,61 +35,21 @@ Bytes Mutate(Bytes data, Random& r) {
     return data;
 }
 
-Bytes Jpeg8x8() {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = c.image_height = 8;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(24, 90);
-    for (int y = 0; y < 8; ++y) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes b(out, out + size);
-    free(out);
-    return b;
-}
+Bytes Jpeg8x8() { return EncodeJpeg(8, 8, std::vector<Rgb>(64, Rgb{90, 90, 90})); }
 
-void Append(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-void Flush(png_structp) {}
-
-// A palette PNG, its head chunks as a method-specific parameters record.
+// An interlaced palette PNG, its head chunks as a method-specific parameters
+// record, then its image data.
 Bytes PngTile8x8() {
-    Bytes png;
-    png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(w);
-    png_set_write_fn(w, &png, Append, Flush);
-    png_set_IHDR(w, info, 8, 8, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_ADAM7, 0, 0);
-    png_color palette[2] = {{1, 2, 3}, {200, 100, 50}};
-    png_set_PLTE(w, info, palette, 2);
-    png_write_info(w, info);
-    std::vector<png_byte> row(8, 1);
-    std::vector<png_bytep> rows(8, row.data());
-    png_write_image(w, rows.data());
-    png_write_end(w, info);
-    png_destroy_write_struct(&w, &info);
+    PngSpec spec;
+    spec.ColourType = PNG_COLOR_TYPE_PALETTE;
+    spec.Interlaced = true;
+    spec.Palette = {{1, 2, 3}, {200, 100, 50}};
+    Bytes png = EncodePng(spec, 8, 8, std::vector<std::vector<int>>(8, std::vector<int>(8, 1)));
     std::vector<Bytes> head;
-    size_t at = 8;
-    while (std::memcmp(&png[at + 4], "IDAT", 4) != 0) {
-        size_t n = static_cast<size_t>(png[at + 2]) << 8 | png[at + 3];
-        head.emplace_back(png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + n + 12));
-        at += n + 12;
-    }
+    Bytes rest;
+    SplitPng(png, head, rest);
     Bytes data = MethodRecord(ChunkGroup(head));
-    data.insert(data.end(), png.begin() + static_cast<long>(at), png.end());
+    data.insert(data.end(), rest.begin(), rest.end());
     return data;
 }
 
