@@ -74,4 +74,40 @@ TEST(PointPool, PolylinePointsWrittenInPlaceMatchAList) {
     EXPECT_EQ(sheet.GetPoints()[4], dg::DPoint2D(11, 12));
 }
 
+// Moving on to another sheet trims the one left to what it holds; a loader
+// that comes back (or alternates between sheets) still appends to it, and
+// every point and record survives.
+TEST(PointPool, LeavingASheetTrimsItAndComingBackStillAppends) {
+    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+    size_t added[2] = {0, 0};
+    auto add = [&](unsigned s) {
+        lm2d::DrawingSheetData& sheet = *drawing->GetDrawingSheet(s, true);
+        lm2d::dvPoint2DList list;
+        for (int i = 0; i < 3; ++i) list.Add(static_cast<double>(added[s] + i), static_cast<double>(s));
+        sheet.AddPolyline(list, false);
+        sheet.AddCircle(dg::DCircle2D(dg::DPoint2D(1, 2), 3));
+        added[s] += 3;
+    };
+    for (int i = 0; i < 100; ++i) add(0);
+    const lm2d::DrawingSheetData& first = *drawing->GetDrawingSheet(0, false);
+    EXPECT_GT(first.GetPoints().capacity(), first.GetPoints().size());
+    drawing->GetDrawingSheet(1, true);
+    EXPECT_EQ(first.GetPoints().capacity(), first.GetPoints().size());
+    for (int round = 0; round < 300; ++round) {
+        add(0);
+        add(1);
+    }
+    for (unsigned s = 0; s < 2; ++s) {
+        const lm2d::DrawingSheetData& sheet = *drawing->GetDrawingSheet(s, false);
+        size_t records = added[s] / 3 * 2;
+        ASSERT_EQ(sheet.GetPoints().size(), added[s]);
+        ASSERT_EQ(sheet.GetPrimitives().size(), records);
+        ASSERT_EQ(sheet.GetCircles().size(), records / 2);
+        size_t bad = 0;
+        for (size_t i = 0; i < added[s]; ++i) bad += sheet.GetPoints()[i] != dg::DPoint2D(static_cast<double>(i), s);
+        EXPECT_EQ(bad, 0u) << "sheet " << s;
+        EXPECT_EQ(sheet.GetPrimitives()[records - 2].First, added[s] - 3);
+    }
+}
+
 }  // namespace

@@ -107,6 +107,31 @@ void DrawingSheetData::AddDIB(float left, float top, float right, float bottom, 
     Bitmaps.push_back(std::move(b));
 }
 
+namespace {
+// Copies the records once more only when that frees a fair share.
+template <typename T>
+void ShrinkIfSparse(std::vector<T>& v) {
+    if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
+}
+}  // namespace
+
+void DrawingSheetData::ReleaseSpareMemory() {
+    // Shrinking copies; a sheet that is left and filled again by turns only
+    // shrinks once it has doubled since the last time, which keeps the copies
+    // linear in what the sheet holds.
+    uint64_t held = Primitives.size() + Points.size();
+    if (held == 0 || held < 2 * HeldAtRelease) return;
+    HeldAtRelease = held;
+    Points.ReleaseSpare();
+    ShrinkIfSparse(Primitives);
+    ShrinkIfSparse(Circles);
+    ShrinkIfSparse(CircularArcs);
+    ShrinkIfSparse(EllipticalArcs);
+    ShrinkIfSparse(Labels);
+    ShrinkIfSparse(Bitmaps);
+    ShrinkIfSparse(Derived);
+}
+
 void DrawingSheetData::DeriveArcs(dvPoint2DList** list, float tolerance) {
     if (!list || !*list) return;
     dvPoint2DList* points = *list;

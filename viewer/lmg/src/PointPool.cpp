@@ -55,11 +55,25 @@ void PointPool::Release() {
 
 void PointPool::ReleaseSpare() {
 #if LMG_POOL_MAPPING
-    if (!MappedBytes || SpareReleasedAt == Size) return;
-    SpareReleasedAt = Size;
-    size_t used = RoundToPages(Size * sizeof(dg::DPoint2D));
-    if (used < MappedBytes) madvise(reinterpret_cast<char*>(Block) + used, MappedBytes - used, MADV_DONTNEED);
+    if (MappedBytes) {
+        if (SpareReleasedAt == Size) return;
+        SpareReleasedAt = Size;
+        size_t used = RoundToPages(Size * sizeof(dg::DPoint2D));
+        if (used < MappedBytes) madvise(reinterpret_cast<char*>(Block) + used, MappedBytes - used, MADV_DONTNEED);
+        return;
+    }
 #endif
+    // Sheets of a few hundred points each are common (one per picture); the
+    // doubling would otherwise leave up to half of every pool unused.
+    if (Size == Capacity) return;
+    if (Size == 0) {
+        Release();
+        return;
+    }
+    if (void* block = std::realloc(static_cast<void*>(Block), Size * sizeof(dg::DPoint2D))) {
+        Block = static_cast<dg::DPoint2D*>(block);
+        Capacity = Size;
+    }
 }
 
 void PointPool::Append(const dg::DPoint2D* points, size_t n) {
@@ -69,7 +83,6 @@ void PointPool::Append(const dg::DPoint2D* points, size_t n) {
 }
 
 void PointPool::Grow(size_t extra) {
-    constexpr size_t kMaxPoints = SIZE_MAX / sizeof(dg::DPoint2D) / 2;
     if (extra > kMaxPoints - Size) throw std::bad_alloc();
     size_t want = Size + extra;
     size_t capacity = Capacity < kFirstCapacity ? kFirstCapacity : Capacity;

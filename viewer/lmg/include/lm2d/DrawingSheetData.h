@@ -43,9 +43,10 @@ public:
 
     unsigned char Unit = 0;  // dg::LengthUnit code
 
-    // Gives back memory reserved for points that were never added (the
-    // drawing calls it when primitives start going to another sheet).
-    void ReleaseSpareMemory() { Points.ReleaseSpare(); }
+    // Gives back memory reserved for points and records that were never
+    // added (the drawing calls it when primitives start going to another
+    // sheet; later additions still work).
+    void ReleaseSpareMemory();
 
     unsigned GetIndex() const { return Index; }
     DrawingData* GetOwner() const { return Owner; }
@@ -73,6 +74,7 @@ private:
     std::vector<LabelRecord> Labels;
     std::vector<BitmapRecord> Bitmaps;
     std::vector<DerivedArcsRecord> Derived;
+    uint64_t HeldAtRelease = 0;  // records + points when spare memory was last given back
 };
 
 }  // namespace lm2d

@@ -14,6 +14,7 @@
 #include "lmg/Export.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace lm2d {
@@ -24,6 +25,10 @@ public:
     using const_iterator = const dg::DPoint2D*;
     using iterator = const dg::DPoint2D*;
     using size_type = size_t;
+    // Primitives address points with 32-bit indices: 64 GiB of points, far
+    // beyond any memory a load can have. Growth past it fails like any
+    // allocation that cannot be had.
+    static constexpr size_t kMaxPoints = UINT32_MAX;
 
     PointPool() = default;
     ~PointPool();
@@ -54,8 +59,9 @@ public:
         if (n < Size) Size = n;
     }
 
-    // Hands back memory that holds no points yet: the rest of the huge page
-    // the last points were written to. Points appended later still fit.
+    // Hands back memory that holds no points yet: a heap pool shrinks to its
+    // points, a mapped one returns what lies past the huge page the last
+    // points were written to. Points appended later still fit.
     void ReleaseSpare();
 
 private:

@@ -9,6 +9,7 @@
 
 #include "dg/Geometry.h"
 #include "du/Symbol.h"
+#include "lm2d/PointPool.h"
 #include "lm2d/Styles.h"
 #include "lmg/Export.h"
 
@@ -48,14 +49,18 @@ struct DrawState {
     const Pen& Current() const { return Pens[CurrentPen >= 0 && CurrentPen < PenList::kPens ? CurrentPen : 0]; }
 };
 
+// 16 bytes: files of many small primitives hold about as many records as
+// points. Indices are 32-bit, which is why a sheet's pool stops at
+// PointPool::kMaxPoints.
 struct Primitive {
     PrimitiveKind Kind;
     uint8_t Style = 0;      // arc style of arcs
     bool Filled = false;    // elliptical arcs
     uint32_t State = 0;     // index into DrawingData::States
-    uint64_t First = 0;     // first point in the sheet's pool, or the item index
-    uint64_t Count = 0;     // number of points
+    uint32_t First = 0;     // first point in the sheet's pool, or the item index
+    uint32_t Count = 0;     // number of points
 };
+static_assert(sizeof(Primitive) == 16, "one record per primitive: keep it small");
 
 struct LabelRecord {
     std::string Text;
