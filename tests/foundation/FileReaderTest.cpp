@@ -49,6 +49,32 @@ TEST(FileReader, CompressedSectionAfterAPlainPrefix) {
     }
 }
 
+// A stream that inflates far beyond its size ends at the ratio limit; a
+// blank stretch inside an otherwise ordinary file reads in full, since the
+// limit weighs the whole compressed file.
+TEST(FileReader, DecompressionBombsEndAtTheRatioLimit) {
+    TempDir dir;
+    Bytes bomb(size_t(48) << 20, 0);
+    Bytes gz = Gzip(bomb);
+    std::string path = dir.Write("bomb.gz", gz);
+    du::FileReader r;
+    ASSERT_TRUE(r.Open(path.c_str(), 0, 8192));
+    ASSERT_TRUE(r.StartCompressedSection());
+    EXPECT_FALSE(r.SkipBytes(bomb.size()));
+    uint64_t limit = du::FileReader::InflateLimit(gz.size());
+    EXPECT_LT(limit, bomb.size());
+    EXPECT_GE(r.Tell(), limit);
+    EXPECT_LE(r.Tell(), limit + 8192);
+
+    Bytes blank(size_t(3) << 20, 0);
+    Bytes noise = Noise(200000);
+    blank.insert(blank.end(), noise.begin(), noise.end());
+    std::string ordinary = dir.Write("blank-then-noise.gz", Gzip(blank));
+    ASSERT_TRUE(r.Open(ordinary.c_str(), 0, 8192));
+    ASSERT_TRUE(r.StartCompressedSection());
+    EXPECT_EQ(Drain(r, blank.size() + 1), blank);
+}
+
 TEST(FileReader, CutAndCorruptStreamsEnd) {
     Bytes content = Noise(30000);
     Bytes gz = Gzip(content);

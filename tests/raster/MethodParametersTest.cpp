@@ -21,8 +21,10 @@ Read ReadRecord(const Bytes& data, int indexPrecision = 16) {
 }
 
 Bytes Chunk(const std::string& type, const Bytes& data) {
-    Bytes c{0, 0, static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size())};
-    c.insert(c.end(), type.begin(), type.end());
+    Bytes c;
+    c.reserve(12 + data.size());
+    c = {0, 0, static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size())};
+    for (char ch : type) c.push_back(static_cast<uint8_t>(ch));
     c.insert(c.end(), data.begin(), data.end());
     c.insert(c.end(), {0xC1, 0xC2, 0xC3, 0xC4});
     return c;

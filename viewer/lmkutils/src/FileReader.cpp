@@ -1,10 +1,13 @@
 #include "du/FileReader.h"
 
+#include "dp/LMTracer.h"
+
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace du {
@@ -13,9 +16,25 @@ struct FileReader::Inflater {
     z_stream Stream{};
     unsigned char* Input = nullptr;  // compressed bytes read from the file
     size_t InputSize = 0;
+    uint64_t Compressed = 0;  // compressed bytes: the rest of the file, or what was read of it if more
+    uint64_t ReadSoFar = 0;   // compressed bytes read from the file
+    uint64_t Inflated = 0;    // bytes delivered by the inflater so far
     bool FileEnded = false;
     bool StreamEnded = false;  // end of the gzip stream, or an error in it
 };
+
+namespace {
+// Deflate expands up to about 1032 times; real metafiles compress 1 to 30
+// times (blank rasters locally far more, which the whole file's size
+// absorbs). Data that inflates beyond this ratio of the whole compressed rest
+// of the file is a decompression bomb: the stream ends there, so that what a
+// reader builds stays proportional to the file. The figures keep a 10 KB file
+// under 1 MB of data, which no element kind can turn into 64 MB of drawing.
+constexpr uint64_t kInflateFloor = uint64_t(256) << 10;
+constexpr uint64_t kInflateRatio = 64;
+}  // namespace
+
+uint64_t FileReader::InflateLimit(uint64_t compressed) { return kInflateFloor + kInflateRatio * compressed; }
 
 FileReader::FileReader() = default;
 
@@ -75,6 +94,12 @@ bool FileReader::StartCompressedSection() {
     std::memcpy(z->Input, Pos, pending);
     z->Stream.next_in = z->Input;
     z->Stream.avail_in = static_cast<uInt>(pending);
+    struct stat st;
+    off_t at = ::lseek(Fd, 0, SEEK_CUR);
+    if (::fstat(Fd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && st.st_size >= at)
+        z->Compressed = static_cast<uint64_t>(st.st_size - at);
+    z->Compressed += pending;
+    z->ReadSoFar = pending;
     if (inflateInit2(&z->Stream, 15 + 32) != Z_OK) {  // zlib or gzip header
         delete[] z->Input;
         delete z;
@@ -107,6 +132,8 @@ bool FileReader::Refill() {
             if (RefillRaw(z.Input, z.InputSize, &got)) {
                 z.Stream.next_in = z.Input;
                 z.Stream.avail_in = static_cast<uInt>(got);
+                z.ReadSoFar += got;
+                if (z.ReadSoFar > z.Compressed) z.Compressed = z.ReadSoFar;  // a growing file or a pipe
             } else {
                 z.FileEnded = true;
             }
@@ -130,6 +157,12 @@ bool FileReader::Refill() {
         }
     }
     End = Buffer + (BufferSize - z.Stream.avail_out);
+    z.Inflated += static_cast<uint64_t>(End - Buffer);
+    if (!z.StreamEnded && z.Inflated > InflateLimit(z.Compressed)) {
+        z.StreamEnded = true;
+        dp::LMTracer("FileReader", Name.c_str())("compressed data inflates beyond %llu times its size; the rest is ignored",
+                                                 static_cast<unsigned long long>(kInflateRatio));
+    }
     return End > Pos;
 }
 

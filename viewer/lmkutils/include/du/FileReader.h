@@ -29,7 +29,10 @@ public:
     const Symbol& GetFileName() const { return Name; }
 
     // From the current position on, reads deliver the gzip-inflated data.
+    // The data ends early (traced) once it has inflated to more than
+    // InflateLimit of the compressed bytes read so far.
     bool StartCompressedSection();
+    static uint64_t InflateLimit(uint64_t compressedBytes);
 
     bool Read1Byte(unsigned char* byte) {
         if (Pos < End) {
