@@ -9,7 +9,9 @@ loading an empty metafile (the constant) over the points stored as doubles
 (16 bytes a point). MB and MB/s count CGM data: gzip copies count their
 inflated size. In process (bench-load, Google
 Benchmark, processor time) for the files the filter selects: the bare walk
-against the full load over the same reader, and for gzip copies the load
+against the full load over the same reader, the load against the output
+floor (the walk plus writing the loaded points' 16 bytes each into fresh
+memory), and for gzip copies the load
 against the plain load plus inflation (the walk of the copy less the walk of
 the plain file), and for plain files the render time of their first sheet:
 `lumora convert FILE --sheet 0` to PNG less `lumora load FILE`, processor
@@ -116,11 +118,12 @@ def main():
     rates = in_process(bench, a.data, a.filter)
     base = baseline_peak(lumora, a.runs)
 
-    head = ("%-30s %7s %10s %7s %7s %8s %8s %8s %6s | %9s %9s %6s %6s" %
+    head = ("%-30s %7s %10s %7s %7s %8s %8s %8s %6s | %9s %9s %6s %6s %6s %7s" %
             ("file", "MB", "points", "wall_s", "cpu_s", "MB/s", "MB/s", "peak_MB", "peak/", "walk", "load",
-             "load/", "gz/"))
-    sub = ("%-30s %7s %10s %7s %7s %8s %8s %8s %6s | %9s %9s %6s %6s" %
-           ("", "", "", "", "", "wall", "cpu", "", "16pts", "MB/s cpu", "MB/s cpu", "walk", "plain+"))
+             "load/", "load/", "gz/", "render"))
+    sub = ("%-30s %7s %10s %7s %7s %8s %8s %8s %6s | %9s %9s %6s %6s %6s %7s" %
+           ("", "", "", "", "", "wall", "cpu", "", "16pts", "MB/s cpu", "MB/s cpu", "walk", "floor", "plain+",
+            "cpu_s"))
     print(head)
     print(sub)
     for f in files:
@@ -131,12 +134,14 @@ def main():
             print("%-30s %7.1f  load failed" % (f, mb))
             continue
         ratio = "%.2f" % ((r["peak"] - base) * 1048576 / (16.0 * r["points"])) if r["points"] else "-"
-        walk = load = rel = gz = ""
+        walk = load = rel = floor = gz = ""
         ip = rates.get(f)
         if ip and "walk" in ip and "load" in ip:
             walk = "%.0f" % ip["walk"][1]
             load = "%.0f" % ip["load"][1]
             rel = "%.0f%%" % (100.0 * ip["load"][1] / ip["walk"][1]) if ip["walk"][1] else ""
+            if "floor" in ip and ip["floor"][1]:
+                floor = "%.0f%%" % (100.0 * ip["load"][1] / ip["floor"][1])
             plain = rates.get(f[:-3]) if f.endswith(".gz") else None
             if plain and "load" in plain and "walk" in plain:
                 inflate = max(ip["walk"][0] - plain["walk"][0], 0.0)
@@ -149,9 +154,9 @@ def main():
                                       a.runs)
             if loaded and drawn:
                 render = "%.3f" % max(drawn[1] - loaded[1], 0.0)
-        print("%-30s %7.1f %10d %7.3f %7.3f %8.1f %8.1f %8.1f %6s | %9s %9s %6s %6s %7s" %
+        print("%-30s %7.1f %10d %7.3f %7.3f %8.1f %8.1f %8.1f %6s | %9s %9s %6s %6s %6s %7s" %
               (f, mb, r["points"], r["wall"], r["cpu"], mb / r["wall"] if r["wall"] else 0,
-               mb / r["cpu"] if r["cpu"] else 0, r["peak"], ratio, walk, load, rel, gz, render))
+               mb / r["cpu"] if r["cpu"] else 0, r["peak"], ratio, walk, load, rel, floor, gz, render))
 
     print("\npeak of an empty load (the constant): %.1f MB; MB/s cpu: data MB over processor seconds, "
           "the figure a shared machine disturbs least" % base)

@@ -1,6 +1,8 @@
 // Load throughput per file, side by side with the floor of this design: a
 // bare walk that reads the same file through the same du::FileReader and only
-// steps over its elements.
+// steps over its elements; and with the output floor: that walk plus writing
+// as many bytes as the load stores points (16 a point) into fresh memory, the
+// least any load into a drawing of doubles must do.
 //
 // Files: every *.cgm (and *.cgm.gz) in $LUMORA_BENCH_DATA (bench/run makes
 // them with bench-gen). Rates count the bytes of CGM data (inflated for gzip
@@ -13,8 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -98,15 +103,60 @@ bool IsText(const std::string& path) {
     return c == 'B';
 }
 
+// One walk over the file; false (and the benchmark ends) when it cannot open.
+bool WalkOnce(benchmark::State& state, const std::string& path, bool text) {
+    du::FileReader r;
+    if (!Open(r, path)) {
+        state.SkipWithError("cannot open");
+        return false;
+    }
+    benchmark::DoNotOptimize(text ? WalkText(r) : WalkBinary(r));
+    return true;
+}
+
 void BareWalk(benchmark::State& state, const std::string& path) {
     bool text = IsText(path);
     for (auto _ : state) {
-        du::FileReader r;
-        if (!Open(r, path)) {
-            state.SkipWithError("cannot open");
+        if (!WalkOnce(state, path, text)) return;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DataBytes(path)));
+}
+
+uint64_t CountPoints(lm2d::DrawingData& drawing) {
+    uint64_t points = 0;
+    for (unsigned s = 0; s < drawing.GetTotalDrawingSheets(); ++s) points += drawing.GetDrawingSheet(s, false)->GetPoints().size();
+    return points;
+}
+
+uint64_t PointsOf(const std::string& path) {
+    std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(path)));
+    if (!parser) return 0;
+    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+    parser->Load(path.c_str(), drawing.Get());
+    return CountPoints(*drawing);
+}
+
+// The walk, and the points' bytes written into a fresh mapping with huge
+// pages, as the drawing's point pool gets them.
+void OutputFloor(benchmark::State& state, const std::string& path) {
+    const bool text = IsText(path);
+    const size_t bytes = static_cast<size_t>(PointsOf(path)) * 16;
+    static unsigned char chunk[8192];
+    for (auto _ : state) {
+        if (!WalkOnce(state, path, text)) return;
+        if (!bytes) continue;
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) {
+            state.SkipWithError("no memory");
             return;
         }
-        benchmark::DoNotOptimize(text ? WalkText(r) : WalkBinary(r));
+        madvise(block, bytes, MADV_HUGEPAGE);
+        auto* out = static_cast<unsigned char*>(block);
+        for (size_t at = 0; at < bytes; at += sizeof chunk) std::memcpy(out + at, chunk, std::min(sizeof chunk, bytes - at));
+        benchmark::DoNotOptimize(out[bytes - 1]);
+        state.PauseTiming();
+        munmap(block, bytes);
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DataBytes(path)));
 }
@@ -124,8 +174,7 @@ void FullLoad(benchmark::State& state, const std::string& path) {
         lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
         parser->Load(path.c_str(), drawing.Get());
         state.PauseTiming();
-        points = 0;
-        for (unsigned s = 0; s < drawing->GetTotalDrawingSheets(); ++s) points += drawing->GetDrawingSheet(s, false)->GetPoints().size();
+        points = CountPoints(*drawing);
         drawing = lm2d::DrawingDataPtr();
         parser.reset();
         state.ResumeTiming();
@@ -151,6 +200,7 @@ int main(int argc, char** argv) {
     for (const auto& f : files) {
         std::string name = fs::path(f).filename().string();
         benchmark::RegisterBenchmark(("walk/" + name).c_str(), BareWalk, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        benchmark::RegisterBenchmark(("floor/" + name).c_str(), OutputFloor, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);
         benchmark::RegisterBenchmark(("load/" + name).c_str(), FullLoad, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);
     }
     benchmark::Initialize(&argc, argv);
