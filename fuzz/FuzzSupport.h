@@ -2,6 +2,7 @@
 // Shared by the fuzz targets: the parser reads files by name, so each input
 // is written to one scratch file per process and loaded from there.
 
+#include "RasterScan.h"
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
 #include "lm2d/DrawingSheetData.h"
@@ -46,37 +47,6 @@ inline void OnFree(const volatile void* p) {
 inline void InstallHeapMeter() {
     static bool done = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
     (void)done;
-}
-
-// Whether bytes that start like a binary metafile hold a raster element
-// anywhere (cell array, begin tile array, tile, bitonal tile): element
-// headers are walked as the binary reader walks them. Anything that is
-// not binary CGM (clear text has no raster elements) holds none; gzip is
-// checked by its caller on the plain bytes.
-inline bool HoldsRasterElement(const uint8_t* d, size_t n) {
-    if (n >= 2 && d[0] == 0x1F && d[1] == 0x8B) return true;  // compressed: cannot tell
-    if (n == 0 || d[0] != 0x00) return false;
-    size_t at = 0;
-    while (at + 2 <= n) {
-        unsigned word = unsigned(d[at]) << 8 | d[at + 1];
-        at += 2;
-        int key = int((word >> 12) & 0xF) * 128 + int((word >> 5) & 0x7F);
-        if (key == 19 || key == 521 || key == 540 || key == 541) return true;
-        size_t length = word & 0x1F;
-        if (length == 31) {
-            bool more = true;
-            while (more && at + 2 <= n) {
-                unsigned part = unsigned(d[at]) << 8 | d[at + 1];
-                at += 2;
-                more = (part & 0x8000) != 0;
-                at += (part & 0x7FFF) + (part & 1);
-                if (more && at > n) return false;
-            }
-        } else {
-            at += length + (length & 1);
-        }
-    }
-    return false;
 }
 
 inline const std::string& ScratchPath() {

@@ -2,7 +2,9 @@
 // in process without a crash, a sanitizer report or a hang, and every prefix
 // of a few real files does too (a cut download must never hurt).
 
+#include "../../fuzz/RasterScan.h"
 #include "../../fuzz/TileFuzz.h"
+#include "CgmWriter.h"
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
 
@@ -130,4 +132,36 @@ TEST(Robustness, TruncatedCorpusFilesLoad) {
         }
     }
     std::remove(scratch.c_str());
+}
+
+// The load fuzzers hold loads without raster elements to a heap limit; their
+// scan must find raster elements wherever the reader does, including after
+// long-form elements whose partitions have odd lengths (one pad byte ends the
+// element, not each partition).
+TEST(Robustness, FuzzRasterScanFollowsTheReader) {
+    const struct {
+        const char* Name;
+        std::vector<size_t> Partitions;  // of one long-form element before the raster element
+        int RasterId;                    // class-0 id 19 or class-4 ids 9, 28, 29
+        bool Expected;
+    } cases[] = {
+        {"no raster", {40}, -1, false},
+        {"even partitions", {40, 60}, 19, true},
+        {"odd partitions", {33, 47}, 19, true},
+        {"odd total", {33, 46}, 9, true},
+        {"bitonal tile after odd parts", {1, 1, 1}, 28, true},
+        {"tile", {31}, 29, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cgmtest::CgmWriter w;
+        w.BeginMetafile().BeginPicture().BeginPictureBody();
+        size_t total = 0;
+        for (size_t p : c.Partitions) total += p;
+        w.LongElement(4, 1, cgmtest::Bytes(total, 0x11), c.Partitions);
+        if (c.RasterId == 19) w.Element(0, 19, cgmtest::Bytes(4, 0));
+        else if (c.RasterId > 0) w.Element(4, c.RasterId, cgmtest::Bytes(6, 0));
+        w.EndPicture().EndMetafile();
+        EXPECT_EQ(fuzz::HoldsRasterElement(w.Out.data(), w.Out.size()), c.Expected);
+    }
 }
