@@ -3,11 +3,9 @@
 // TileFuzz.h, and binary metafiles made with the test-side writer.
 //   fuzz_seeds DIR    writes DIR/<Target>/<name>
 #include "../tests/support/CgmWriter.h"
+#include "../tests/support/ImageEncoders.h"
 
-#include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -54,32 +52,10 @@ Bytes Record(const Bytes& groups) {
 }
 
 Bytes Jpeg(int w, int h, int components, bool progressive) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = components;
-    c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 50, TRUE);
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * components);
-    for (int y = 0; y < h; ++y) {
-        for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>((x * 37 + y * 11) & 0xFF);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes b(out, out + size);
-    free(out);
-    return b;
+    Bytes samples(static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(components));
+    const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(components);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(((i % stride) * 37 + (i / stride) * 11) & 0xFF);
+    return imageenc::EncodeJpeg(w, h, components, samples, 50, progressive);
 }
 
 void PngWrite(png_structp png, png_bytep data, png_size_t n) {
@@ -133,30 +109,10 @@ void SplitPng(const Bytes& s, Bytes* head, Bytes* rest) {
 }
 
 Bytes T6(int w, int h) {
-    char name[] = "/tmp/lumora-seed-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) return {};
-    close(fd);
-    TIFF* out = TIFFOpen(name, "w");
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, h);
-    std::vector<unsigned char> row((w + 7) / 8);
-    for (int y = 0; y < h; ++y) {
-        for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>(0x0F << (y % 5));
-        TIFFWriteScanline(out, row.data(), y, 0);
-    }
-    TIFFClose(out);
-    TIFF* in = TIFFOpen(name, "r");
-    Bytes strip(static_cast<size_t>(TIFFRawStripSize(in, 0)));
-    TIFFReadRawStrip(in, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
-    TIFFClose(in);
-    unlink(name);
-    return strip;
+    std::vector<std::vector<bool>> image(static_cast<size_t>(h), std::vector<bool>(static_cast<size_t>(w)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image[static_cast<size_t>(y)][static_cast<size_t>(x)] = ((0x0F << (y % 5)) >> (7 - x % 8)) & 1;
+    return imageenc::EncodeT6(image);
 }
 
 using Points = std::vector<std::pair<std::pair<double, double>, int>>;

@@ -2,12 +2,12 @@
 // JPEG and PNG streams made with the libraries themselves, for the tile tests.
 
 #include "RasterTestSupport.h"
+#include "support/ImageEncoders.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace rastertest {
@@ -15,46 +15,18 @@ namespace rastertest {
 // A JPEG of the image (rows of RGB, or grey when `grey`), with a comment and
 // an application marker when `markers`.
 inline Bytes EncodeJpeg(int width, int height, const std::vector<Rgb>& pixels, bool grey = false, bool markers = false) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = grey ? 1 : 3;
-    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    if (markers) {
-        const char comment[] = "tile made in a test";
-        jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment), sizeof comment);
-        Bytes app(300, 0xA5);
-        jpeg_write_marker(&c, JPEG_APP0 + 2, app.data(), static_cast<unsigned>(app.size()));
-    }
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb& p = pixels[static_cast<size_t>(y * width + x)];
-            if (grey) {
-                row[static_cast<size_t>(x)] = static_cast<unsigned char>(p.R);
-            } else {
-                row[3 * static_cast<size_t>(x)] = static_cast<unsigned char>(p.R);
-                row[3 * static_cast<size_t>(x) + 1] = static_cast<unsigned char>(p.G);
-                row[3 * static_cast<size_t>(x) + 2] = static_cast<unsigned char>(p.B);
-            }
+    const int components = grey ? 1 : 3;
+    Bytes samples;
+    samples.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * components);
+    for (int i = 0; i < width * height; ++i) {
+        const Rgb& p = pixels[static_cast<size_t>(i)];
+        samples.push_back(static_cast<uint8_t>(p.R));
+        if (!grey) {
+            samples.push_back(static_cast<uint8_t>(p.G));
+            samples.push_back(static_cast<uint8_t>(p.B));
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes result(out, out + size);
-    free(out);
-    return result;
+    return imageenc::EncodeJpeg(width, height, components, samples, 100, false, markers);
 }
 
 struct PngSpec {

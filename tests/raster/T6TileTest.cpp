@@ -1,44 +1,13 @@
 // CCITT T.6 bitonal tiles, with bitstreams made by libtiff itself.
 #include "RasterTestSupport.h"
-
-#include <tiffio.h>
-#include <unistd.h>
+#include "support/ImageEncoders.h"
 
 #include <map>
 
 namespace rastertest {
 namespace {
 
-// The raw G4 strip of a bitonal image (true = black) encoded by libtiff.
-Bytes EncodeT6(const std::vector<std::vector<bool>>& image) {
-    char name[] = "/tmp/rastert6XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) return {};
-    close(fd);
-    uint32_t h = static_cast<uint32_t>(image.size()), w = static_cast<uint32_t>(image[0].size());
-    TIFF* out = TIFFOpen(name, "w");
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, h);
-    std::vector<unsigned char> row((w + 7) / 8);
-    for (uint32_t y = 0; y < h; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (uint32_t x = 0; x < w; ++x)
-            if (image[y][x]) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-        TIFFWriteScanline(out, row.data(), y, 0);
-    }
-    TIFFClose(out);
-    TIFF* in = TIFFOpen(name, "r");
-    Bytes strip(static_cast<size_t>(TIFFRawStripSize(in, 0)));
-    TIFFReadRawStrip(in, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
-    TIFFClose(in);
-    unlink(name);
-    return strip;
-}
+using imageenc::EncodeT6;
 
 class T6TileTest : public ::testing::Test {
 protected:
