@@ -61,16 +61,10 @@ void CGMBinParser::ReadMetafileDescriptor() {
                     Trace("Error in integer precision in metafile descriptor section!\n");
                 break;
             }
-            case 133: {  // REAL PRECISION
-                RealForm = ReadInt(16, true);
-                long long a = ReadInt(IntegerPrecision, true);
-                long long b = ReadInt(IntegerPrecision, true);
-                if (a + b == 32 || a + b == 64)
-                    RealPrecision = static_cast<int>(a + b);
-                else
+            case 133:  // REAL PRECISION
+                if (!ReadRealPrecision(RealForm, RealPrecision))
                     Trace("Error in real precision in metafile descriptor section!\n");
                 break;
-            }
             case 134:  // INDEX PRECISION
                 IndexPrecision = ReadInt(IntegerPrecision, true);
                 break;

@@ -1,13 +1,16 @@
 #include "binary/CGMBinParser.h"
 
-void CGMBinParser::ReadVdcRealPrecision() {
-    VdcRealForm = ReadInt(16, true);
+bool CGMBinParser::ReadRealPrecision(int& form, int& precision) {
+    form = ReadInt(16, true);
     long long a = ReadInt(IntegerPrecision, true);
     long long b = ReadInt(IntegerPrecision, true);
-    if (a + b == 32 || a + b == 64)
-        VdcRealPrecision = static_cast<int>(a + b);
-    else
-        Trace("Illegal size in VDCREALPREC\n");
+    if (a + b != 32 && a + b != 64) return false;
+    precision = static_cast<int>(a + b);
+    return true;
+}
+
+void CGMBinParser::ReadVdcRealPrecision() {
+    if (!ReadRealPrecision(VdcRealForm, VdcRealPrecision)) Trace("Illegal size in VDCREALPREC\n");
 }
 
 // The extent is read and dropped: no sheet is sized from it.

@@ -109,6 +109,9 @@ protected:
     void StartPicture();
     void LoadColourTable();
     // Elements that read the same wherever they stand (BinSharedElements.cpp).
+    // A real precision (form, then the two field widths): false, and the
+    // precision kept, unless the widths add up to 32 or 64.
+    bool ReadRealPrecision(int& form, int& precision);
     void ReadVdcRealPrecision();
     void SkipVdcExtent();
     void ReadBackgroundColour();
