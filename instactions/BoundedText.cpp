@@ -20,6 +20,15 @@ std::optional<std::string> JoinPath(std::initializer_list<std::string_view> part
     return path;
 }
 
+std::optional<std::string> TerminatedText(const char* buffer, std::size_t filled, std::size_t capacity)
+{
+    std::size_t written = filled < capacity ? filled : capacity;
+    std::size_t length = strnlen(buffer, written);
+    if (length == capacity)
+        return std::nullopt;
+    return std::string(buffer, length);
+}
+
 std::string FormatTraceText(const char* format, std::va_list args)
 {
     char buffer[kTraceBufferBytes] = {};

@@ -80,8 +80,9 @@ extern "C" UINT __stdcall Cleanup(MSIHANDLE)
 {
     TraceMessage("Cleanup: Inside Cleanup...\n");
     HKEY typeLibraries = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTypeLibRoot, 0, KEY_ALL_ACCESS, &typeLibraries) == ERROR_SUCCESS) {
-        ScanTypeLibraries(typeLibraries, kTypeLibRoot);
+    if (OpenKeyWithoutLinks(HKEY_LOCAL_MACHINE, kTypeLibRoot, KEY_ALL_ACCESS, &typeLibraries) == ERROR_SUCCESS) {
+        if (!IsLinkKey(typeLibraries))
+            ScanTypeLibraries(typeLibraries, kTypeLibRoot);
         RegCloseKey(typeLibraries);
     }
     return 0;

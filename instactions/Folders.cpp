@@ -14,11 +14,6 @@ namespace instactions {
 
 namespace {
 
-bool IsLink(DWORD attributes)
-{
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 // The entry of a path as its folder lists it, so a link shows as a link
 // rather than as the folder it leads to.
 bool FindEntry(const std::string& path, WIN32_FIND_DATAA& entry)
@@ -44,12 +39,8 @@ void removeFolderContents(const std::string& folder)
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (entryName == "." || entryName == "..")
                 continue;
-            if (IsLink(entry.dwFileAttributes)) {
-                // A junction or directory link: remove the link, not the folder behind it.
-                if (std::optional<std::string> link = JoinPath({folder, entryName}))
-                    RemoveDirectoryA(link->c_str());
-                continue;
-            }
+            // A junction or directory link is traced like any folder; deleteDirectory
+            // then removes the link, not the folder behind it.
             if (std::optional<std::string> subfolder = JoinPath({folder, entryName, "\\"})) {
                 TraceMessage("deleteDirectory: deleteDirectory %s\n", subfolder->c_str());
                 deleteDirectory(*subfolder);
@@ -64,6 +55,17 @@ void removeFolderContents(const std::string& folder)
 
 }  // namespace
 
+bool IsLink(const WIN32_FIND_DATAA& entry)
+{
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    // For a reparse point the search gives the tag in dwReserved0. Other tags
+    // (cloud placeholders, deduplicated files) mark ordinary files and folders;
+    // a missing tag (Wine gives none for its symbolic links) is taken as a link.
+    DWORD tag = entry.dwReserved0;
+    return tag == IO_REPARSE_TAG_MOUNT_POINT || tag == IO_REPARSE_TAG_SYMLINK || tag == 0;
+}
+
 void deleteDirectory(const std::string& folder)
 {
     TraceMessage("deleteDirectory: About to remove directory: %s\n", folder.c_str());
@@ -71,7 +73,7 @@ void deleteDirectory(const std::string& folder)
     while (self.size() > 1 && self.back() == '\\')
         self.pop_back();
     WIN32_FIND_DATAA entry;
-    if (FindEntry(self, entry) && IsLink(entry.dwFileAttributes)) {
+    if (FindEntry(self, entry) && IsLink(entry)) {
         RemoveDirectoryA(self.c_str());
         return;
     }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
 namespace instactions {
+
+// Whether a file-search entry is a link: a junction (mount point) or a
+// symbolic link. Other reparse points are ordinary files and folders.
+bool IsLink(const WIN32_FIND_DATAA& entry);
 
 // Removes the folder's files, its subfolders and the folder (path ends with
 // a backslash). A link to a folder is removed itself, never what it points to.

@@ -1,26 +1,48 @@
 #include "RegistryKeys.h"
 
+#include "BoundedText.h"
 #include "Names.h"
 #include "Trace.h"
 
+#include <winternl.h>
+
 #include <cstring>
+
+extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
 
 namespace instactions {
 
 namespace {
 
-// Deeper than the registry allows real keys to nest: only a linked loop gets here.
+// Deeper than the registry allows real keys to nest.
 constexpr int kMaxKeyDepth = 512;
+
+// RegDeleteKey opens the key by name and so follows a link to the key it
+// leads to; the key opened as itself is deleted through its handle instead.
+// Like RegDeleteKey, this leaves a key that has subkeys (access denied).
+LSTATUS deleteKeyItself(HKEY root, const std::string& subkey)
+{
+    HKEY key = nullptr;
+    LSTATUS status = OpenKeyWithoutLinks(root, subkey, DELETE, &key);
+    if (status != ERROR_SUCCESS)
+        return status;
+    NTSTATUS deleted = NtDeleteKey(key);
+    RegCloseKey(key);
+    return static_cast<LSTATUS>(RtlNtStatusToDosError(deleted));
+}
 
 bool deleteKeyTree(HKEY root, const std::string& subkey, int depth)
 {
-    // An empty name would make RegDeleteKey remove the root itself.
+    // An empty name would remove the root itself.
     if (subkey.empty() || depth > kMaxKeyDepth)
         return false;
     HKEY key = nullptr;
-    LSTATUS status = RegOpenKeyExA(root, subkey.c_str(), 0, KEY_ALL_ACCESS, &key);
+    LSTATUS status = OpenKeyWithoutLinks(root, subkey, KEY_ALL_ACCESS, &key);
     if (status != ERROR_SUCCESS) {
         TraceMessage("deleteRegistryKey: RegOpenKeyEx failed: %s\n", SystemErrorText(status).c_str());
+    } else if (IsLinkKey(key)) {
+        // A link has nothing of its own below it: only the link itself goes.
+        RegCloseKey(key);
     } else {
         // A removed subkey makes room at its index for the next one; a subkey
         // that cannot be removed is passed over so the loop always ends.
@@ -39,7 +61,7 @@ bool deleteKeyTree(HKEY root, const std::string& subkey, int depth)
         }
         RegCloseKey(key);
     }
-    status = RegDeleteKeyA(root, subkey.c_str());
+    status = deleteKeyItself(root, subkey);
     if (status != ERROR_SUCCESS)
         TraceMessage("deleteRegistryKey: RegDeleteKey failed: %s\n", SystemErrorText(status).c_str());
     return status == ERROR_SUCCESS;
@@ -56,10 +78,16 @@ void cleanupRegistryKeys()
 {
     TraceMessage("cleanupRegistryKeys: Inside cleanupRegistryKeys\n");
     HKEY product = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_ALL_ACCESS, &product) != ERROR_SUCCESS)
+    if (OpenKeyWithoutLinks(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS, &product) != ERROR_SUCCESS)
         return;
+    // Names opened below a link would lead into the key it points to; the
+    // product key's own removal takes the link away.
+    if (IsLinkKey(product)) {
+        RegCloseKey(product);
+        return;
+    }
 
-    LSTATUS status = RegDeleteKeyA(product, kAutoLoadToolsKey);
+    LSTATUS status = deleteKeyItself(product, kAutoLoadToolsKey);
     if (status == ERROR_SUCCESS)
         TraceMessage("cleanupRegistryKeys: Deleted AutoLoadTools registry key\n");
     else
@@ -75,7 +103,7 @@ void cleanupRegistryKeys()
             break;
         name[sizeof name - 1] = '\0';
         if (HasToolKeyPrefix(name)) {
-            LSTATUS deleted = RegDeleteKeyA(product, name);
+            LSTATUS deleted = deleteKeyItself(product, name);
             if (deleted == ERROR_SUCCESS) {
                 TraceMessage("cleanupRegistryKeys: Deleted %s registry key\n", name);
                 continue;  // the next subkey now has this index
@@ -103,9 +131,46 @@ std::string ReadRegistryString(HKEY root, const char* subkey, const char* valueN
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_SZ)
         return std::string();
-    // The stored text need not end with a zero.
-    std::size_t length = size < sizeof value ? size : sizeof value - 1;
-    return std::string(value, strnlen(value, length));
+    return TerminatedText(value, size, sizeof value).value_or(std::string());
+}
+
+LSTATUS OpenKeyWithoutLinks(HKEY root, const std::string& path, REGSAM access, HKEY* key)
+{
+    *key = nullptr;
+    HKEY parent = root;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = path.find('\\', start);
+        bool last = end == std::string::npos;
+        std::string name = path.substr(start, last ? std::string::npos : end - start);
+        HKEY next = nullptr;
+        // An empty name would open the parent once more.
+        LSTATUS status = name.empty() ? ERROR_INVALID_PARAMETER
+                                      : RegOpenKeyExA(parent, name.c_str(), REG_OPTION_OPEN_LINK,
+                                                      last ? access : KEY_QUERY_VALUE, &next);
+        if (parent != root)
+            RegCloseKey(parent);
+        if (status != ERROR_SUCCESS)
+            return status;
+        if (last) {
+            *key = next;
+            return ERROR_SUCCESS;
+        }
+        // A name opened below a link would be looked up in the key it leads to.
+        if (IsLinkKey(next)) {
+            RegCloseKey(next);
+            return ERROR_FILE_NOT_FOUND;
+        }
+        parent = next;
+        start = end + 1;
+    }
+}
+
+bool IsLinkKey(HKEY key)
+{
+    DWORD type = REG_NONE;
+    return RegQueryValueExA(key, "SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
 }
 
 }  // namespace instactions

@@ -62,8 +62,8 @@ void ScanTypeLibraries(HKEY key, const std::string& path)
         std::optional<std::string> child = JoinPath({path, "\\", *name});
         bool found = false;
         HKEY library = nullptr;
-        if (child && RegOpenKeyExA(HKEY_LOCAL_MACHINE, child->c_str(), 0, KEY_ALL_ACCESS, &library) == ERROR_SUCCESS) {
-            found = FindExdBelow(library, *child);
+        if (child && OpenKeyWithoutLinks(HKEY_LOCAL_MACHINE, *child, KEY_ALL_ACCESS, &library) == ERROR_SUCCESS) {
+            found = !IsLinkKey(library) && FindExdBelow(library, *child);
             RegCloseKey(library);
         }
         if (found && deleteRegistryKey(HKEY_LOCAL_MACHINE, *child))
@@ -82,7 +82,7 @@ bool FindExdBelow(HKEY key, const std::string& path)
         if (name->empty())
             continue;
         std::printf("(%d) %s\n", static_cast<int>(index + 1), name->c_str());
-        // Each level lengthens the path, so the path bound also ends a linked loop.
+        // Each level lengthens the path, so the path bound also bounds the depth.
         std::optional<std::string> child = JoinPath({path, "\\", *name});
         if (!child)
             continue;
@@ -91,8 +91,9 @@ bool FindExdBelow(HKEY key, const std::string& path)
             return true;
         }
         HKEY subkey = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, child->c_str(), 0, KEY_ALL_ACCESS, &subkey) == ERROR_SUCCESS) {
-            bool found = FindExdBelow(subkey, *child);
+        if (OpenKeyWithoutLinks(HKEY_LOCAL_MACHINE, *child, KEY_ALL_ACCESS, &subkey) == ERROR_SUCCESS) {
+            // A link leads out of the registration: it is not searched.
+            bool found = !IsLinkKey(subkey) && FindExdBelow(subkey, *child);
             RegCloseKey(subkey);
             if (found)
                 return true;
@@ -104,7 +105,7 @@ bool FindExdBelow(HKEY key, const std::string& path)
 bool hasExd(const std::string& path)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (OpenKeyWithoutLinks(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return false;
     std::vector<char> value(kDefaultValueBytes + 1, '\0');
     LONG size = kDefaultValueBytes;

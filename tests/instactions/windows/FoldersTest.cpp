@@ -1,5 +1,4 @@
 #include "Folders.h"
-#include "Names.h"
 #include "TracerProcess.h"
 #include "WinTestSupport.h"
 
@@ -17,7 +16,7 @@ protected:
     void TearDown() override
     {
         RemoveTree(kRoot);
-        RemoveKey(HKEY_LOCAL_MACHINE, kAppPathsKey);
+        RemoveKey(HKEY_LOCAL_MACHINE, kViewerAppPaths);
     }
 };
 
@@ -79,12 +78,58 @@ TEST(DeleteDirectoryLinks, NeverRemovesWhatALinkLeadsTo)
         GTEST_SKIP() << "links not prepared";
     ASSERT_TRUE(Exists(base + "outside\\keep.txt"));
     WriteFile(base + "inside\\plain.txt");
+    const std::string inside = base + "inside\\";
+    std::vector<std::string> expected = {"deleteDirectory: About to remove directory: " + inside + "\n"};
+    for (const std::string& name : FolderEntries(inside)) {
+        if (name == "plain.txt") {
+            expected.push_back("deleteDirectory: DeleteFile " + inside + "plain.txt\n");
+            continue;
+        }
+        // The link is traced like any folder and then removed as a link.
+        expected.push_back("deleteDirectory: deleteDirectory " + inside + "escape\\\n");
+        expected.push_back("deleteDirectory: About to remove directory: " + inside + "escape\\\n");
+    }
+    expected.push_back("deleteDirectory: About to remove directory: " + base + "toplink\\\n");
 
-    deleteDirectory(base + "inside\\");
+    TracerProcess tracer;
+    deleteDirectory(inside);
     deleteDirectory(base + "toplink\\");
+    EXPECT_EQ(tracer.Lines(), expected);
     EXPECT_TRUE(Exists(base + "outside\\keep.txt"));
     EXPECT_TRUE(Exists(base + "outside\\sub\\keep.txt"));
     EXPECT_FALSE(Exists(base + "inside\\plain.txt"));
+    // Wine's RemoveDirectory leaves its Unix links in place, so whether the
+    // links themselves are gone cannot be seen here.
+}
+
+TEST(IsLink, TakesMountPointsAndSymbolicLinksAsLinksAndOtherReparsePointsAsEntries)
+{
+    struct Case {
+        DWORD attributes;
+        DWORD tag;
+        bool link;
+    };
+    const DWORD folder = FILE_ATTRIBUTE_DIRECTORY;
+    const DWORD reparse = FILE_ATTRIBUTE_REPARSE_POINT;
+    const Case cases[] = {
+        {folder, 0, false},
+        {FILE_ATTRIBUTE_NORMAL, 0, false},
+        {folder, IO_REPARSE_TAG_SYMLINK, false},  // the tag counts only for a reparse point
+        {folder | reparse, IO_REPARSE_TAG_MOUNT_POINT, true},
+        {folder | reparse, IO_REPARSE_TAG_SYMLINK, true},
+        {reparse, IO_REPARSE_TAG_SYMLINK, true},
+        {folder | reparse, 0, true},  // no tag given, as Wine lists its links
+        {folder | reparse, IO_REPARSE_TAG_CLOUD, false},
+        {folder | reparse, IO_REPARSE_TAG_CLOUD_3, false},
+        {reparse, IO_REPARSE_TAG_DEDUP, false},
+        {reparse | FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_APPEXECLINK, false},
+    };
+    for (const Case& c : cases) {
+        WIN32_FIND_DATAA entry = {};
+        entry.dwFileAttributes = c.attributes;
+        entry.dwReserved0 = c.tag;
+        EXPECT_EQ(IsLink(entry), c.link) << std::hex << c.attributes << " " << c.tag;
+    }
 }
 
 TEST_F(FoldersTest, PathExistsFindsFilesAndFolders)
@@ -109,10 +154,10 @@ TEST_F(FoldersTest, GetApplicationFolderTakesTheFirstEntryOfTheAppPathsValue)
         {"", std::nullopt},
     };
     for (const auto& [value, folder] : cases) {
-        SetStringValue(HKEY_LOCAL_MACHINE, kAppPathsKey, kAppPathsValue, value);
+        SetStringValue(HKEY_LOCAL_MACHINE, kViewerAppPaths, "Path", value);
         EXPECT_EQ(GetApplicationFolder(), folder) << value;
     }
-    RemoveKey(HKEY_LOCAL_MACHINE, kAppPathsKey);
+    RemoveKey(HKEY_LOCAL_MACHINE, kViewerAppPaths);
     EXPECT_EQ(GetApplicationFolder(), std::nullopt);
 }
 

@@ -28,7 +28,7 @@ HWND TracerWindowOf(DWORD processId)
 
 }  // namespace
 
-TracerProcess::TracerProcess()
+TracerProcess::TracerProcess(const std::string& keyToRemoveOnFirstLine)
 {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -36,6 +36,8 @@ TracerProcess::TracerProcess()
     recordPath_ = std::string(temp) + "lumora-tracer-" + std::to_string(GetCurrentProcessId()) + "-" +
                   std::to_string(++serial) + ".bin";
     std::string command = "\"" + ProgramFolder() + "tracer_window.exe\" \"" + recordPath_ + "\"";
+    if (!keyToRemoveOnFirstLine.empty())
+        command += " \"" + keyToRemoveOnFirstLine + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))

@@ -14,7 +14,9 @@ public:
         std::string payload;              // cbData bytes, the terminating zero included
     };
 
-    TracerProcess();
+    // With a key under HKEY_CURRENT_USER, the tracer removes that key while it
+    // receives the first line (the sender waits meanwhile).
+    explicit TracerProcess(const std::string& keyToRemoveOnFirstLine = std::string());
     ~TracerProcess();
     TracerProcess(const TracerProcess&) = delete;
     TracerProcess& operator=(const TracerProcess&) = delete;

@@ -1,11 +1,103 @@
 #include "WinTestSupport.h"
 
+#include <winternl.h>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
+extern "C" NTSTATUS NTAPI NtQueryKey(HANDLE key, int informationClass, void* information, ULONG length,
+                                     ULONG* resultLength);
+
+namespace {
+
+constexpr int kKeyNameInformation = 3;
+
+// The kernel's full name of an open key, as a link's target is written.
+std::wstring KernelName(HKEY key)
+{
+    alignas(ULONG) BYTE buffer[4096];
+    ULONG length = 0;
+    if (NtQueryKey(key, kKeyNameInformation, buffer, sizeof buffer, &length) != 0)
+        return std::wstring();
+    ULONG bytes = *reinterpret_cast<const ULONG*>(buffer);
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer + sizeof(ULONG)), bytes / sizeof(wchar_t));
+}
+
+bool IsLinkHandle(HKEY key)
+{
+    DWORD type = REG_NONE;
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+// Removes the key opened as itself: a link goes, not what it leads to.
+void RemoveOpenedTree(HKEY parent, const std::wstring& name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    if (!IsLinkHandle(key)) {
+        for (DWORD index = 0;;) {
+            wchar_t child[256];
+            DWORD length = 256;
+            if (RegEnumKeyExW(key, index, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            DWORD before = 0;
+            RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &before, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr);
+            RemoveOpenedTree(key, std::wstring(child, length));
+            DWORD after = 0;
+            RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &after, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr);
+            if (after == before)
+                ++index;
+        }
+    }
+    NtDeleteKey(key);
+    RegCloseKey(key);
+}
+
+}  // namespace
 
 void CreateKey(HKEY root, const std::string& key)
 {
     HKEY handle = nullptr;
     ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr), 0) << key;
+    RegCloseKey(handle);
+}
+
+void CreateWideKey(HKEY root, const std::wstring& key)
+{
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr), 0);
+    RegCloseKey(handle);
+}
+
+void CreateLinkKey(HKEY root, const std::string& key, HKEY targetRoot, const std::string& target)
+{
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(targetRoot, target.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr), 0)
+        << target;
+    std::wstring targetName = KernelName(handle);
+    RegCloseKey(handle);
+    ASSERT_FALSE(targetName.empty()) << target;
+    std::wstring wideKey(key.begin(), key.end());
+    ASSERT_EQ(RegCreateKeyExW(root, wideKey.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+                              nullptr, &handle, nullptr),
+              0)
+        << key;
+    // The target is stored without a terminating zero.
+    EXPECT_EQ(RegSetValueExW(handle, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(targetName.data()),
+                             static_cast<DWORD>(targetName.size() * sizeof(wchar_t))),
+              0);
     RegCloseKey(handle);
 }
 
@@ -22,10 +114,19 @@ void SetStringValue(HKEY root, const std::string& key, const char* name, const s
 bool KeyExists(HKEY root, const std::string& key)
 {
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, key.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &handle) != ERROR_SUCCESS)
         return false;
     RegCloseKey(handle);
     return true;
+}
+
+std::string StringValue(HKEY root, const std::string& key, const char* name)
+{
+    char value[1024] = {};
+    DWORD size = sizeof value - 1;
+    if (RegGetValueA(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return "<none>";
+    return value;
 }
 
 std::vector<std::string> SubkeyNames(HKEY root, const std::string& key)
@@ -48,9 +149,7 @@ std::vector<std::string> SubkeyNames(HKEY root, const std::string& key)
 void RemoveKey(HKEY root, const std::string& key)
 {
     // The wide calls also reach subkeys whose names the ANSI code page cannot show.
-    std::wstring wide(key.begin(), key.end());
-    RegDeleteTreeW(root, wide.c_str());
-    RegDeleteKeyW(root, wide.c_str());
+    RemoveOpenedTree(root, std::wstring(key.begin(), key.end()));
 }
 
 void MakeFolders(const std::string& path)
@@ -123,4 +222,34 @@ std::string ErrorText(DWORD code)
     std::string text = length ? std::string(buffer, length) : std::string();
     LocalFree(buffer);
     return text;
+}
+
+std::string CapturedStandardOutput(const std::function<void()>& call)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "lumora-stdout-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    std::fflush(stdout);
+    int saved = _dup(1);
+    int file = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (saved < 0 || file < 0) {
+        ADD_FAILURE() << "cannot redirect the standard output";
+        call();
+        return std::string();
+    }
+    _dup2(file, 1);
+    _close(file);
+    call();
+    std::fflush(stdout);
+    _dup2(saved, 1);
+    _close(saved);
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    DeleteFileA(path.c_str());
+    std::string lines;
+    for (char c : text)
+        if (c != '\r')
+            lines += c;
+    return lines;
 }

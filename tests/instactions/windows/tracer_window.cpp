@@ -1,13 +1,26 @@
 // Stand-in for the tracer program: owns a hidden window titled "Lumora
 // Tracer" and appends each WM_COPYDATA it receives to the record file given
-// as the argument: a line "<dwData> <cbData>" followed by the cbData bytes.
+// as the first argument: a line "<dwData> <cbData>" followed by the cbData bytes.
+// A second argument names a key under HKEY_CURRENT_USER that is removed while
+// the first line is received, as another program might do meanwhile.
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 FILE* records = nullptr;
+std::wstring keyToRemove;
+
+void RemoveKeyOnce()
+{
+    if (keyToRemove.empty())
+        return;
+    RegDeleteTreeW(HKEY_CURRENT_USER, keyToRemove.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, keyToRemove.c_str());
+    keyToRemove.clear();
+}
 
 LRESULT CALLBACK TracerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -18,6 +31,7 @@ LRESULT CALLBACK TracerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (copy->cbData != 0 && copy->lpData)
             std::fwrite(copy->lpData, 1, copy->cbData, records);
         std::fflush(records);
+        RemoveKeyOnce();
         return TRUE;
     }
     case WM_CLOSE:
@@ -35,8 +49,11 @@ LRESULT CALLBACK TracerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
+    if (argc == 3)
+        for (const char* c = argv[2]; *c; ++c)
+            keyToRemove += static_cast<wchar_t>(*c);
     records = std::fopen(argv[1], "wb");
     if (!records)
         return 3;
