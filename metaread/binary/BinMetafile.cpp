@@ -105,7 +105,7 @@ void CGMBinParser::ReadMetafileDescriptor() {
                 break;
         }
     }
-    if (!Stop) State = 1;
+    if (!Stop) State = cgm::WalkState::PictureDescriptor;
 }
 
 // The data of METAFILE DEFAULTS REPLACEMENT is a sequence of elements laid out

@@ -28,13 +28,13 @@ const PictureLineStyle kPictureLineStyles[] = {
 
 void CGMBinParser::ReadPictureDescriptor() {
     if (ElementKey == 4) {
-        State = 2;
+        State = cgm::WalkState::PictureBody;
         return;
     }
     for (;;) {
         switch (ElementKey) {
             case 2:  // END METAFILE
-                State = 4;
+                State = cgm::WalkState::MetafileEnded;
                 return;
             case 3:  // BEGIN PICTURE; its name is not needed
                 StartPicture();
@@ -84,7 +84,7 @@ void CGMBinParser::ReadPictureDescriptor() {
         if (Stop || ElementKey == 4) break;
     }
     if (!Stop && ElementKey == 4) {
-        State = 2;
+        State = cgm::WalkState::PictureBody;
         return;
     }
     Trace("Out of sync in Picture Descriptor!\n");

@@ -14,7 +14,7 @@ bool CGMBinParser::ReadPictureBody() {
         if (Stop) return true;
     }
     DoEndSheet(CurrentSheet);
-    State = 3;
+    State = cgm::WalkState::PictureEnded;
     return true;
 }
 

@@ -22,7 +22,7 @@ CGMParser::CGMParser() { _Init(); }
 CGMParser::~CGMParser() = default;
 
 void CGMParser::_Init() {
-    State = 0;
+    State = cgm::WalkState::Start;
     Stop = false;
     ColourTableSize = 256;
     ColourTable.assign(256, dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
@@ -65,23 +65,21 @@ bool CGMParser::Load(const char* fileName, lm2d::DrawingData* drawing) {
 
 void CGMParser::ReadFile(int, long) {
     Stop = false;
-    State = 0;
+    State = cgm::WalkState::Start;
     ReadBeginMetafile();
     CurrentSheet = 0;
     TargetDrawing->HeaderSetting1 = 2;
     TargetDrawing->HeaderSetting2 = 1;
     ReadMetafileDescriptor();
-    while (State >= 1 && State <= 3) {
-        switch (State) {
-            case 1:
-                ReadPictureDescriptor();
-                break;
-            case 2:
-                if (!ReadPictureBody()) State = 4;
-                break;
-            case 3:
-                State = 1;
-                break;
+    for (;;) {
+        if (State == cgm::WalkState::PictureDescriptor) {
+            ReadPictureDescriptor();
+        } else if (State == cgm::WalkState::PictureBody) {
+            if (!ReadPictureBody()) State = cgm::WalkState::MetafileEnded;
+        } else if (State == cgm::WalkState::PictureEnded) {
+            State = cgm::WalkState::PictureDescriptor;
+        } else {
+            break;
         }
         if (Stop) break;
     }

@@ -5,6 +5,7 @@
 // state both encodings share.
 
 #include "core/Export.h"
+#include "core/Vocabulary.h"
 #include "dg/Geometry.h"
 #include "du/FileReader.h"
 #include "du/Symbol.h"
@@ -110,7 +111,7 @@ protected:
     std::unique_ptr<double[]> VertexBuffer;
     int VertexBufferSize = 0;
     std::unique_ptr<PolygonSetFill> PolygonSet;
-    int State = 0;
+    cgm::WalkState State = cgm::WalkState::Start;
     bool Stop = false;
     bool FitArcs = false;
     float FitArcTolerance = 0.0f;

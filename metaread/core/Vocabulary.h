@@ -7,11 +7,11 @@ namespace cgm {
 
 // Where the walk over a metafile stands (CGMParser::State).
 enum class WalkState : int {
-    Start = 0,           // before the first BEGIN PICTURE
-    PictureStarted = 1,  // at a BEGIN PICTURE: a picture descriptor follows
-    InBody = 2,          // at BEGIN PICTURE BODY: a picture body follows
-    PictureEnded = 3,    // after END PICTURE
-    MetafileEnded = 4,   // END METAFILE or the end of the data
+    Start = 0,              // before the first BEGIN PICTURE
+    PictureDescriptor = 1,  // at a BEGIN PICTURE: a picture descriptor is read next
+    PictureBody = 2,        // at BEGIN PICTURE BODY: a picture body is read next
+    PictureEnded = 3,       // after END PICTURE
+    MetafileEnded = 4,      // END METAFILE, or the walk ended
 };
 
 // The drawing model's pens (lm2d::DrawingData::Pens, CurrentPen).

@@ -90,7 +90,7 @@ void CGMTextParser::ReadMetafileDescriptor() {
         SkipElement();
         ReadElementName();
     }
-    State = 1;
+    State = cgm::WalkState::PictureDescriptor;
 }
 
 void CGMTextParser::ReadMetafileDefaults() {

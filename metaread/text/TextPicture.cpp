@@ -50,13 +50,13 @@ int CGMTextParser::FillStyleFor(int interiorStyle) {
 void CGMTextParser::ReadPictureDescriptor() {
     if (Stop) return;
     if (ElementCode == 4) {
-        State = 2;
+        State = cgm::WalkState::PictureBody;
         return;
     }
     for (;;) {
         switch (ElementCode) {
             case 2:  // ENDMF
-                State = 4;
+                State = cgm::WalkState::MetafileEnded;
                 return;
             case 3:  // BEGPIC
                 StartPicture();
@@ -102,7 +102,7 @@ void CGMTextParser::ReadPictureDescriptor() {
         ReadElementName();
         if (ElementCode == 4) break;
     }
-    State = 2;
+    State = cgm::WalkState::PictureBody;
 }
 
 void CGMTextParser::StartPicture() {

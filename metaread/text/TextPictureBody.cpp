@@ -32,7 +32,7 @@ bool CGMTextParser::ReadPictureBody() {
         }
     }
     DoEndSheet(CurrentSheet);
-    State = 3;
+    State = cgm::WalkState::PictureEnded;
     return true;
 }
 

@@ -139,7 +139,7 @@ TEST(BinMetafileDescriptor, NoPictureReached) {
         TraceCapture trace;
         Loaded l = LoadBytes(c.File);
         EXPECT_TRUE(l.Result);
-        EXPECT_EQ(l.Parser->State, 0);
+        EXPECT_EQ(l.Parser->State, cgm::WalkState::Start);
         EXPECT_EQ(l.Sheets(), 1u);
         EXPECT_TRUE(l.Sheet(0)->GetPrimitives().empty());
         if (c.Message)
@@ -248,7 +248,7 @@ TEST(BinMetafileDescriptor, BeginMetafileResetsTheDefaults) {
     EXPECT_EQ(l.Parser->IntegerPrecision, 16);
     EXPECT_EQ(l.Parser->VdcType, 0);
     EXPECT_EQ(l.Parser->ColourPrecision, 8);
-    EXPECT_EQ(l.Parser->State, 4);
+    EXPECT_EQ(l.Parser->State, cgm::WalkState::MetafileEnded);
 }
 
 }  // namespace

@@ -180,26 +180,26 @@ TEST(BinPictureDescriptor, EndsAndFailures) {
     const struct {
         const char* Name;
         Bytes File;
-        int State;
+        cgm::WalkState State;
         std::vector<std::string> Trace;
     } cases[] = {
         {"END METAFILE instead of BEGIN PICTURE BODY", [] {
              CgmWriter w;
              w.BeginMetafile().BeginPicture().EndMetafile().BeginPictureBody().Polyline({{0, 0}, {1, 1}});
              return w.Out;
-         }(), 4, {}},
+         }(), cgm::WalkState::MetafileEnded, {}},
         {"cut in the descriptor", [] {
              CgmWriter w;
              w.BeginMetafile().BeginPicture().ColourSelectionMode(1);
              return w.Out;
-         }(), 1, {"Unexpected EOF while reading parameter data!\n", "Out of sync in Picture Descriptor!\n"}},
+         }(), cgm::WalkState::PictureDescriptor, {"Unexpected EOF while reading parameter data!\n", "Out of sync in Picture Descriptor!\n"}},
         {"unlisted descriptor element", [] {
              CgmWriter w;
              w.BeginMetafile().BeginPicture();
              w.Element(2, 8, w.Make().Point(0, 0).Point(1, 1));  // DEVICE VIEWPORT
              w.BeginPictureBody().EndPicture().EndMetafile();
              return w.Out;
-         }(), 4, {"Unhandled element in pic descriptor: class 2, id 8\n", "Unhandled element in pic body: class 0, id 4\n",
+         }(), cgm::WalkState::MetafileEnded, {"Unhandled element in pic descriptor: class 2, id 8\n", "Unhandled element in pic body: class 0, id 4\n",
                   "Unhandled element in pic descriptor: class 0, id 5\n"}},
     };
     for (const auto& c : cases) {
@@ -220,7 +220,7 @@ TEST(BinPictureBody, CutInTheBodyKeepsWhatWasDrawn) {
     TraceCapture trace;
     Loaded l = LoadBytes(w.Out);
     EXPECT_TRUE(l.Result);
-    EXPECT_EQ(l.Parser->State, 2);
+    EXPECT_EQ(l.Parser->State, cgm::WalkState::PictureBody);
     auto& sheet = OnlySheet(l);
     ASSERT_EQ(sheet.GetPrimitives().size(), 1u);
     EXPECT_EQ(FirstPolyline(sheet), (PointVec{{0, 0}, {1, 1}}));

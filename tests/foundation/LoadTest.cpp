@@ -81,7 +81,7 @@ TEST(Load, NewParserHasTheDefaultColourTable) {
     for (const auto& c : parser.ColourTable) EXPECT_TRUE(c == dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(parser.ColourTableSize, 256);
     EXPECT_EQ(parser.ColourSelectionMode, 0);
-    EXPECT_EQ(parser.State, 0);
+    EXPECT_EQ(parser.State, cgm::WalkState::Start);
     EXPECT_FALSE(parser.Stop);
     EXPECT_TRUE(parser.FontList.empty());
     EXPECT_EQ(parser.GetDrawingData(), nullptr);

@@ -90,7 +90,7 @@ public:
 private:
     void Log(const char* stage) {
         if (!Calls.empty()) Calls += ' ';
-        Calls += stage + std::to_string(State);
+        Calls += stage + std::to_string(static_cast<int>(State));
     }
 
     bool Step() {
@@ -102,7 +102,7 @@ private:
         Script.pop_front();
         bool result = true;
         for (char a : step) {
-            if (std::isdigit(static_cast<unsigned char>(a))) State = a - '0';
+            if (std::isdigit(static_cast<unsigned char>(a))) State = static_cast<cgm::WalkState>(a - '0');
             else if (a == 'N') DoNewSheet(CurrentSheet);
             else if (a == 'D') CurrentSheetData();
             else if (a == 'E') DoEndSheet(CurrentSheet);

@@ -42,7 +42,7 @@ TEST(Walk, StagesAndStatesFollowTheScript) {
             parser.SetTarget(&drawing);
             parser.ReadFile(args.first, args.second);
             EXPECT_EQ(parser.Calls, c.Calls);
-            EXPECT_EQ(parser.State, c.FinalState);
+            EXPECT_EQ(static_cast<int>(parser.State), c.FinalState);
             EXPECT_EQ(drawing.GetTotalDrawingSheets(), c.Sheets);
         }
     }
@@ -53,7 +53,7 @@ TEST(Walk, StartsFromAClearedState) {
     RecordingParser parser({"1", "N2", "DE3", "4"});
     parser.SetTarget(&drawing);
     parser.Stop = true;
-    parser.State = 3;
+    parser.State = cgm::WalkState::PictureEnded;
     parser.CurrentSheet = 7;
     parser.ReadFile(-1, -1);
     EXPECT_FALSE(parser.StopAtBegin);

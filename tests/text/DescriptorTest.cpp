@@ -42,7 +42,7 @@ TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
         p.ReadPictureDescriptor();
         EXPECT_EQ(p.VdcIntegerRange[0], INT_MIN);
         EXPECT_EQ(p.VdcIntegerRange[1], 32767);
-        EXPECT_EQ(p.State, 2);
+        EXPECT_EQ(p.State, cgm::WalkState::PictureBody);
     }
 }
 
@@ -178,13 +178,13 @@ TEST(TextDescriptor, DefaultsBlockLeftOpenEndsAtFirstPicture) {
     TextParser p;
     p.LoadText("BEGMF 'x'; BEGMFDEFAULTS; LINEWIDTH 2;\nBEGPIC 'p'; BEGPICBODY; LINE 0 0 5 5; ENDPIC; ENDMF;");
     ASSERT_EQ(p.Primitives().size(), 1u);
-    EXPECT_EQ(p.State, 4);
+    EXPECT_EQ(p.State, cgm::WalkState::MetafileEnded);
 }
 
 TEST(TextDescriptor, EndMetafileInsidePictureDescriptorEndsTheMetafile) {
     TextParser p;
     p.LoadText("BEGMF 'x'; BEGPIC 'p'; ENDMF; BEGPICBODY; LINE 0 0 1 1; ENDPIC;");
-    EXPECT_EQ(p.State, 4);
+    EXPECT_EQ(p.State, cgm::WalkState::MetafileEnded);
     EXPECT_TRUE(p.Primitives().empty());
 }
 

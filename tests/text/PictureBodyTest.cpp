@@ -249,7 +249,7 @@ TEST(TextBody, BodyCutByEndOfFileKeepsWhatWasDrawn) {
     EXPECT_TRUE(p.LoadText("BEGMF 'x'; BEGPIC 'p'; BEGPICBODY; LINE 0 0 1 1; CIRCLE 3 3 1; LINE 5 5 6"));
     ASSERT_EQ(p.Primitives().size(), 3u);
     EXPECT_EQ(p.PointsOf(p.Primitives()[2]), (Points{{5, 5}}));
-    EXPECT_EQ(p.State, 2);
+    EXPECT_EQ(p.State, cgm::WalkState::PictureBody);
 }
 
 TEST(TextBody, SkippedElementsChangeNothing) {

@@ -8,7 +8,6 @@ const Color Color::BLACK(0.0f, 0.0f, 0.0f, 1.0f);
 const Color Color::WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 
 double Normalised(double a) {
     if (!std::isfinite(a)) return 0.0;

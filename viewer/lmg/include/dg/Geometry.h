@@ -8,6 +8,9 @@
 
 namespace dg {
 
+// A full turn in radians.
+constexpr double kTwoPi = 6.283185307179586;
+
 struct LMG_API Color {
     float Red = 0.0f, Green = 0.0f, Blue = 0.0f, Alpha = 1.0f;
 

@@ -1,0 +1,53 @@
+// Every bound the plug-in puts on what a file may ask for, in one place.
+// README's "Limits" table lists them with what happens beyond each one.
+// (The host's own bounds, such as the gzip inflation ratio of its file
+// reader, live with the host.)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cgm::limits {
+
+// ---- Binary encoding --------------------------------------------------------
+// Parameter data of one element; a longer element stops the load.
+constexpr long kMaxElementBytes = 0x7FFF0000;
+// Colour table entries that MAXIMUM COLOUR INDEX or COLOUR TABLE can make.
+constexpr long kMaxBinaryColourTable = 1L << 20;
+
+// ---- Clear-text encoding ----------------------------------------------------
+// Colour table entries that MAXCOLRINDEX can ask for.
+constexpr int kMaxTextColourTable = 65536;
+// Longest token kept; further characters of the token are dropped.
+constexpr size_t kMaxTokenLength = 1u << 20;
+// Longest name kept (keywords, enumerations).
+constexpr size_t kMaxNameLength = 63;
+
+// ---- Geometry ---------------------------------------------------------------
+// Doubles of the scratch coordinate buffer one polygon set may ask for.
+constexpr long long kMaxVertexBufferDoubles = 0x3FFFFFFF;
+// Work one polygon set may hand to the tessellator; beyond any of these the
+// set is drawn contour by contour, without holes.
+constexpr long kMaxTessellatedPoints = 20000;              // points fed
+constexpr long long kMaxSweepWork = 1LL << 25;             // points × most edges a vertical line crosses
+constexpr long long kMaxPairTests = 1LL << 22;             // edge pairs examined for crossings
+constexpr long kMaxCrossings = 8192;                       // crossings between non-neighbouring edges
+
+// ---- Raster -----------------------------------------------------------------
+// Cells of a cell array, tile grid or tile image (256 megapixels, 768 MB).
+constexpr long long kMaxRasterCells = 1LL << 28;
+// A cell array larger than this must hold its whole colour list.
+constexpr long long kShortListCells = 1LL << 20;
+// Decoder memory of one JPEG tile, and the rows an interlaced PNG tile may hold.
+constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
+constexpr size_t kPngInterlacedLimit = 256u * 1024 * 1024;
+
+// ---- B-splines --------------------------------------------------------------
+constexpr int32_t kNurbMaxOrder = 50;
+
+// ---- Font lookup in the system registry ---------------------------------------
+constexpr uint32_t kMaxFontValueName = 64 * 1024;
+constexpr uint32_t kMaxFontValueData = 1024 * 1024;
+constexpr uint32_t kMaxFontValues = 1u << 20;
+
+}  // namespace cgm::limits
