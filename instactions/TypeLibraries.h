@@ -7,7 +7,8 @@
 namespace instactions {
 
 // Removes each type-library registration below the open key (at path below
-// HKEY_LOCAL_MACHINE) whose subtree leads to the viewer's .exd file.
+// HKEY_LOCAL_MACHINE) whose subtree leads to the viewer's .exd file. A
+// registry link is neither searched nor followed.
 void ScanTypeLibraries(HKEY key, const std::string& path);
 
 // Depth-first search of the open key's subtree (at path below

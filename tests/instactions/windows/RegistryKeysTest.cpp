@@ -15,6 +15,7 @@ const std::string kProduct = "Software\\Korvath\\Lumora";
 const std::string kScratch = "Software\\LumoraTests\\Registry";
 // Where the links of the tests lead: a key with subkeys and values that must survive.
 const std::string kUnrelated = "Software\\LumoraTests\\Unrelated";
+const std::string kTopLink = "Software\\LumoraTests\\TopLink";
 
 class RegistryKeysTest : public testing::Test {
 protected:
@@ -24,6 +25,7 @@ protected:
         RemoveKey(HKEY_CURRENT_USER, kProduct);
         RemoveKey(HKEY_CURRENT_USER, kScratch);
         RemoveKey(HKEY_CURRENT_USER, kUnrelated);
+        RemoveKey(HKEY_CURRENT_USER, kTopLink);
     }
 
     static void MakeUnrelated()
@@ -158,14 +160,14 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyRemovesALinkItselfNeverWhatItLeadsTo)
     CreateKey(HKEY_CURRENT_USER, kScratch + "\\plain\\inner");
     CreateLinkKey(HKEY_CURRENT_USER, kScratch + "\\link", HKEY_CURRENT_USER, kUnrelated);
     CreateLinkKey(HKEY_CURRENT_USER, kScratch + "\\plain\\deeper-link", HKEY_CURRENT_USER, kUnrelated);
-    CreateLinkKey(HKEY_CURRENT_USER, "Software\\LumoraTests\\TopLink", HKEY_CURRENT_USER, kUnrelated);
+    CreateLinkKey(HKEY_CURRENT_USER, kTopLink, HKEY_CURRENT_USER, kUnrelated);
 
     TracerProcess tracer;
     EXPECT_TRUE(deleteRegistryKey(HKEY_CURRENT_USER, kScratch));
-    EXPECT_TRUE(deleteRegistryKey(HKEY_CURRENT_USER, "Software\\LumoraTests\\TopLink"));
+    EXPECT_TRUE(deleteRegistryKey(HKEY_CURRENT_USER, kTopLink));
     EXPECT_EQ(tracer.Lines(), std::vector<std::string>{});
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kScratch));
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\LumoraTests\\TopLink"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kTopLink));
     ExpectUnrelatedIntact();
 }
 

@@ -148,6 +148,11 @@ std::vector<std::string> SubkeyNames(HKEY root, const std::string& key)
 
 void RemoveKey(HKEY root, const std::string& key)
 {
+    // An empty name would open the root itself and empty it.
+    if (key.empty()) {
+        ADD_FAILURE() << "RemoveKey needs a subkey name";
+        return;
+    }
     // The wide calls also reach subkeys whose names the ANSI code page cannot show.
     RemoveOpenedTree(root, std::wstring(key.begin(), key.end()));
 }
