@@ -90,12 +90,14 @@ void CreateLinkKey(HKEY root, const std::string& key, HKEY targetRoot, const std
     RegCloseKey(handle);
     ASSERT_FALSE(targetName.empty()) << target;
     std::wstring wideKey(key.begin(), key.end());
-    ASSERT_EQ(RegCreateKeyExW(root, wideKey.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
-                              nullptr, &handle, nullptr),
+    const REGSAM access = KEY_ALL_ACCESS | KEY_CREATE_LINK;
+    ASSERT_EQ(RegCreateKeyExW(root, wideKey.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, access, nullptr, &handle,
+                              nullptr),
               0)
         << key;
     // The target is stored without a terminating zero.
-    EXPECT_EQ(RegSetValueExW(handle, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(targetName.data()),
+    const BYTE* targetBytes = reinterpret_cast<const BYTE*>(targetName.data());
+    EXPECT_EQ(RegSetValueExW(handle, L"SymbolicLinkValue", 0, REG_LINK, targetBytes,
                              static_cast<DWORD>(targetName.size() * sizeof(wchar_t))),
               0);
     RegCloseKey(handle);
