@@ -1,51 +1,26 @@
 #pragma once
-// A clear-text parser reading from a temporary file, drawing into its own
-// drawing data, with its state reachable by the tests.
+// The harness for feeding clear-text elements to the reader: a CGMTextParser
+// reading from a temporary file and drawing into its own drawing data, with
+// the parser state the tests look at in reach.
 
 #include "lm2d/DrawingData.h"
+#include "support/TempFile.h"
 #include "text/CGMTextParser.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-namespace texttest {
+namespace cgmtest {
 
-// A file holding `text`, removed when the object goes.
-class TempFile {
+class TextHarness : public CGMTextParser {
 public:
-    explicit TempFile(const std::string& text) {
-        char name[] = "/tmp/text_test_XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) {
-            size_t done = 0;
-            while (done < text.size()) {
-                ssize_t n = write(fd, text.data() + done, text.size() - done);
-                if (n <= 0) break;
-                done += static_cast<size_t>(n);
-            }
-            close(fd);
-            Path = name;
-        }
-    }
-    ~TempFile() {
-        if (!Path.empty()) std::remove(Path.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    std::string Path;
-};
+    TextHarness() : Drawing(new lm2d::DrawingData()) { TargetDrawing = Drawing.Get(); }
 
-class TextParser : public CGMTextParser {
-public:
-    TextParser() : Drawing(new lm2d::DrawingData()) { TargetDrawing = Drawing.Get(); }
-
-    // Makes `text` the input of the readers, with the initial state.
+    // Makes `text` the input of the readers, with the initial state; the
+    // element readers are then called one by one.
     void Open(const std::string& text) {
         File = std::make_unique<TempFile>(text);
         Reader = std::make_unique<du::FileReader>();
@@ -83,6 +58,7 @@ public:
                                          pool.begin() + static_cast<long>(p.First + p.Count));
     }
 
+    // The protected parser state the tests read or set.
     using CGMParser::ColourSelectionMode;
     using CGMParser::ColourTable;
     using CGMParser::ColourTableSize;
@@ -95,10 +71,10 @@ public:
     std::unique_ptr<TempFile> File;
 };
 
-// A metafile with one picture whose body is `body`.
-inline std::string Picture(const std::string& body, const std::string& descriptor = "",
-                           const std::string& metafile = "") {
+// A clear-text metafile with one picture whose body is `body`.
+inline std::string TextPicture(const std::string& body, const std::string& descriptor = "",
+                               const std::string& metafile = "") {
     return "BEGMF 'test';\n" + metafile + "BEGPIC 'p';\n" + descriptor + "BEGPICBODY;\n" + body + "\nENDPIC;\nENDMF;\n";
 }
 
-}  // namespace texttest
+}  // namespace cgmtest
