@@ -5,7 +5,8 @@
 // reader computes) and tokens into typed values; every stage is a switch on
 // the key that calls one Read<Element> function per element. An element that
 // occurs in several stages (the defaults block, the picture descriptor, the
-// body) has one function, called from each of them.
+// body) has one function, called from each of them. A new body element is a
+// case in DispatchBodyElement and a Read<Element> method declared below.
 //
 // The operations live in one file per topic:
 //   TextKeywords.cpp        keyword table and its hashed lookup
@@ -140,8 +141,9 @@ protected:
     static int FillStyleFor(cgm::InteriorStyle style);
 
     // ---- Elements of more than one stage (TextSharedElements.cpp) -----------
-    // In the defaults block they set the default value too, in the picture
-    // descriptor also what the drawing needs; the stages say which.
+    // `stage` says where the element stands where that matters: in the
+    // defaults block a value goes to the default as well, in a picture
+    // descriptor or body to the drawing.
     void ReadScaleMode(Stage stage);                // SCALEMODE
     void ReadColourSelectionMode();                 // COLRMODE
     // LINEWIDTHMODE / EDGEWIDTHMODE: `unit` is the drawing's width unit,
@@ -160,7 +162,7 @@ protected:
     void ReadEdgeVisibility();                      // EDGEVIS
     void ReadBackgroundColour(Stage stage);         // BACKCOLR
 
-    // ---- Metafile descriptor and picture descriptor -------------------------
+    // ---- Descriptors (TextMetafile.cpp, TextPicture.cpp) --------------------
     void ReadMaximumColourIndex();                  // MAXCOLRINDEX: the colour table grows
     void StartPicture();                            // BEGPIC
     void ReadColourTable();                         // COLRTABLE

@@ -166,6 +166,32 @@ TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
     EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(9)->Dashes, (std::vector<float>{0.7f, 0.3f}));
 }
 
+// The clear-text table is indexed by the line type as written; the dot (3)
+// and style 6 differ from the binary encoding's, which has an eleventh style.
+TEST(TextDescriptor, PictureStartInstallsTheClearTextLineStyles) {
+    struct Case {
+        unsigned Index;
+        int Pattern;
+        std::vector<float> Dashes;
+    };
+    const Case cases[] = {
+        {2, 3, {0.5f, 0.5f}},
+        {3, 3, {0.0f, 0.5f, 0.0f, 0.5f}},
+        {4, 3, {0.6f, 0.2f, 0.0f, 0.2f}},
+        {6, 3, {0.4f, 0.2f, 0.2f, 0.2f}},
+    };
+    TextHarness p;
+    p.LoadText(TextPicture("LINE 0 0 1 1;"));
+    EXPECT_EQ(p.Drawing->LineStyles.Size(), 10u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Index);
+        const lm2d::LineStyle* style = p.Drawing->LineStyles.GetLineStyle(c.Index);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->Pattern, c.Pattern);
+        EXPECT_EQ(style->Dashes, c.Dashes);
+    }
+}
+
 TEST(TextDescriptor, DefaultsInteriorStyleReachesFillStyleOnlyWhenItDiffers) {
     TextHarness p;
     p.Drawing->FillStyle = 7;
