@@ -4,6 +4,7 @@
 // the parser state the tests look at in reach.
 
 #include "lm2d/DrawingData.h"
+#include "support/DrawingQueries.h"
 #include "support/TempFile.h"
 #include "text/CGMTextParser.h"
 
@@ -49,13 +50,11 @@ public:
         return out;
     }
 
-    lm2d::DrawingSheetData& Sheet(unsigned i = 0) { return *Drawing->GetDrawingSheet(i, true); }
+    lm2d::DrawingSheetData& Sheet(unsigned i = 0) { return SheetOf(*Drawing, i); }
     const std::vector<lm2d::Primitive>& Primitives(unsigned i = 0) { return Sheet(i).GetPrimitives(); }
-    const lm2d::DrawState& StateOf(const lm2d::Primitive& p) { return Drawing->GetStates()[p.State]; }
+    const lm2d::DrawState& StateOf(const lm2d::Primitive& p) { return cgmtest::StateOf(*Drawing, p); }
     std::vector<dg::DPoint2D> PointsOf(const lm2d::Primitive& p, unsigned sheet = 0) {
-        const auto& pool = Sheet(sheet).GetPoints();
-        return std::vector<dg::DPoint2D>(pool.begin() + static_cast<long>(p.First),
-                                         pool.begin() + static_cast<long>(p.First + p.Count));
+        return cgmtest::PointsOf(*Drawing, p, sheet);
     }
 
     // The protected parser state the tests read or set.
