@@ -1,18 +1,25 @@
 #pragma once
 // Reader of the clear-text encoding. Elements are keywords followed by
-// parameter tokens and ended by ";" or "/". The lexical layer turns keywords
-// into element codes (class * 128 + id) and tokens into typed values; the
-// stages dispatch on the code.
+// parameter tokens and ended by ";" or "/". The lexical layer turns each
+// keyword into its element key (cgm::ElementKey, the same key the binary
+// reader computes) and tokens into typed values; every stage is a switch on
+// the key that calls one Read<Element> function per element. An element that
+// occurs in several stages (the defaults block, the picture descriptor, the
+// body) has one function, called from each of them. A new body element is a
+// case in DispatchBodyElement and a Read<Element> method declared below.
 //
 // The operations live in one file per topic:
-//   TextKeywords.cpp      keyword table and its hashed lookup
-//   TextTokenizer.cpp     element names, tokens, strings and keywords
-//   TextValues.cpp        integers, reals, colours and VDC values
-//   TextMetafile.cpp      stage 0 and 1: initial state, metafile descriptor and defaults
-//   TextPicture.cpp       stage 2: picture descriptor, picture start, colour table
-//   TextPictureBody.cpp   stage 3: primitives and attributes of a picture body
+//   TextKeywords.cpp        keyword table and its hashed lookup
+//   TextTokenizer.cpp       element names, tokens, strings and keywords
+//   TextValues.cpp          integers, reals, colours and VDC values
+//   TextSharedElements.cpp  elements of more than one stage, and the colour and width parameters
+//   TextMetafile.cpp        stage 0 and 1: initial state, metafile descriptor and defaults block
+//   TextPicture.cpp         stage 2: picture descriptor, picture start, colour table
+//   TextPictureBody.cpp     stage 3: dispatch and handlers of the picture body
 
 #include "core/CGMParser.h"
+#include "core/ElementKeys.h"
+#include "core/Vocabulary.h"
 
 #include <cstdint>
 #include <string>
@@ -49,15 +56,13 @@ public:
     bool ReadVdcValue(double& value);
 
     // ---- Stage 1 and 2 helpers ----------------------------------------------
+    // The block from BEGMFDEFAULTS to ENDMFDEFAULTS (or the first BEGPIC).
     void ReadMetafileDefaults();
+    // At every BEGPIC: the current state from the metafile defaults.
     void ApplyMetafileDefaults();
 
-    // Largest colour table that MAXCOLRINDEX can ask for.
-    static constexpr int kMaxColourTableSize = 65536;
-    // Longest token kept; further characters of the token are dropped.
-    static constexpr size_t kMaxTokenLength = 1u << 20;
-
     // ---- Lexical state ------------------------------------------------------
+    // Key of the current element (a cgm::ElementKey; 0 for an unknown keyword).
     int16_t ElementCode = 0;
     std::string ElementName;
     bool EndOfElement = false;
@@ -65,24 +70,32 @@ public:
     std::vector<int32_t> KeywordCodes;
 
     // ---- Descriptor state (current and metafile-default values) ------------
-    int VdcType = 0;
+    int VdcType = 0;  // 0 integer, 1 real
     int IntegerRange[2] = {-32768, 32767};
     double RealRange[2] = {-32768.0, 32767.0};
     int VdcIntegerRange[2] = {-32768, 32767};
     int DefaultVdcIntegerRange[2] = {-32768, 32767};
     double VdcRealRange[2] = {-32768.0, 32767.0};
     double DefaultVdcRealRange[2] = {-32768.0, 32767.0};
+    // Width modes: 0 absolute, 1 scaled, 2 fractional, 3 millimetres.
     int LineWidthMode = 1, DefaultLineWidthMode = 1;
     int EdgeWidthMode = 1, DefaultEdgeWidthMode = 1;
-    int ScaleMode = 0, DefaultScaleMode = 0;
+    int ScaleMode = 0, DefaultScaleMode = 0;  // 0 abstract, 1 metric
     float CoordinateScale = 1.0f, DefaultCoordinateScale = 1.0f;
     float LineWidth = 1.0f, DefaultLineWidth = 1.0f;
     float EdgeWidth = 1.0f, DefaultEdgeWidth = 1.0f;
-    int InteriorStyle = 0, DefaultInteriorStyle = 0;
+    cgm::InteriorStyle InteriorStyle = cgm::InteriorStyle::Hollow;
+    cgm::InteriorStyle DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
     dg::Color BackgroundColour{1, 1, 1, 1};
     dg::Color DefaultBackgroundColour{1, 1, 1, 1};
 
 protected:
+    inline static const dg::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+    inline static const dg::Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+
+    // Where an element that occurs in more than one stage is being read.
+    enum class Stage { MetafileDefaults, PictureDescriptor, PictureBody };
+
     // Outcome of a value read: no value, a value outside the range (stored
     // all the same), or an accepted value.
     enum ReadStatus { NotRead, Rejected, Accepted };
@@ -112,38 +125,70 @@ protected:
     // Reads a quoted string whose opening quote has been read.
     void ReadQuoted(std::string& out, int quote);
 
-    // Shared by descriptor and body: a colour index, or a direct colour built
-    // in `build`, into `result` (alpha 1); false when nothing could be read.
-    bool ReadColourParameter(dg::Color& build, const dg::Color& outOfRange, dg::Color& result);
+    // ---- Parameter forms (TextSharedElements.cpp) ---------------------------
+    // A colour index, or a direct colour built in BuildColour, into `result`
+    // (alpha 1); false when nothing could be read.
+    bool ReadColourParameter(const dg::Color& outOfRange, dg::Color& result);
     // A width by its mode; `width` changes only when a value was read.
     void ReadWidthParameter(int mode, float& width);
-    // "SCALEMODE": sets the current (and with `defaults` the default) mode and scale.
-    void ReadScaleMode(bool defaults);
+    // Min, max and digits of a real precision into `range`; true when all three were read.
+    bool ReadRealPrecision(double* range);
     // A width-mode keyword: 0..3, or -1 when not one of them.
     int ReadWidthModeKeyword();
-    // COLRMODE: INDEXED or DIRECT; any other keyword changes nothing.
-    void ReadColourModeKeyword();
-    void ReadVdcExtent();
     // Interior style for an "INTSTYLE" keyword, and the drawing's fill style
     // for an interior style.
-    static int InteriorStyleFromKeyword(const std::string& keyword);
-    static int FillStyleFor(int interiorStyle);
-    void StartPicture();
-    void ReadColourTable();
+    static cgm::InteriorStyle InteriorStyleFromKeyword(const std::string& keyword);
+    static int FillStyleFor(cgm::InteriorStyle style);
 
-    // Picture-body handlers.
-    void HandleBodyElement();
+    // ---- Elements of more than one stage (TextSharedElements.cpp) -----------
+    // `stage` says where the element stands where that matters: in the
+    // defaults block a value goes to the default as well, in a picture
+    // descriptor or body to the drawing.
+    void ReadScaleMode(Stage stage);                // SCALEMODE
+    void ReadColourSelectionMode();                 // COLRMODE
+    // LINEWIDTHMODE / EDGEWIDTHMODE: `unit` is the drawing's width unit,
+    // which only the picture descriptor sets.
+    void ReadWidthMode(Stage stage, int& mode, int& defaultMode, int& unit);
+    void ReadVdcExtent();                           // VDCEXT: read and dropped
+    void ReadVdcIntegerPrecision(Stage stage);      // VDCINTEGERPREC
+    void ReadVdcRealPrecision(Stage stage);         // VDCREALPREC
+    // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType.
+    void ReadLineOrEdgeType(int& type);
+    // LINEWIDTH / EDGEWIDTH: the width field by its mode, then the pen's width.
+    void ReadPenWidth(cgm::Pen pen, int mode, float& width);
+    // LINECOLR, EDGECOLR, TEXTCOLR, FILLCOLR: the pen's colour.
+    void ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange);
+    void ReadInteriorStyle(Stage stage);            // INTSTYLE
+    void ReadEdgeVisibility();                      // EDGEVIS
+    void ReadBackgroundColour(Stage stage);         // BACKCOLR
+
+    // ---- Descriptors (TextMetafile.cpp, TextPicture.cpp) --------------------
+    void ReadMaximumColourIndex();                  // MAXCOLRINDEX: the colour table grows
+    void StartPicture();                            // BEGPIC
+    void ReadColourTable();                         // COLRTABLE
+
+    // ---- Picture body (TextPictureBody.cpp) ---------------------------------
+    // Calls the handler of the current element; elements without one are skipped.
+    void DispatchBodyElement();
     // Reads the points of the current element into Points.
     void ReadPointList();
     bool ReadPoint(dg::DPoint2D& p);
+    // Close type of a closed arc: PIE, or CHORD for any other keyword.
     int ReadCloseType();
-    void ReadText();
-    void ReadCircle();
-    void ReadArc3Point(bool closed);
-    void ReadArcCentre(bool closed);
-    void ReadEllipse();
-    void ReadEllipticalArc(bool closed);
-    void ReadCharacterOrientation();
+    void ReadPolyline();                            // LINE, INCRLINE: never arc-fitted
+    void ReadDisjointPolyline();                    // DISJTLINE, INCRDISJTLINE
+    void ReadPolygon();                             // POLYGON, INCRPOLYGON
+    void ReadText();                                // TEXT
+    void ReadRectangle();                           // RECT
+    void ReadCircle();                              // CIRCLE
+    void ReadArc3Point(bool closed);                // ARC3PT, ARC3PTCLOSE
+    void ReadArcCentre(bool closed);                // ARCCTR, ARCCTRCLOSE
+    void ReadEllipse();                             // ELLIPSE
+    void ReadEllipticalArc(bool closed);            // ELLIPARC, ELLIPARCCLOSE
+    void ReadCharacterExpansion();                  // CHAREXPAN
+    void ReadCharacterSpacing();                    // CHARSPACE
+    void ReadCharacterHeight();                     // CHARHEIGHT
+    void ReadCharacterOrientation();                // CHARORI
 
     // Reused buffers: no allocation per element once they have grown.
     std::string Token;
@@ -155,5 +200,7 @@ protected:
     bool HaveExpansion = false;
     float LastExpansion = 1.0f;
     std::string LastText;
+    // The direct colour being built; a component that cannot be read keeps
+    // its value from the previous colour of the body.
     dg::Color BuildColour{0, 0, 0, 1};
 };

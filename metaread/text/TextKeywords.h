@@ -1,16 +1,25 @@
 #pragma once
-// The clear-text element keywords and their element codes (class * 128 + id).
+// The clear-text element keywords and the element key each stands for.
+
+#include "core/ElementKeys.h"
+#include "core/Limits.h"
 
 #include <cstddef>
 #include <cstdint>
 
+// ENDMFDEFAULTS closes the defaults block; the binary encoding has no such
+// element (its defaults are one element). Its key is that of class 1, id 24,
+// which no clear-text keyword otherwise has.
+constexpr cgm::ElementKey kEndMetafileDefaults = static_cast<cgm::ElementKey>(cgm::MakeElementKey(1, 24));
+
 struct TextKeyword {
-    int16_t Code;
-    char Name[64];
+    cgm::ElementKey Code;
+    char Name[cgm::limits::kMaxNameLength + 1];
 };
 
 // The keywords in table order, followed by the terminating "NONOP" entry
-// (code 0), which is not a keyword.
+// (key cgm::kNoOp), which is not a keyword. The incremental forms share the
+// key of the absolute forms.
 constexpr int kTextKeywordCount = 75;
 extern const TextKeyword KeywordTable[kTextKeywordCount + 1];
 

@@ -1,5 +1,5 @@
 // Stage 0 and 1: the initial state, the metafile descriptor and the metafile
-// defaults block, with the parameter forms the descriptors share.
+// defaults block.
 
 #include "text/CGMTextParser.h"
 #include "text/TextKeywords.h"
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 CGMTextParser::CGMTextParser() {
-    ElementName.reserve(64);
+    ElementName.reserve(cgm::limits::kMaxNameLength + 1);
     Token.reserve(256);
     KeywordBuffer.reserve(64);
 }
@@ -39,16 +39,16 @@ void CGMTextParser::ReadBeginMetafile() {
     CoordinateScale = DefaultCoordinateScale = 1.0f;
     LineWidth = DefaultLineWidth = 1.0f;
     EdgeWidth = DefaultEdgeWidth = 1.0f;
-    InteriorStyle = DefaultInteriorStyle = 0;
+    InteriorStyle = DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
     BackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
     DefaultBackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void CGMTextParser::ReadMetafileDescriptor() {
-    // The first pass runs with code 0 and skips "BEGMF" with its name.
-    while (ElementCode != 3 && !Stop) {
+    // The first pass runs with key 0 and skips "BEGMF" with its name.
+    while (ElementCode != cgm::kBeginPicture && !Stop) {
         switch (ElementCode) {
-            case 131:  // VDCTYPE
+            case cgm::kVdcType:
                 if (ReadKeyword(KeywordBuffer)) {
                     if (KeywordBuffer == "INTEGER")
                         VdcType = 0;
@@ -56,34 +56,22 @@ void CGMTextParser::ReadMetafileDescriptor() {
                         VdcType = 1;
                 }
                 break;
-            case 132:  // INTEGERPREC
+            case cgm::kIntegerPrecision:
                 ReadInteger(nullptr, IntegerRange[0]);
                 ReadInteger(nullptr, IntegerRange[1]);
                 break;
-            case 133:  // REALPREC
-                if (ReadReal(nullptr, RealRange[0]) && ReadReal(nullptr, RealRange[1])) {
-                    int digits = 0;
-                    ReadInteger(nullptr, digits);
-                }
+            case cgm::kRealPrecision:
+                ReadRealPrecision(RealRange);
                 break;
-            case 137: {  // MAXCOLRINDEX
-                int n = 0;
-                if (ReadInteger(nullptr, n)) {
-                    n = std::min(n, kMaxColourTableSize);
-                    if (ColourTableSize < n) {
-                        if (static_cast<int>(ColourTable.size()) < n)
-                            ColourTable.resize(static_cast<size_t>(n), dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
-                        ColourTableSize = n;
-                    }
-                }
+            case cgm::kMaximumColourIndex:
+                ReadMaximumColourIndex();
                 break;
-            }
-            case 140:  // BEGMFDEFAULTS
+            case cgm::kMetafileDefaultsReplacement:
                 ReadMetafileDefaults();
                 // A block left open ends at the first picture, which stays current.
-                if (ElementCode == 3) continue;
+                if (ElementCode == cgm::kBeginPicture) continue;
                 break;
-            default:
+            default:  // MFVERSION, FONTLIST and the precisions not kept
                 break;
         }
         if (Stop) break;
@@ -93,168 +81,79 @@ void CGMTextParser::ReadMetafileDescriptor() {
     State = cgm::WalkState::PictureDescriptor;
 }
 
+void CGMTextParser::ReadMaximumColourIndex() {
+    int n = 0;
+    if (!ReadInteger(nullptr, n)) return;
+    n = std::min(n, cgm::limits::kMaxTextColourTable);
+    // The table only grows.
+    if (ColourTableSize < n) {
+        if (static_cast<int>(ColourTable.size()) < n) ColourTable.resize(static_cast<size_t>(n), kBlack);
+        ColourTableSize = n;
+    }
+}
+
 void CGMTextParser::ReadMetafileDefaults() {
-    while (ElementCode != 152 && ElementCode != 3 && !Stop) {
+    // Every element here sets the current and, where there is one, the default value.
+    while (ElementCode != kEndMetafileDefaults && ElementCode != cgm::kBeginPicture && !Stop) {
+        lm2d::DrawingData& drawing = *TargetDrawing;
         switch (ElementCode) {
-            case 257:  // SCALEMODE
-                ReadScaleMode(true);
+            case cgm::kScalingMode:
+                ReadScaleMode(Stage::MetafileDefaults);
                 break;
-            case 258:  // COLRMODE
-                ReadColourModeKeyword();
+            case cgm::kColourSelectionMode:
+                ReadColourSelectionMode();
                 break;
-            case 259: {  // LINEWIDTHMODE
-                int mode = ReadWidthModeKeyword();
-                if (mode >= 0) LineWidthMode = DefaultLineWidthMode = mode;
+            case cgm::kLineWidthSpecificationMode:
+                ReadWidthMode(Stage::MetafileDefaults, LineWidthMode, DefaultLineWidthMode, drawing.LineWidthUnit);
                 break;
-            }
-            case 261: {  // EDGEWIDTHMODE
-                int mode = ReadWidthModeKeyword();
-                if (mode >= 0) EdgeWidthMode = DefaultEdgeWidthMode = mode;
+            case cgm::kEdgeWidthSpecificationMode:
+                ReadWidthMode(Stage::MetafileDefaults, EdgeWidthMode, DefaultEdgeWidthMode, drawing.EdgeWidthUnit);
                 break;
-            }
-            case 262:  // VDCEXT
+            case cgm::kVdcExtent:
                 ReadVdcExtent();
                 break;
-            case 263:  // BACKCOLR
-                ReadDirectColour(DefaultBackgroundColour);
+            case cgm::kBackgroundColour:
+                ReadBackgroundColour(Stage::MetafileDefaults);
                 break;
-            case 385:  // VDCINTEGERPREC
-                if (ReadInteger(IntegerRange, DefaultVdcIntegerRange[0]) &&
-                    ReadInteger(IntegerRange, DefaultVdcIntegerRange[1])) {
-                    VdcIntegerRange[0] = DefaultVdcIntegerRange[0];
-                    VdcIntegerRange[1] = DefaultVdcIntegerRange[1];
-                }
+            case cgm::kVdcIntegerPrecision:
+                ReadVdcIntegerPrecision(Stage::MetafileDefaults);
                 break;
-            case 386: {  // VDCREALPREC
-                int digits = 0;
-                if (ReadReal(nullptr, DefaultVdcRealRange[0]) && ReadReal(nullptr, DefaultVdcRealRange[1]) &&
-                    ReadInteger(nullptr, digits)) {
-                    VdcRealRange[0] = DefaultVdcRealRange[0];
-                    VdcRealRange[1] = DefaultVdcRealRange[1];
-                }
+            case cgm::kVdcRealPrecision:
+                ReadVdcRealPrecision(Stage::MetafileDefaults);
                 break;
-            }
-            case 642: {  // LINETYPE
-                int v = 0;
-                if (ReadInteger(nullptr, v)) TargetDrawing->LineType = v;
+            case cgm::kLineType:
+                ReadLineOrEdgeType(drawing.LineType);
                 break;
-            }
-            case 643:  // LINEWIDTH
-                ReadWidthParameter(LineWidthMode, LineWidth);
+            case cgm::kLineWidth:
+                ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth);
                 DefaultLineWidth = LineWidth;
-                TargetDrawing->Pens.SetPenIndexWidth(0, LineWidth);
                 break;
-            case 644: {  // LINECOLR
-                dg::Color build(0.0f, 0.0f, 0.0f, 1.0f), colour;
-                if (ReadColourParameter(build, dg::Color(1.0f, 1.0f, 1.0f, 1.0f), colour))
-                    TargetDrawing->Pens.SetPenIndexColor(0, colour);
+            case cgm::kLineColour:
+                BuildColour = kBlack;  // each colour here is built from black
+                ReadPenColour(cgm::Pen::Line, kWhite);
                 break;
-            }
-            case 662:  // INTSTYLE
-                if (ReadKeyword(KeywordBuffer)) InteriorStyle = DefaultInteriorStyle = InteriorStyleFromKeyword(KeywordBuffer);
+            case cgm::kInteriorStyle:
+                ReadInteriorStyle(Stage::MetafileDefaults);
                 break;
-            case 667: {  // EDGETYPE
-                int v = 0;
-                if (ReadInteger(nullptr, v)) TargetDrawing->EdgeType = v;
+            case cgm::kEdgeType:
+                ReadLineOrEdgeType(drawing.EdgeType);
                 break;
-            }
-            case 668:  // EDGEWIDTH
-                ReadWidthParameter(EdgeWidthMode, EdgeWidth);
+            case cgm::kEdgeWidth:
+                ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth);
                 DefaultEdgeWidth = EdgeWidth;
-                TargetDrawing->Pens.SetPenIndexWidth(1, EdgeWidth);
                 break;
-            case 669: {  // EDGECOLR
-                dg::Color build(0.0f, 0.0f, 0.0f, 1.0f), colour;
-                if (ReadColourParameter(build, dg::Color(1.0f, 1.0f, 1.0f, 1.0f), colour))
-                    TargetDrawing->Pens.SetPenIndexColor(1, colour);
+            case cgm::kEdgeColour:
+                BuildColour = kBlack;
+                ReadPenColour(cgm::Pen::Edge, kWhite);
                 break;
-            }
-            case 670:  // EDGEVIS
-                if (ReadKeyword(KeywordBuffer)) TargetDrawing->EdgeVisible = KeywordBuffer == "ON";
+            case cgm::kEdgeVisibility:
+                ReadEdgeVisibility();
                 break;
-            default:
+            default:  // FONTLIST and every other element
                 break;
         }
         if (Stop) break;
         SkipElement();
         ReadElementName();
     }
-}
-
-bool CGMTextParser::ReadColourParameter(dg::Color& build, const dg::Color& outOfRange, dg::Color& result) {
-    if (ColourSelectionMode == 0) {
-        int index = 0;
-        if (!ReadInteger(nullptr, index)) return false;
-        if (index >= 0 && static_cast<size_t>(index) < ColourTable.size())
-            result = ColourTable[static_cast<size_t>(index)];
-        else
-            result = outOfRange;
-    } else {
-        if (EndOfElement) return false;
-        ReadDirectColour(build);
-        result = build;
-    }
-    result.Alpha = 1.0f;
-    return true;
-}
-
-void CGMTextParser::ReadWidthParameter(int mode, float& width) {
-    double v = 0.0;
-    if (mode == 1) {
-        if (ReadReal(RealRange, v)) width = ToFloat(v);
-    } else if (mode == 0) {
-        if (ReadVdcValue(v)) width = ToFloat(v);
-    }
-}
-
-void CGMTextParser::ReadScaleMode(bool defaults) {
-    if (ReadKeyword(KeywordBuffer)) {
-        int mode = -1;
-        if (KeywordBuffer == "ABSTRACT")
-            mode = 0;
-        else if (KeywordBuffer == "METRIC")
-            mode = 1;
-        if (mode >= 0) {
-            ScaleMode = mode;
-            if (defaults) DefaultScaleMode = mode;
-        }
-    }
-    // A factor that cannot be read counts as 1.0 (unscaled).
-    double factor = 1.0;
-    ReadReal(RealRange, factor);
-    float scale = ToFloat(factor);
-    CoordinateScale = scale;
-    if (defaults) DefaultCoordinateScale = scale;
-    if (ScaleMode != 1) {
-        CoordinateScale = 1.0f;
-        if (defaults) DefaultCoordinateScale = 1.0f;
-    } else if (scale == 1.0f) {
-        ScaleMode = 0;
-        if (defaults) DefaultScaleMode = 0;
-    }
-}
-
-void CGMTextParser::ReadColourModeKeyword() {
-    if (!ReadKeyword(KeywordBuffer)) return;
-    if (KeywordBuffer == "INDEXED")
-        ColourSelectionMode = 0;
-    else if (KeywordBuffer == "DIRECT")
-        ColourSelectionMode = 1;
-}
-
-int CGMTextParser::ReadWidthModeKeyword() {
-    if (!ReadKeyword(KeywordBuffer)) return -1;
-    // "ABS" is how the writers in use spell the absolute mode.
-    if (KeywordBuffer == "ABSOLUTE" || KeywordBuffer == "ABS") return 0;
-    if (KeywordBuffer == "SCALED") return 1;
-    if (KeywordBuffer == "FRACTIONAL") return 2;
-    if (KeywordBuffer == "MM") return 3;
-    return -1;
-}
-
-void CGMTextParser::ReadVdcExtent() {
-    // The extent plays no part in the drawing; its values are only consumed.
-    double v = 0.0;
-    for (int i = 0; i < 4; ++i)
-        if (!ReadVdcValue(v)) break;
 }

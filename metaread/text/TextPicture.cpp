@@ -11,110 +11,90 @@ struct LineStyleEntry {
     float Dashes[8];
 };
 
-// The line styles every picture starts with, by LINETYPE index.
-const LineStyleEntry kLineStyles[10] = {
-    {lm2d::LineStyle::PatternType(1), 0, {}},
-    {lm2d::LineStyle::PatternType(0), 0, {}},
-    {lm2d::LineStyle::PatternType(3), 2, {0.5f, 0.5f}},
-    {lm2d::LineStyle::PatternType(3), 4, {0.0f, 0.5f, 0.0f, 0.5f}},
-    {lm2d::LineStyle::PatternType(3), 4, {0.6f, 0.2f, 0.0f, 0.2f}},
-    {lm2d::LineStyle::PatternType(3), 6, {0.4f, 0.2f, 0.0f, 0.2f, 0.0f, 0.2f}},
-    {lm2d::LineStyle::PatternType(3), 4, {0.4f, 0.2f, 0.2f, 0.2f}},
-    {lm2d::LineStyle::PatternType(3), 6, {0.3f, 0.15f, 0.125f, 0.15f, 0.125f, 0.15f}},
-    {lm2d::LineStyle::PatternType(3), 8, {0.25f, 0.15f, 0.0f, 0.15f, 0.15f, 0.15f, 0.0f, 0.15f}},
-    {lm2d::LineStyle::PatternType(3), 2, {0.7f, 0.3f}},
+// What every picture of the clear-text encoding starts with: these line
+// styles, then the pens below made black and of width 0, then the metafile
+// defaults (ApplyMetafileDefaults).
+//
+// The binary encoding installs a table of its own on purpose: the clear-text
+// body stores LINETYPE as written, so this table is indexed by the CGM line
+// type itself (1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot), while the
+// binary body maps each type onto its eleven styles. The dot (3) and style 6
+// keep their own dash values here, as clear-text drawings have always shown them.
+const LineStyleEntry kPictureLineStyles[10] = {
+    {lm2d::LineStyle::INVISIBLE, 0, {}},
+    {lm2d::LineStyle::SOLID, 0, {}},
+    {lm2d::LineStyle::DASHED, 2, {0.5f, 0.5f}},
+    {lm2d::LineStyle::DASHED, 4, {0.0f, 0.5f, 0.0f, 0.5f}},
+    {lm2d::LineStyle::DASHED, 4, {0.6f, 0.2f, 0.0f, 0.2f}},
+    {lm2d::LineStyle::DASHED, 6, {0.4f, 0.2f, 0.0f, 0.2f, 0.0f, 0.2f}},
+    {lm2d::LineStyle::DASHED, 4, {0.4f, 0.2f, 0.2f, 0.2f}},
+    {lm2d::LineStyle::DASHED, 6, {0.3f, 0.15f, 0.125f, 0.15f, 0.125f, 0.15f}},
+    {lm2d::LineStyle::DASHED, 8, {0.25f, 0.15f, 0.0f, 0.15f, 0.15f, 0.15f, 0.0f, 0.15f}},
+    {lm2d::LineStyle::DASHED, 2, {0.7f, 0.3f}},
 };
+
+// Reset in this order, as in the binary encoding; the marker pen is left alone.
+const cgm::Pen kPictureStartPens[4] = {cgm::Pen::Edge, cgm::Pen::Line, cgm::Pen::Fill, cgm::Pen::Text};
 
 }  // namespace
 
-int CGMTextParser::InteriorStyleFromKeyword(const std::string& keyword) {
-    if (keyword == "HOLLOW") return 0;
-    if (keyword == "SOLID") return 1;
-    if (keyword == "PATTERN") return 2;
-    if (keyword == "HATCH") return 3;
-    return 4;
-}
-
-int CGMTextParser::FillStyleFor(int interiorStyle) {
-    switch (interiorStyle) {
-        case 1:
-            return 0;
-        case 2:
-        case 3:
-            return 4;
-        default:
-            return 1;
-    }
-}
-
 void CGMTextParser::ReadPictureDescriptor() {
     if (Stop) return;
-    if (ElementCode == 4) {
+    if (ElementCode == cgm::kBeginPictureBody) {
         State = cgm::WalkState::PictureBody;
         return;
     }
     for (;;) {
+        lm2d::DrawingData& drawing = *TargetDrawing;
         switch (ElementCode) {
-            case 2:  // ENDMF
+            case cgm::kEndMetafile:
                 State = cgm::WalkState::MetafileEnded;
                 return;
-            case 3:  // BEGPIC
+            case cgm::kBeginPicture:
                 StartPicture();
                 break;
-            case 257:  // SCALEMODE
-                ReadScaleMode(false);
+            case cgm::kScalingMode:
+                ReadScaleMode(Stage::PictureDescriptor);
                 break;
-            case 258:  // COLRMODE
-                ReadColourModeKeyword();
+            case cgm::kColourSelectionMode:
+                ReadColourSelectionMode();
                 break;
-            case 259: {  // LINEWIDTHMODE
-                int mode = ReadWidthModeKeyword();
-                if (mode >= 0) {
-                    LineWidthMode = DefaultLineWidthMode = mode;
-                    TargetDrawing->LineWidthUnit = mode == 0 ? 3 : 1;
-                }
+            case cgm::kLineWidthSpecificationMode:
+                ReadWidthMode(Stage::PictureDescriptor, LineWidthMode, DefaultLineWidthMode, drawing.LineWidthUnit);
                 break;
-            }
-            case 261: {  // EDGEWIDTHMODE
-                int mode = ReadWidthModeKeyword();
-                if (mode >= 0) {
-                    EdgeWidthMode = DefaultEdgeWidthMode = mode;
-                    TargetDrawing->EdgeWidthUnit = mode == 0 ? 3 : 1;
-                }
+            case cgm::kEdgeWidthSpecificationMode:
+                ReadWidthMode(Stage::PictureDescriptor, EdgeWidthMode, DefaultEdgeWidthMode, drawing.EdgeWidthUnit);
                 break;
-            }
-            case 262:  // VDCEXT
+            case cgm::kVdcExtent:
                 ReadVdcExtent();
                 break;
-            case 263:  // BACKCOLR
-                ReadDirectColour(BackgroundColour);
-                TargetDrawing->Background = BackgroundColour;
-                TargetDrawing->HasBackground = true;
+            case cgm::kBackgroundColour:
+                ReadBackgroundColour(Stage::PictureDescriptor);
                 break;
-            case 674:  // COLRTABLE
+            case cgm::kColourTable:
                 ReadColourTable();
                 break;
-            default:
+            default:  // MARKERSIZEMODE, the VDC precisions, attributes and primitives
                 break;
         }
         if (Stop) return;
         SkipElement();
         ReadElementName();
-        if (ElementCode == 4) break;
+        if (ElementCode == cgm::kBeginPictureBody) break;
     }
     State = cgm::WalkState::PictureBody;
 }
 
 void CGMTextParser::StartPicture() {
     DoNewSheet(CurrentSheet);
-    for (unsigned i = 0; i < 10; ++i) {
+    unsigned index = 0;
+    for (const LineStyleEntry& entry : kPictureLineStyles) {
         lm2d::LineStyle style;
-        style.Set(kLineStyles[i].Pattern, kLineStyles[i].Count, kLineStyles[i].Dashes);
-        TargetDrawing->LineStyles.SetLineStyleIndex(i, style);
+        style.Set(entry.Pattern, entry.Count, entry.Dashes);
+        TargetDrawing->LineStyles.SetLineStyleIndex(index++, style);
     }
-    static const int kPenOrder[4] = {1, 0, 2, 3};
-    for (int pen : kPenOrder) TargetDrawing->Pens.SetPenIndexColor(pen, dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
-    for (int pen : kPenOrder) TargetDrawing->Pens.SetPenIndexWidth(pen, 0.0f);
+    for (cgm::Pen pen : kPictureStartPens) TargetDrawing->Pens.SetPenIndexColor(cgm::PenIndex(pen), kBlack);
+    for (cgm::Pen pen : kPictureStartPens) TargetDrawing->Pens.SetPenIndexWidth(cgm::PenIndex(pen), 0.0f);
     ApplyMetafileDefaults();
 }
 
@@ -127,11 +107,11 @@ void CGMTextParser::ApplyMetafileDefaults() {
     EdgeWidthMode = DefaultEdgeWidthMode;
     if (LineWidth != DefaultLineWidth) {
         LineWidth = DefaultLineWidth;
-        TargetDrawing->Pens.SetPenIndexWidth(0, LineWidth);
+        TargetDrawing->Pens.SetPenIndexWidth(cgm::PenIndex(cgm::Pen::Line), LineWidth);
     }
     if (EdgeWidth != DefaultEdgeWidth) {
         EdgeWidth = DefaultEdgeWidth;
-        TargetDrawing->Pens.SetPenIndexWidth(1, EdgeWidth);
+        TargetDrawing->Pens.SetPenIndexWidth(cgm::PenIndex(cgm::Pen::Edge), EdgeWidth);
     }
     if (InteriorStyle != DefaultInteriorStyle) {
         InteriorStyle = DefaultInteriorStyle;

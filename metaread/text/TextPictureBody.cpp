@@ -3,15 +3,9 @@
 
 #include "text/CGMTextParser.h"
 
+#include "dg/Geometry.h"
+
 #include <cmath>
-
-namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-const dg::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const dg::Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
-
-}  // namespace
 
 bool CGMTextParser::ReadPictureBody() {
     if (Stop) return true;
@@ -21,14 +15,14 @@ bool CGMTextParser::ReadPictureBody() {
     LastExpansion = 1.0f;
     LastText.clear();
     BuildColour = kBlack;
-    if (ElementCode != 5) {
+    if (ElementCode != cgm::kEndPicture) {
         // The first pass sees "BEGPICBODY", which has nothing to handle.
         for (;;) {
-            HandleBodyElement();
+            DispatchBodyElement();
             if (Stop) return true;
             SkipElement();
             ReadElementName();
-            if (ElementCode == 5) break;
+            if (ElementCode == cgm::kEndPicture) break;
         }
     }
     DoEndSheet(CurrentSheet);
@@ -36,135 +30,38 @@ bool CGMTextParser::ReadPictureBody() {
     return true;
 }
 
-void CGMTextParser::HandleBodyElement() {
+void CGMTextParser::DispatchBodyElement() {
     lm2d::DrawingData& drawing = *TargetDrawing;
     switch (ElementCode) {
-        case 385:  // VDCINTEGERPREC
-            if (ReadInteger(IntegerRange, VdcIntegerRange[0])) ReadInteger(IntegerRange, VdcIntegerRange[1]);
-            break;
-        case 386:  // VDCREALPREC
-            if (ReadReal(nullptr, VdcRealRange[0]) && ReadReal(nullptr, VdcRealRange[1])) {
-                int digits = 0;
-                ReadInteger(nullptr, digits);
-            }
-            break;
-        case 513:  // LINE: never arc-fitted
-            ReadPointList();
-            drawing.CurrentPen = 0;
-            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, false);
-            break;
-        case 514:  // DISJTLINE
-            ReadPointList();
-            drawing.CurrentPen = 0;
-            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, true);
-            break;
-        case 519:  // POLYGON
-            ReadPointList();
-            drawing.CurrentPen = 2;
-            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(Points);
-            break;
-        case 516:
-            ReadText();
-            break;
-        case 523: {  // RECT
-            double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            if (!ReadVdcValue(x1) || !ReadVdcValue(y1) || !ReadVdcValue(x2) || !ReadVdcValue(y2)) break;
-            const dg::DPoint2D corners[4] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}};
-            drawing.CurrentPen = 2;
-            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(4, corners);
-            break;
-        }
-        case 524:
-            ReadCircle();
-            break;
-        case 525:
-        case 526:
-            ReadArc3Point(ElementCode == 526);
-            break;
-        case 527:
-        case 528:
-            ReadArcCentre(ElementCode == 528);
-            break;
-        case 529:
-            ReadEllipse();
-            break;
-        case 530:
-        case 531:
-            ReadEllipticalArc(ElementCode == 531);
-            break;
-        case 642: {  // LINETYPE
-            int v = 0;
-            if (ReadInteger(nullptr, v)) drawing.LineType = v;
-            break;
-        }
-        case 643:  // LINEWIDTH
-            ReadWidthParameter(LineWidthMode, LineWidth);
-            drawing.Pens.SetPenIndexWidth(0, LineWidth);
-            break;
-        case 644: {  // LINECOLR
-            dg::Color colour;
-            if (ReadColourParameter(BuildColour, kWhite, colour)) drawing.Pens.SetPenIndexColor(0, colour);
-            break;
-        }
-        case 652: {  // CHAREXPAN
-            double v = 0.0;
-            if (ReadReal(RealRange, v)) {
-                LastExpansion = ToFloat(v);
-                HaveExpansion = true;
-            }
-            // A zero expansion has no inverse; the previous one stays.
-            if (HaveExpansion && LastExpansion != 0.0f) drawing.InverseCharacterExpansion = 1.0f / LastExpansion;
-            break;
-        }
-        case 653: {  // CHARSPACE
-            double v = 0.0;
-            if (ReadReal(RealRange, v)) {
-                LastExpansion = ToFloat(v);
-                HaveExpansion = true;
-            }
-            break;
-        }
-        case 654: {  // TEXTCOLR
-            dg::Color colour;
-            if (ReadColourParameter(BuildColour, kWhite, colour)) drawing.Pens.SetPenIndexColor(3, colour);
-            break;
-        }
-        case 655: {  // CHARHEIGHT: a height outside the VDC range is used all the same
-            double h = 0.0;
-            if (ReadVdcStatus(h, true) != NotRead) drawing.CharacterHeight = ToFloat(h * CoordinateScale);
-            break;
-        }
-        case 656:
-            ReadCharacterOrientation();
-            break;
-        case 662:  // INTSTYLE
-            if (ReadKeyword(KeywordBuffer)) {
-                InteriorStyle = InteriorStyleFromKeyword(KeywordBuffer);
-                drawing.FillStyle = FillStyleFor(InteriorStyle);
-            }
-            break;
-        case 663: {  // FILLCOLR
-            dg::Color colour;
-            if (ReadColourParameter(BuildColour, kBlack, colour)) drawing.Pens.SetPenIndexColor(2, colour);
-            break;
-        }
-        case 667: {  // EDGETYPE
-            int v = 0;
-            if (ReadInteger(nullptr, v)) drawing.EdgeType = v;
-            break;
-        }
-        case 668:  // EDGEWIDTH
-            ReadWidthParameter(EdgeWidthMode, EdgeWidth);
-            drawing.Pens.SetPenIndexWidth(1, EdgeWidth);
-            break;
-        case 669: {  // EDGECOLR
-            dg::Color colour;
-            if (ReadColourParameter(BuildColour, kWhite, colour)) drawing.Pens.SetPenIndexColor(1, colour);
-            break;
-        }
-        case 670:  // EDGEVIS
-            if (ReadKeyword(KeywordBuffer)) drawing.EdgeVisible = KeywordBuffer == "ON";
-            break;
+        case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::PictureBody); break;
+        case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::PictureBody); break;
+        case cgm::kPolyline: ReadPolyline(); break;
+        case cgm::kDisjointPolyline: ReadDisjointPolyline(); break;
+        case cgm::kText: ReadText(); break;
+        case cgm::kPolygon: ReadPolygon(); break;
+        case cgm::kRectangle: ReadRectangle(); break;
+        case cgm::kCircle: ReadCircle(); break;
+        case cgm::kCircularArc3Point: ReadArc3Point(false); break;
+        case cgm::kCircularArc3PointClose: ReadArc3Point(true); break;
+        case cgm::kCircularArcCentre: ReadArcCentre(false); break;
+        case cgm::kCircularArcCentreClose: ReadArcCentre(true); break;
+        case cgm::kEllipse: ReadEllipse(); break;
+        case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
+        case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
+        case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
+        case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth); break;
+        case cgm::kLineColour: ReadPenColour(cgm::Pen::Line, kWhite); break;
+        case cgm::kCharacterExpansionFactor: ReadCharacterExpansion(); break;
+        case cgm::kCharacterSpacing: ReadCharacterSpacing(); break;
+        case cgm::kTextColour: ReadPenColour(cgm::Pen::Text, kWhite); break;
+        case cgm::kCharacterHeight: ReadCharacterHeight(); break;
+        case cgm::kCharacterOrientation: ReadCharacterOrientation(); break;
+        case cgm::kInteriorStyle: ReadInteriorStyle(Stage::PictureBody); break;
+        case cgm::kFillColour: ReadPenColour(cgm::Pen::Fill, kBlack); break;  // black, unlike the others
+        case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
+        case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth); break;
+        case cgm::kEdgeColour: ReadPenColour(cgm::Pen::Edge, kWhite); break;
+        case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
         default:  // everything else, TEXTFONTINDEX included, is skipped
             break;
     }
@@ -188,6 +85,35 @@ int CGMTextParser::ReadCloseType() {
     return lm2d::ARC_CHORD;
 }
 
+// The incremental forms share the keys of the absolute forms: their points
+// are taken as absolute coordinates.
+
+void CGMTextParser::ReadPolyline() {
+    ReadPointList();
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Line);
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, false);
+}
+
+void CGMTextParser::ReadDisjointPolyline() {
+    ReadPointList();
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Line);
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, true);
+}
+
+void CGMTextParser::ReadPolygon() {
+    ReadPointList();
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(Points);
+}
+
+void CGMTextParser::ReadRectangle() {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!ReadVdcValue(x1) || !ReadVdcValue(y1) || !ReadVdcValue(x2) || !ReadVdcValue(y2)) return;
+    const dg::DPoint2D corners[4] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}};
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(4, corners);
+}
+
 void CGMTextParser::ReadText() {
     double x = 0.0, y = 0.0;
     if (!ReadVdcValue(x) || !ReadVdcValue(y)) return;
@@ -195,7 +121,7 @@ void CGMTextParser::ReadText() {
     // A text whose flag ends the element repeats the previous string.
     ReadString(LastText);
     lm2d::DrawingData& drawing = *TargetDrawing;
-    drawing.CurrentPen = 3;
+    drawing.CurrentPen = cgm::PenIndex(cgm::Pen::Text);
     drawing.SetLabel(LastText);
     drawing.LabelPosition = dg::DPoint2D(x, y);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddLabel();
@@ -240,10 +166,10 @@ void CGMTextParser::ReadArcCentre(bool closed) {
 void CGMTextParser::ReadEllipse() {
     dg::DPoint2D o, p1, p2;
     ReadPoint(o) && ReadPoint(p1) && ReadPoint(p2);
-    dg::DEllipticalArc2D arc(o, p1 - o, p2 - o, 0.0, kTwoPi);
+    dg::DEllipticalArc2D arc(o, p1 - o, p2 - o, 0.0, dg::kTwoPi);
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;
-    if (TargetDrawing->FillStyle == 1)
+    if (TargetDrawing->FillStyle == cgm::FillStyleCode(cgm::FillStyle::Hollow))
         sheet->AddEllipticalArc(arc, lm2d::ArcStyle(LastArcStyle), false);
     else
         sheet->AddEllipticalArc(arc, lm2d::ARC_PIE, true);
@@ -267,6 +193,31 @@ void CGMTextParser::ReadCharacterOrientation() {
         if (ReadVdcStatus(d, true) != Accepted) return;
     // Only the base vector sets the text angle; the up vector is not used.
     double angle = std::atan2(v[3], v[2]);
-    if (angle < 0.0) angle += kTwoPi;
+    if (angle < 0.0) angle += dg::kTwoPi;
     TargetDrawing->TextAngle = ToFloat(angle);
+}
+
+void CGMTextParser::ReadCharacterExpansion() {
+    double v = 0.0;
+    if (ReadReal(RealRange, v)) {
+        LastExpansion = ToFloat(v);
+        HaveExpansion = true;
+    }
+    // A zero expansion has no inverse; the previous one stays.
+    if (HaveExpansion && LastExpansion != 0.0f) TargetDrawing->InverseCharacterExpansion = 1.0f / LastExpansion;
+}
+
+// The spacing is kept as the expansion value an unreadable CHAREXPAN falls back to.
+void CGMTextParser::ReadCharacterSpacing() {
+    double v = 0.0;
+    if (ReadReal(RealRange, v)) {
+        LastExpansion = ToFloat(v);
+        HaveExpansion = true;
+    }
+}
+
+void CGMTextParser::ReadCharacterHeight() {
+    // A height outside the VDC range is used all the same.
+    double h = 0.0;
+    if (ReadVdcStatus(h, true) != NotRead) TargetDrawing->CharacterHeight = ToFloat(h * CoordinateScale);
 }

@@ -10,8 +10,8 @@ namespace {
 inline bool IsBlank(int c) { return (c >= 8 && c <= 13) || c == ' '; }
 inline char Upper(int c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c); }
 
-// Element names longer than this cannot be keywords; the rest is dropped.
-constexpr size_t kMaxNameLength = 63;
+using cgm::limits::kMaxNameLength;   // a longer element name is no keyword; the rest is dropped
+using cgm::limits::kMaxTokenLength;  // further characters of a token are dropped
 
 // How the token reader treats each byte.
 enum : uint8_t {

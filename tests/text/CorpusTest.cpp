@@ -1,7 +1,10 @@
 // Every clear-text metafile of the shared corpus loads to its end.
 
-#include "TextTestSupport.h"
 #include "core/CGMParser.h"
+#include "lm2d/DrawingData.h"
+#include "text/CGMTextParser.h"
+
+#include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <sys/stat.h>

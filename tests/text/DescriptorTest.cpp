@@ -1,17 +1,18 @@
 // Metafile descriptor, defaults block, picture descriptor and the state
 // every picture starts with.
 
-#include "TextTestSupport.h"
+#include "core/Limits.h"
+#include "support/TextHarness.h"
 
 #include <climits>
 
-using texttest::Picture;
-using texttest::TextParser;
+using cgmtest::TextPicture;
+using cgmtest::TextHarness;
 
 namespace {
 
 TEST(TextDescriptor, MetafileWithoutPictureGivesOneEmptySheet) {
-    TextParser p;
+    TextHarness p;
     EXPECT_TRUE(p.LoadText("BEGMF 'x'; MFVERSION 1; VDCTYPE real; ENDMF;"));
     EXPECT_EQ(p.Drawing->GetTotalDrawingSheets(), 1u);
     EXPECT_TRUE(p.Primitives().empty());
@@ -22,8 +23,8 @@ TEST(TextDescriptor, MetafileWithoutPictureGivesOneEmptySheet) {
 TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
     const std::string wide = "VDCINTEGERPREC -2147483648 2147483647;";
     {
-        TextParser p;
-        p.LoadText(Picture("", "", "INTEGERPREC -2147483648 2147483647; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS;"));
+        TextHarness p;
+        p.LoadText(TextPicture("", "", "INTEGERPREC -2147483648 2147483647; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS;"));
         EXPECT_EQ(p.IntegerRange[0], INT_MIN);
         EXPECT_EQ(p.IntegerRange[1], INT_MAX);
         EXPECT_EQ(p.DefaultVdcIntegerRange[0], INT_MIN);
@@ -33,7 +34,7 @@ TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
     {
         // With the initial integer range the minimum is stored all the same,
         // the maximum is not read, and the current range waits for BEGPIC.
-        TextParser p;
+        TextHarness p;
         p.Open("BEGMF 'x'; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY;");
         p.ReadMetafileDescriptor();
         EXPECT_EQ(p.DefaultVdcIntegerRange[0], INT_MIN);
@@ -47,7 +48,7 @@ TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
 }
 
 TEST(TextDescriptor, RealPrecisionsSetRanges) {
-    TextParser p;
+    TextHarness p;
     p.Open("BEGMF 'x'; REALPREC -10.5 10.5 7; BEGMFDEFAULTS; VDCREALPREC -100 100 5; ENDMFDEFAULTS; BEGPIC 'p';");
     p.ReadMetafileDescriptor();
     EXPECT_DOUBLE_EQ(p.RealRange[0], -10.5);
@@ -58,10 +59,10 @@ TEST(TextDescriptor, RealPrecisionsSetRanges) {
 
 TEST(TextDescriptor, MaxColourIndexGrowsTheTableWithinItsBound) {
     const std::pair<const char*, int> cases[] = {
-        {"300", 300}, {"10", 256}, {"2000000000", CGMTextParser::kMaxColourTableSize}, {"-5", 256}};
+        {"300", 300}, {"10", 256}, {"2000000000", cgm::limits::kMaxTextColourTable}, {"-5", 256}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        TextParser p;
+        TextHarness p;
         p.LoadText(std::string("BEGMF 'x'; MAXCOLRINDEX ") + c.first + "; ENDMF;");
         EXPECT_EQ(p.ColourTableSize, c.second);
         EXPECT_EQ(static_cast<int>(p.ColourTable.size()), c.second);
@@ -70,15 +71,15 @@ TEST(TextDescriptor, MaxColourIndexGrowsTheTableWithinItsBound) {
 }
 
 TEST(TextDescriptor, ColourTableFillsEntriesUpToItsEnd) {
-    TextParser p;
-    p.LoadText(Picture("", "COLRTABLE 254 255 0 0, 0 255 0, 0 0 255;\nCOLRTABLE 1 9 9 9 ;\n"));
+    TextHarness p;
+    p.LoadText(TextPicture("", "COLRTABLE 254 255 0 0, 0 255 0, 0 0 255;\nCOLRTABLE 1 9 9 9 ;\n"));
     ASSERT_EQ(p.ColourTable.size(), 256u);
     EXPECT_EQ(p.ColourTable[254], dg::Color(1, 0, 0, 1));
     EXPECT_EQ(p.ColourTable[255], dg::Color(0, 1, 0, 1));
     EXPECT_EQ(p.ColourTable[1], dg::Color(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
     // A blank before the terminator does not add a black entry.
     p.ColourTable[2] = dg::Color(0.5f, 0.5f, 0.5f, 1);
-    p.LoadText(Picture("", "COLRTABLE 1 9 9 9 ;\n"));
+    p.LoadText(TextPicture("", "COLRTABLE 1 9 9 9 ;\n"));
     EXPECT_EQ(p.ColourTable[2], dg::Color(0.5f, 0.5f, 0.5f, 1));
 }
 
@@ -97,8 +98,8 @@ TEST(TextDescriptor, ScaleModeInDefaultsBlock) {
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.Element);
-        TextParser p;
-        p.LoadText(Picture("CIRCLE 10 10 4;", "", std::string("BEGMFDEFAULTS; ") + c.Element + " ENDMFDEFAULTS;"));
+        TextHarness p;
+        p.LoadText(TextPicture("CIRCLE 10 10 4;", "", std::string("BEGMFDEFAULTS; ") + c.Element + " ENDMFDEFAULTS;"));
         EXPECT_EQ(p.DefaultScaleMode, c.Mode);
         EXPECT_FLOAT_EQ(p.DefaultCoordinateScale, c.Scale);
         ASSERT_EQ(p.Sheet().GetCircles().size(), 1u);
@@ -113,15 +114,15 @@ TEST(TextDescriptor, WidthModesSetUnitsOnlyInPictureDescriptor) {
         int LineUnit, EdgeUnit, LineMode;
     };
     const Case cases[] = {
-        {Picture("", "LINEWIDTHMODE ABSOLUTE;"), 3, 1, 0},
-        {Picture("", "LINEWIDTHMODE abs;"), 3, 1, 0},
-        {Picture("", "LINEWIDTHMODE FRACTIONAL; EDGEWIDTHMODE absolute;"), 1, 3, 2},
-        {Picture("", "LINEWIDTHMODE BOGUS;"), 1, 1, 1},
-        {Picture("", "", "BEGMFDEFAULTS; LINEWIDTHMODE ABSOLUTE; ENDMFDEFAULTS;"), 1, 1, 0},
+        {TextPicture("", "LINEWIDTHMODE ABSOLUTE;"), 3, 1, 0},
+        {TextPicture("", "LINEWIDTHMODE abs;"), 3, 1, 0},
+        {TextPicture("", "LINEWIDTHMODE FRACTIONAL; EDGEWIDTHMODE absolute;"), 1, 3, 2},
+        {TextPicture("", "LINEWIDTHMODE BOGUS;"), 1, 1, 1},
+        {TextPicture("", "", "BEGMFDEFAULTS; LINEWIDTHMODE ABSOLUTE; ENDMFDEFAULTS;"), 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
-        TextParser p;
+        TextHarness p;
         p.Drawing->LineWidthUnit = p.Drawing->EdgeWidthUnit = 1;
         p.LoadText(c.Text);
         EXPECT_EQ(p.Drawing->LineWidthUnit, c.LineUnit);
@@ -133,7 +134,7 @@ TEST(TextDescriptor, WidthModesSetUnitsOnlyInPictureDescriptor) {
 // Two pictures; the second picture's background and first primitive show
 // what BEGPIC restored.
 TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
-    TextParser p;
+    TextHarness p;
     p.ColourTable[5] = dg::Color(1, 0, 0, 1);
     p.LoadText(
         "BEGMF 'x'; BEGMFDEFAULTS; BACKCOLR 0 0 255; LINEWIDTH 3; INTSTYLE SOLID; LINECOLR 5; ENDMFDEFAULTS;\n"
@@ -156,7 +157,7 @@ TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
     // The picture's own background lasted for its picture only.
     EXPECT_EQ(p.Drawing->Background, dg::Color(0, 0, 1, 1));
     EXPECT_TRUE(p.Drawing->HasBackground);
-    EXPECT_EQ(p.InteriorStyle, 1);
+    EXPECT_EQ(p.InteriorStyle, cgm::InteriorStyle::Solid);
     // The ten line styles.
     ASSERT_NE(p.Drawing->LineStyles.GetLineStyle(9), nullptr);
     EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(0)->Pattern, 1);
@@ -165,24 +166,50 @@ TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
     EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(9)->Dashes, (std::vector<float>{0.7f, 0.3f}));
 }
 
+// The clear-text table is indexed by the line type as written; the dot (3)
+// and style 6 differ from the binary encoding's, which has an eleventh style.
+TEST(TextDescriptor, PictureStartInstallsTheClearTextLineStyles) {
+    struct Case {
+        unsigned Index;
+        int Pattern;
+        std::vector<float> Dashes;
+    };
+    const Case cases[] = {
+        {2, 3, {0.5f, 0.5f}},
+        {3, 3, {0.0f, 0.5f, 0.0f, 0.5f}},
+        {4, 3, {0.6f, 0.2f, 0.0f, 0.2f}},
+        {6, 3, {0.4f, 0.2f, 0.2f, 0.2f}},
+    };
+    TextHarness p;
+    p.LoadText(TextPicture("LINE 0 0 1 1;"));
+    EXPECT_EQ(p.Drawing->LineStyles.Size(), 10u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Index);
+        const lm2d::LineStyle* style = p.Drawing->LineStyles.GetLineStyle(c.Index);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->Pattern, c.Pattern);
+        EXPECT_EQ(style->Dashes, c.Dashes);
+    }
+}
+
 TEST(TextDescriptor, DefaultsInteriorStyleReachesFillStyleOnlyWhenItDiffers) {
-    TextParser p;
+    TextHarness p;
     p.Drawing->FillStyle = 7;
-    p.LoadText(Picture("", "", "BEGMFDEFAULTS; INTSTYLE HOLLOW; ENDMFDEFAULTS;"));
+    p.LoadText(TextPicture("", "", "BEGMFDEFAULTS; INTSTYLE HOLLOW; ENDMFDEFAULTS;"));
     EXPECT_EQ(p.Drawing->FillStyle, 7);  // HOLLOW is also the initial style
-    p.LoadText(Picture("", "", "BEGMFDEFAULTS; INTSTYLE HATCH; ENDMFDEFAULTS;"));
+    p.LoadText(TextPicture("", "", "BEGMFDEFAULTS; INTSTYLE HATCH; ENDMFDEFAULTS;"));
     EXPECT_EQ(p.Drawing->FillStyle, 7);  // the current style was set alike
 }
 
 TEST(TextDescriptor, DefaultsBlockLeftOpenEndsAtFirstPicture) {
-    TextParser p;
+    TextHarness p;
     p.LoadText("BEGMF 'x'; BEGMFDEFAULTS; LINEWIDTH 2;\nBEGPIC 'p'; BEGPICBODY; LINE 0 0 5 5; ENDPIC; ENDMF;");
     ASSERT_EQ(p.Primitives().size(), 1u);
     EXPECT_EQ(p.State, cgm::WalkState::MetafileEnded);
 }
 
 TEST(TextDescriptor, EndMetafileInsidePictureDescriptorEndsTheMetafile) {
-    TextParser p;
+    TextHarness p;
     p.LoadText("BEGMF 'x'; BEGPIC 'p'; ENDMF; BEGPICBODY; LINE 0 0 1 1; ENDPIC;");
     EXPECT_EQ(p.State, cgm::WalkState::MetafileEnded);
     EXPECT_TRUE(p.Primitives().empty());

@@ -1,11 +1,11 @@
 // Primitives and attributes of a picture body.
 
-#include "TextTestSupport.h"
+#include "support/TextHarness.h"
 
 #include <cmath>
 
-using texttest::Picture;
-using texttest::TextParser;
+using cgmtest::TextPicture;
+using cgmtest::TextHarness;
 
 namespace {
 
@@ -33,9 +33,9 @@ TEST(TextBody, PointListElements) {
     };
     for (const PointListCase& c : cases) {
         SCOPED_TRACE(c.Body);
-        TextParser p;
+        TextHarness p;
         p.FitArcs = true;  // lines are never arc-fitted
-        p.LoadText(Picture(c.Body));
+        p.LoadText(TextPicture(c.Body));
         ASSERT_EQ(p.Primitives().size(), 1u);
         const lm2d::Primitive& prim = p.Primitives()[0];
         EXPECT_EQ(prim.Kind, c.Kind);
@@ -45,22 +45,22 @@ TEST(TextBody, PointListElements) {
 }
 
 TEST(TextBody, RectangleNeedsAllCoordinates) {
-    TextParser p;
-    p.LoadText(Picture("RECT 0 0 10; RECT 0 0 10 40000;"));
+    TextHarness p;
+    p.LoadText(TextPicture("RECT 0 0 10; RECT 0 0 10 40000;"));
     EXPECT_TRUE(p.Primitives().empty());
 }
 
 TEST(TextBody, EmptyStatementTakesTheNextElementsParameters) {
-    TextParser p;
-    p.LoadText(Picture("LINE 1 1;; LINE 5 5; LINE 7 7;"));
+    TextHarness p;
+    p.LoadText(TextPicture("LINE 1 1;; LINE 5 5; LINE 7 7;"));
     ASSERT_EQ(p.Primitives().size(), 3u);
     EXPECT_EQ(p.PointsOf(p.Primitives()[1]), Points{});
     EXPECT_EQ(p.PointsOf(p.Primitives()[2]), (Points{{7, 7}}));
 }
 
 TEST(TextBody, CircleIsScaledByMetricScaleMode) {
-    TextParser p;
-    p.LoadText(Picture("CIRCLE 5 5 2; CIRCLE 5 5 40000; CIRCLE 5;", "SCALEMODE METRIC 0.5;"));
+    TextHarness p;
+    p.LoadText(TextPicture("CIRCLE 5 5 2; CIRCLE 5 5 40000; CIRCLE 5;", "SCALEMODE METRIC 0.5;"));
     const auto& circles = p.Sheet().GetCircles();
     ASSERT_EQ(circles.size(), 2u);
     EXPECT_EQ(circles[0].Center, dg::DPoint2D(2.5, 2.5));
@@ -84,8 +84,8 @@ TEST(TextBody, ArcStylesByCloseType) {
     };
     for (const ArcCase& c : cases) {
         SCOPED_TRACE(c.Body);
-        TextParser p;
-        p.LoadText(Picture(c.Body));
+        TextHarness p;
+        p.LoadText(TextPicture(c.Body));
         ASSERT_EQ(p.Primitives().size(), 1u);
         EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::CircularArc);
         EXPECT_EQ(p.Primitives()[0].Style, c.Style);
@@ -93,8 +93,8 @@ TEST(TextBody, ArcStylesByCloseType) {
 }
 
 TEST(TextBody, ArcGeometry) {
-    TextParser p;
-    p.LoadText(Picture("ARC3PT 0 0 1 1 2 0; ARCCTR 1 1 1 0 0 1 5;", "SCALEMODE METRIC 2;"));
+    TextHarness p;
+    p.LoadText(TextPicture("ARC3PT 0 0 1 1 2 0; ARCCTR 1 1 1 0 0 1 5;", "SCALEMODE METRIC 2;"));
     const auto& arcs = p.Sheet().GetCircularArcs();
     ASSERT_EQ(arcs.size(), 2u);
     EXPECT_TRUE(arcs[0].ThreePoint);
@@ -124,8 +124,8 @@ TEST(TextBody, EllipseFillAndArcStyle) {
     };
     for (const EllipseCase& c : cases) {
         SCOPED_TRACE(c.Body);
-        TextParser p;
-        p.LoadText(Picture(c.Body));
+        TextHarness p;
+        p.LoadText(TextPicture(c.Body));
         ASSERT_FALSE(p.Primitives().empty());
         const lm2d::Primitive& prim = p.Primitives().back();
         ASSERT_EQ(prim.Kind, lm2d::PrimitiveKind::EllipticalArc);
@@ -139,8 +139,8 @@ TEST(TextBody, EllipseFillAndArcStyle) {
 }
 
 TEST(TextBody, EllipticalArcAngles) {
-    TextParser p;
-    p.LoadText(Picture("ELLIPARC 0 0 2 0 0 1 1 0 0 1; ELLIPARCCLOSE 0 0 2 0 0 1 0 1 -1 0 PIE;"));
+    TextHarness p;
+    p.LoadText(TextPicture("ELLIPARC 0 0 2 0 0 1 1 0 0 1; ELLIPARCCLOSE 0 0 2 0 0 1 0 1 -1 0 PIE;"));
     ASSERT_EQ(p.Primitives().size(), 2u);
     const auto& arcs = p.Sheet().GetEllipticalArcs();
     EXPECT_NEAR(arcs[0].StartAngle, 0.0, 1e-12);
@@ -152,8 +152,8 @@ TEST(TextBody, EllipticalArcAngles) {
 }
 
 TEST(TextBody, TextLabelsAndTheirQuirks) {
-    TextParser p;
-    p.LoadText(Picture(
+    TextHarness p;
+    p.LoadText(TextPicture(
         "TEXT 1 2 final 'it''s';"
         "TEXT 3 4 'no flag';"   // the string is taken as the flag
         "TEXT 5 6 final;"       // no string: the previous one again
@@ -187,8 +187,8 @@ TEST(TextBody, TextAttributes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Body);
-        TextParser p;
-        p.LoadText(Picture(c.Body));
+        TextHarness p;
+        p.LoadText(TextPicture(c.Body));
         EXPECT_FLOAT_EQ(p.Drawing->TextAngle, c.Angle);
         EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, c.Height);
         EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, c.Expansion);
@@ -196,25 +196,25 @@ TEST(TextBody, TextAttributes) {
 }
 
 TEST(TextBody, ColourAttributes) {
-    TextParser p;
+    TextHarness p;
     p.ColourTable[3] = dg::Color(0, 1, 0, 0.5f);
-    p.LoadText(Picture("FILLCOLR 300; LINECOLR 300; EDGECOLR 3; TEXTCOLR -1; LINE 0 0;"));
+    p.LoadText(TextPicture("FILLCOLR 300; LINECOLR 300; EDGECOLR 3; TEXTCOLR -1; LINE 0 0;"));
     const lm2d::DrawState& s = p.StateOf(p.Primitives()[0]);
     EXPECT_EQ(s.Pens[2].Colour, dg::Color(0, 0, 0, 1));
     EXPECT_EQ(s.Pens[0].Colour, dg::Color(1, 1, 1, 1));
     EXPECT_EQ(s.Pens[1].Colour, dg::Color(0, 1, 0, 1));
     EXPECT_EQ(s.Pens[3].Colour, dg::Color(1, 1, 1, 1));
 
-    TextParser d;
-    d.LoadText(Picture("LINECOLR 255 0 300; FILLCOLR; LINE 0 0;", "COLRMODE DIRECT;"));
+    TextHarness d;
+    d.LoadText(TextPicture("LINECOLR 255 0 300; FILLCOLR; LINE 0 0;", "COLRMODE DIRECT;"));
     const lm2d::DrawState& ds = d.StateOf(d.Primitives()[0]);
     EXPECT_EQ(ds.Pens[0].Colour, dg::Color(1, 0, 44 / 255.0f, 1));
     EXPECT_EQ(ds.Pens[2].Colour, dg::Color(0, 0, 0, 1));  // nothing read: unchanged
 }
 
 TEST(TextBody, LineAndEdgeAttributes) {
-    TextParser p;
-    p.LoadText(Picture(
+    TextHarness p;
+    p.LoadText(TextPicture(
         "LINETYPE 3; EDGETYPE 4; EDGEVIS on; INTSTYLE hatch; LINEWIDTH 2.5; EDGEWIDTH 40000; LINE 0 0;"
         "EDGEVIS off; INTSTYLE bogus; LINEWIDTH; LINE 0 0;"));
     ASSERT_EQ(p.Primitives().size(), 2u);
@@ -232,20 +232,20 @@ TEST(TextBody, LineAndEdgeAttributes) {
 }
 
 TEST(TextBody, AbsoluteWidthIsAScaledVdcValue) {
-    TextParser p;
-    p.LoadText(Picture("LINEWIDTH 8; LINE 0 0;", "SCALEMODE METRIC 0.5; LINEWIDTHMODE ABS;"));
+    TextHarness p;
+    p.LoadText(TextPicture("LINEWIDTH 8; LINE 0 0;", "SCALEMODE METRIC 0.5; LINEWIDTHMODE ABS;"));
     EXPECT_FLOAT_EQ(p.StateOf(p.Primitives()[0]).Pens[0].Width, 4.0f);
 }
 
 TEST(TextBody, VdcPrecisionInBody) {
-    TextParser p;
-    p.LoadText(Picture("VDCINTEGERPREC -100 100; LINE 0 0 101 0;"));
+    TextHarness p;
+    p.LoadText(TextPicture("VDCINTEGERPREC -100 100; LINE 0 0 101 0;"));
     EXPECT_EQ(p.VdcIntegerRange[1], 100);
     EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{0, 0}}));
 }
 
 TEST(TextBody, BodyCutByEndOfFileKeepsWhatWasDrawn) {
-    TextParser p;
+    TextHarness p;
     EXPECT_TRUE(p.LoadText("BEGMF 'x'; BEGPIC 'p'; BEGPICBODY; LINE 0 0 1 1; CIRCLE 3 3 1; LINE 5 5 6"));
     ASSERT_EQ(p.Primitives().size(), 3u);
     EXPECT_EQ(p.PointsOf(p.Primitives()[2]), (Points{{5, 5}}));
@@ -253,8 +253,8 @@ TEST(TextBody, BodyCutByEndOfFileKeepsWhatWasDrawn) {
 }
 
 TEST(TextBody, SkippedElementsChangeNothing) {
-    TextParser p;
-    p.LoadText(Picture(
+    TextHarness p;
+    p.LoadText(TextPicture(
         "MARKER 1 1; POLYGONSET 0 0 1 0 1 1 closevis; POLYBEZIER 1 0 0 1 1 2 2 3 3; "
         "SCALEMODE METRIC 0.5; COLRTABLE 0 255 0 0; BEGPIC 'inner'; ENDMF; TEXTFONTINDEX 3; LINE 2 2;"));
     ASSERT_EQ(p.Primitives().size(), 1u);

@@ -1,12 +1,12 @@
 // Element names and parameter tokens of the clear-text encoding.
 
-#include "TextTestSupport.h"
+#include "support/TextHarness.h"
 #include "text/TextKeywords.h"
 
 #include <cctype>
 #include <cstring>
 
-using texttest::TextParser;
+using cgmtest::TextHarness;
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(TextElementName, ReadsKeywordsInAnySpelling) {
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.Input);
-        TextParser p;
+        TextHarness p;
         p.Open(c.Input);
         p.ReadElementName();
         EXPECT_EQ(p.ElementCode, c.Code);
@@ -57,7 +57,7 @@ TEST(TextElementName, ReadsKeywordsInAnySpelling) {
 
 TEST(TextElementName, EveryKeywordGivesItsTableCode) {
     ASSERT_STREQ(KeywordTable[kTextKeywordCount].Name, "NONOP");
-    EXPECT_EQ(KeywordTable[kTextKeywordCount].Code, 0);
+    EXPECT_EQ(KeywordTable[kTextKeywordCount].Code, cgm::kNoOp);
     const std::pair<const char*, int> known[] = {
         {"BEGMF", 1},        {"LINE", 513},       {"LINETYPE", 642},      {"COLRTABLE", 674},
         {"ENDMFDEFAULTS", 152}, {"BEGMFDEFAULTS", 140}, {"FONTLIST", 141}, {"ELLIPARCCLOSE", 531},
@@ -66,15 +66,15 @@ TEST(TextElementName, EveryKeywordGivesItsTableCode) {
     for (const auto& k : known) {
         int i = FindTextKeyword(k.first, std::strlen(k.first));
         ASSERT_GE(i, 0) << k.first;
-        EXPECT_EQ(KeywordTable[i].Code, k.second) << k.first;
+        EXPECT_EQ(static_cast<int>(KeywordTable[i].Code), k.second) << k.first;
     }
     for (int i = 0; i < kTextKeywordCount; ++i) {
         std::string lower = KeywordTable[i].Name;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        TextParser p;
+        TextHarness p;
         p.Open(lower + ";");
         p.ReadElementName();
-        EXPECT_EQ(p.ElementCode, KeywordTable[i].Code) << lower;
+        EXPECT_EQ(p.ElementCode, static_cast<int>(KeywordTable[i].Code)) << lower;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(TextToken, SplitsParameters) {
     };
     for (const TokenCase& c : cases) {
         SCOPED_TRACE(c.Params);
-        TextParser p;
+        TextHarness p;
         p.OpenParams(c.Params);
         EXPECT_EQ(p.Tokens(), c.Tokens);
         EXPECT_EQ(p.Stop, c.Stop);
@@ -119,7 +119,7 @@ TEST(TextToken, SplitsParameters) {
 }
 
 TEST(TextToken, ReadersStopAtTheTerminatorAndSkipElementDropsTheRest) {
-    TextParser p;
+    TextHarness p;
     p.Open("LINE 1 2 3 4; TEXT 0 0 final 'x';");
     p.ReadElementName();
     std::string t;
@@ -139,7 +139,7 @@ TEST(TextToken, ReadersStopAtTheTerminatorAndSkipElementDropsTheRest) {
 }
 
 TEST(TextToken, KeywordIsUpperCasedAndStringIsKeptAsWritten) {
-    TextParser p;
+    TextHarness p;
     p.OpenParams("NotFinal 'Mixed Case' ;");
     std::string k, s;
     EXPECT_TRUE(p.ReadKeyword(k));
@@ -153,11 +153,11 @@ TEST(TextToken, KeywordIsUpperCasedAndStringIsKeptAsWritten) {
 }
 
 TEST(TextToken, OverlongTokenIsCutButFullyConsumed) {
-    TextParser p;
-    p.OpenParams("'" + std::string(CGMTextParser::kMaxTokenLength + 10, 'a') + "' next;");
+    TextHarness p;
+    p.OpenParams("'" + std::string(cgm::limits::kMaxTokenLength + 10, 'a') + "' next;");
     std::string t;
     ASSERT_EQ(p.ReadToken(t), 0);
-    EXPECT_EQ(t.size(), CGMTextParser::kMaxTokenLength);
+    EXPECT_EQ(t.size(), cgm::limits::kMaxTokenLength);
     ASSERT_EQ(p.ReadToken(t), 0);
     EXPECT_EQ(t, "next");
 }
@@ -172,7 +172,7 @@ TEST(TextToken, EveryCutOfAMetafileEndsTheLoad) {
         "LINE (0,0) (10,10); TEXT 1 2 final 'text'; ARC3PTCLOSE 0 0 1 1 2 0 PIE;\n"
         "ENDPIC; ENDMF;\n";
     for (size_t n = 0; n <= full.size(); ++n) {
-        TextParser p;
+        TextHarness p;
         ASSERT_TRUE(p.LoadText(full.substr(0, n))) << n;
         EXPECT_GE(p.Drawing->GetTotalDrawingSheets(), 1u) << n;
     }
@@ -195,7 +195,7 @@ TEST(TextToken, RandomInputAlwaysEnds) {
             seed = seed * 1664525u + 1013904223u;
             text += pieces[(seed >> 8) % n];
         }
-        TextParser p;
+        TextHarness p;
         ASSERT_TRUE(p.LoadText(text)) << file;
         EXPECT_GE(p.Drawing->GetTotalDrawingSheets(), 1u) << file;
     }

@@ -1,10 +1,10 @@
 // Integer, real, colour and VDC readers.
 
-#include "TextTestSupport.h"
+#include "support/TextHarness.h"
 
 #include <climits>
 
-using texttest::TextParser;
+using cgmtest::TextHarness;
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(TextReadInteger, ConvertsPlainAndBasedIntegers) {
     };
     for (const IntCase& c : cases) {
         SCOPED_TRACE(c.Token);
-        TextParser p;
+        TextHarness p;
         p.OpenParams(std::string(c.Token) + ";");
         int v = 99;
         EXPECT_EQ(p.ReadInteger(c.Ranged ? p.IntegerRange : nullptr, v), c.Ok);
@@ -48,7 +48,7 @@ TEST(TextReadInteger, ConvertsPlainAndBasedIntegers) {
 }
 
 TEST(TextReadInteger, FailsWithoutTokenAndLeavesValue) {
-    TextParser p;
+    TextHarness p;
     p.OpenParams("5 '' ;");
     int v = 0;
     EXPECT_TRUE(p.ReadInteger(nullptr, v));
@@ -87,7 +87,7 @@ TEST(TextReadReal, ConvertsDecimalsAndExponents) {
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.Token);
-        TextParser p;
+        TextHarness p;
         p.OpenParams(std::string(c.Token) + ";");
         double v = 99.0;
         EXPECT_EQ(p.ReadReal(c.Ranged ? p.RealRange : nullptr, v), c.Ok);
@@ -96,7 +96,7 @@ TEST(TextReadReal, ConvertsDecimalsAndExponents) {
 }
 
 TEST(TextReadDirectColour, TakesLowBytesAndKeepsAlpha) {
-    TextParser p;
+    TextHarness p;
     p.OpenParams("300 0 255 -1 256 128;");
     dg::Color c(0.5f, 0.5f, 0.5f, 0.25f);
     p.ReadDirectColour(c);
@@ -135,7 +135,7 @@ TEST(TextReadVdcValue, ChecksRangeRoundsRealsAndScales) {
     };
     for (const VdcCase& c : cases) {
         SCOPED_TRACE(c.Token);
-        TextParser p;
+        TextHarness p;
         p.OpenParams(std::string(c.Token) + ";");
         p.VdcType = c.VdcType;
         p.CoordinateScale = c.Scale;
