@@ -175,7 +175,7 @@ bool ReadConvertSettings(const Options& options, const std::string& output, Conv
             return false;
         }
         if (!lmrender::FormatFromPath(output, settings.Format)) {
-            UsageError("cannot tell the format of " + output + ": name it .png, .svg or .pdf, or give --format");
+            UsageError("cannot tell the format of " + output + "; give -o OUT.png, OUT.svg or OUT.pdf, or --format");
             return false;
         }
     }

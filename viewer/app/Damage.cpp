@@ -38,6 +38,7 @@ public:
             if (Step == Header) {
                 int cls = Held[0] >> 4, id = ((Held[0] & 0x0F) << 3) | (Held[1] >> 5), length = Held[1] & 0x1F;
                 if (cls == 0 && id == 2) {
+                    if (InPicture) ++Unfinished;
                     Ended = true;
                     return false;
                 }
@@ -165,6 +166,7 @@ private:
     }
     bool EndKeyword() {
         if (Keyword == "ENDMF") {
+            if (InPicture) ++Unfinished;
             Ended = true;
             return false;
         }
@@ -287,11 +289,16 @@ void DamageReport::CheckEnd(const std::string& path) {
         inflateEnd(&z);
     }
     close(fd);
-    if (stopped || GzipBounded || kind < 0) return;
-    bool inside = kind == 0 ? binary.InsideElement() : (text.Finish(), !text.Ended && text.Inside);
+    if (kind < 0) return;
+    if (stopped) {
+        PicturesWithoutEnd += kind == 0 ? binary.Unfinished : text.Unfinished;
+        return;
+    }
+    if (GzipBounded) return;
+    if (kind == 1) text.Finish();  // ENDMF may end the data without ";"
+    PicturesWithoutEnd += kind == 0 ? binary.Unfinished : text.Unfinished;
     if (kind == 1 && text.Ended) return;
-    unsigned unfinished = kind == 0 ? binary.Unfinished : text.Unfinished;
-    PicturesWithoutEnd += unfinished;
+    bool inside = kind == 0 ? binary.InsideElement() : text.Inside;
     if (GzipCut || GzipCorrupt) return;
     if (inside) EndedInsideElement = true;
     else EndedEarly = true;
