@@ -50,6 +50,8 @@ const char* const kUsage =
     "  --version   the version of lumora\n"
     "  --help      this text\n"
     "  --          ends the options: every later argument is a FILE\n"
+    "  --name=value works as well as --name value; -o and -j are also --output\n"
+    "  and --jobs\n"
     "\n"
     "exit status: 0 done, 1 a file failed (could not be read, loaded or written),\n"
     "2 the command line is wrong\n";
