@@ -16,7 +16,7 @@ namespace {
 
 // Paths the signal handler removes; a slot is in use while its first byte is
 // not zero. Fixed storage: the handler may only touch what needs no allocation.
-constexpr int kSlots = 64;
+constexpr int kSlots = 256;
 char Registered[kSlots][PATH_MAX];
 volatile sig_atomic_t InUse[kSlots];
 

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Loading.h"
 #include "TempFiles.h"
 
 #include <cstdio>
@@ -20,10 +21,10 @@ int main(int argc, char** argv) {
     switch (lumora::ParseCommandLine(args, options, error)) {
         case lumora::ParseOutcome::Help:
             std::fputs(lumora::kUsage, stdout);
-            return std::fflush(stdout) == 0 ? lumora::kExitDone : lumora::kExitFailed;
+            return lumora::FinishStandardOutput() ? lumora::kExitDone : lumora::kExitFailed;
         case lumora::ParseOutcome::Version:
             std::printf("lumora %s\n", LUMORA_VERSION);
-            return std::fflush(stdout) == 0 ? lumora::kExitDone : lumora::kExitFailed;
+            return lumora::FinishStandardOutput() ? lumora::kExitDone : lumora::kExitFailed;
         case lumora::ParseOutcome::Usage:
             return lumora::UsageError(error);
         case lumora::ParseOutcome::Run:
