@@ -100,6 +100,21 @@ TEST(LumoraCli, FailuresNameTheFileAndTheReason) {
     for (const auto& c : cases) RunCase(c);
 }
 
+TEST(LumoraCli, PermissionsAreTheSystemsReason) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    Scratch dir;
+    MakeFixtures(dir);
+    ASSERT_EQ(chmod(dir.File("good.cgm").c_str(), 0), 0);
+    mkdir(dir.File("locked").c_str(), 0555);
+    Outcome unreadable = Lumora(dir, {"dump", "good.cgm"});
+    EXPECT_EQ(unreadable.Status, 1);
+    EXPECT_EQ(unreadable.Err, "lumora: good.cgm: Permission denied (Error loading drawing file.)\n");
+    // The output's folder is refused before the file is loaded.
+    Outcome locked = Lumora(dir, {"convert", "one.cgm", "-o", "locked/x.png"});
+    EXPECT_EQ(locked.Status, 1);
+    EXPECT_EQ(locked.Err, "lumora: locked/x.png: Permission denied\n");
+}
+
 TEST(LumoraCli, DamagedFilesWarnOrFailWithStrict) {
     const char* more = "; use --trace for details\n";
     const Case cases[] = {
