@@ -1,9 +1,11 @@
 #pragma once
-// The plug-in's exported entry points.
+// The plug-in's exported entry points, with the types the host's SDK gives
+// them (lmk/PluginEntry.h).
 
 #include "core/Export.h"
-#include "du/RefCounted.h"
-#include "du/Symbol.h"
+#include "lmk/PluginEntry.h"
+
+#include <type_traits>
 
 extern "C" {
 METAREAD_API void LMDllInit();
@@ -15,5 +17,7 @@ METAREAD_API bool LMDllCreateComponent(const du::Symbol& kind, const du::Symbol&
                                        du::RefCountedPtr& component);
 }
 
-using LMDllInitFn = void (*)();
-using LMDllCreateComponentFn = bool (*)(const du::Symbol&, const du::Symbol&, const du::Symbol&, du::RefCountedPtr&);
+static_assert(std::is_same<decltype(&LMDllInit), LMDllInitFn>::value, "LMDllInit as the host calls it");
+static_assert(std::is_same<decltype(&LMDllTerminate), LMDllTerminateFn>::value, "LMDllTerminate as the host calls it");
+static_assert(std::is_same<decltype(&LMDllCreateComponent), LMDllCreateComponentFn>::value,
+              "LMDllCreateComponent as the host calls it");

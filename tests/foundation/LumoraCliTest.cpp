@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <sys/wait.h>
 
 namespace foundtest {
@@ -75,24 +76,26 @@ TEST(LumoraDump, EachEncodingGivesADrawing) {
 
 TEST(LumoraDump, FilesNoParserTakesFail) {
     TempDir dir;
-    const std::pair<const char*, Bytes> files[] = {
-        {"leading 0", FromText("0 \x21 character encoding")},
-        {"leading tab", FromText("\tBEGMF 'x';")},
-        {"empty", Bytes{}},
+    // One line: the file, the host's reason and the plug-in's message.
+    const std::tuple<const char*, Bytes, const char*> files[] = {
+        {"leading 0", FromText("0 \x21 character encoding"), "not a CGM file"},
+        {"leading tab", FromText("\tBEGMF 'x';"), "not a CGM file"},
+        {"empty", Bytes{}, "empty file"},
     };
     for (const auto& f : files) {
-        SCOPED_TRACE(f.first);
-        std::string path = dir.Write("bad.cgm", f.second);
+        SCOPED_TRACE(std::get<0>(f));
+        std::string path = dir.Write("bad.cgm", std::get<1>(f));
         for (const char* command : {"dump", "load"}) {
             Outcome r = Lumora(dir, {command, path});
             EXPECT_EQ(r.Status, 1);
-            EXPECT_EQ(r.Err, "Failed to parse drawing file.\n");
+            EXPECT_EQ(r.Err, "lumora: " + path + ": " + std::get<2>(f) + " (Failed to parse drawing file.)\n");
             EXPECT_EQ(r.Out, "");
         }
     }
-    Outcome missing = Lumora(dir, {"dump", dir.File("missing.cgm")});
+    std::string missingPath = dir.File("missing.cgm");
+    Outcome missing = Lumora(dir, {"dump", missingPath});
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_EQ(missing.Err, "Error loading drawing file.\n");
+    EXPECT_EQ(missing.Err, "lumora: " + missingPath + ": No such file or directory (Error loading drawing file.)\n");
 }
 
 TEST(LumoraDump, RejectsABadArcTolerance) {

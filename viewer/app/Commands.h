@@ -8,11 +8,19 @@
 
 namespace lumora {
 
+// Exit statuses, the same for every command.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;  // a file could not be read, loaded or written
+constexpr int kExitUsage = 2;   // the command line itself is wrong
+
 struct Options {
     std::string Command;
-    std::vector<std::string> Files;           // positional arguments
-    std::map<std::string, std::string> Values;  // --name value, -o value
+    std::vector<std::string> Files;             // positional arguments
+    std::map<std::string, std::string> Values;  // --name value, -o value, valued options by long name
     bool Trace = false;
+    bool Strict = false;
+    bool Quiet = false;
+    bool Recursive = false;
 
     bool Has(const std::string& name) const { return Values.count(name) != 0; }
     std::string Get(const std::string& name, const std::string& fallback = std::string()) const {
@@ -25,5 +33,9 @@ int RunDump(const Options& options);
 int RunStructure(const Options& options);
 int RunLoad(const Options& options);
 int RunConvert(const Options& options);
+
+// Prints "lumora: <message>" and "try lumora --help" on standard error and
+// gives kExitUsage.
+int UsageError(const std::string& message);
 
 }  // namespace lumora

@@ -1,9 +1,11 @@
 #include "Loading.h"
+#include "OutputTarget.h"
 #include "lm2d/JsonWriter.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 namespace lumora {
@@ -12,7 +14,7 @@ namespace {
 
 bool WriteBitmaps(const lm2d::DrawingData& drawing, const std::string& folder) {
     if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "lumora: cannot make %s: %s\n", folder.c_str(), std::strerror(errno));
+        PrintFileError(folder, std::strerror(errno));
         return false;
     }
     auto& d = const_cast<lm2d::DrawingData&>(drawing);
@@ -20,11 +22,23 @@ bool WriteBitmaps(const lm2d::DrawingData& drawing, const std::string& folder) {
         const auto& bitmaps = d.GetDrawingSheet(s, false)->GetBitmaps();
         for (size_t k = 0; k < bitmaps.size(); ++k) {
             std::string name = folder + "/sheet" + std::to_string(s) + "-" + std::to_string(k) + ".bmp";
-            std::FILE* f = std::fopen(name.c_str(), "wb");
-            bool ok = f && (bitmaps[k].Size == 0 || std::fwrite(bitmaps[k].Block.get(), 1, bitmaps[k].Size, f) == bitmaps[k].Size);
+            OutputTarget target;
+            std::string reason;
+            if (!target.Prepare(name, reason)) {
+                PrintFileError(name, reason);
+                return false;
+            }
+            errno = 0;
+            std::FILE* f = std::fopen(target.WritePath().c_str(), "wb");
+            bool ok = f && (bitmaps[k].Size == 0 ||
+                            std::fwrite(bitmaps[k].Block.get(), 1, bitmaps[k].Size, f) == bitmaps[k].Size);
             if (f && std::fclose(f) != 0) ok = false;
             if (!ok) {
-                std::fprintf(stderr, "lumora: cannot write %s\n", name.c_str());
+                PrintFileError(name, std::strerror(errno ? errno : EIO));
+                return false;
+            }
+            if (!target.Commit(reason)) {
+                PrintFileError(name, reason);
                 return false;
             }
         }
@@ -35,26 +49,52 @@ bool WriteBitmaps(const lm2d::DrawingData& drawing, const std::string& folder) {
 }  // namespace
 
 int RunDump(const Options& options) {
-    PluginHost host;
-    LoadResult result;
-    if (!LoadForCommand(options, host, result)) return 1;
-    if (options.Has("--bitmaps") && !WriteBitmaps(*result.Drawing, options.Get("--bitmaps"))) return 1;
-    std::FILE* out = stdout;
-    std::string path = options.Get("-o");
-    if (!path.empty() && path != "-") {
-        out = std::fopen(path.c_str(), "wb");
-        if (!out) {
-            std::fprintf(stderr, "lumora: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-            return 1;
+    std::string path = options.Get("-o", "-");
+    const std::string& input = options.Files[0];
+    struct stat in {};
+    if (path != "-" && input != "-" && stat(input.c_str(), &in) == 0 && S_ISREG(in.st_mode) &&
+        IsSameFile(path, in.st_dev, in.st_ino)) {
+        PrintFileError(path, "is the input file; choose another output");
+        return kExitFailed;
+    }
+    // A file output's folder is checked before the load.
+    std::unique_ptr<OutputTarget> target;
+    std::string reason;
+    if (path != "-") {
+        target = std::make_unique<OutputTarget>();
+        if (!target->Prepare(path, reason)) {
+            PrintFileError(path, reason);
+            return kExitFailed;
         }
     }
-    bool ok = lm2d::WriteDrawingJson(*result.Drawing, out);
-    if (out != stdout && std::fclose(out) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "lumora: writing the JSON failed\n");
-        return 1;
+    PluginHost host;
+    LoadedFile loaded;
+    int status = LoadForCommand(options, input, host, loaded);
+    if (status != kExitDone) return status;
+    if (options.Has("--bitmaps") && !WriteBitmaps(*loaded.Result.Drawing, options.Get("--bitmaps"))) return kExitFailed;
+    if (!target) {
+        errno = 0;
+        bool ok = lm2d::WriteDrawingJson(*loaded.Result.Drawing, stdout);
+        if (!FinishStandardOutput(errno)) return kExitFailed;
+        if (!ok) {
+            PrintFileError("standard output", "writing the JSON failed");
+            return kExitFailed;
+        }
+        return kExitDone;
     }
-    return 0;
+    errno = 0;
+    std::FILE* out = std::fopen(target->WritePath().c_str(), "wb");
+    bool ok = out && lm2d::WriteDrawingJson(*loaded.Result.Drawing, out);
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
+        PrintFileError(path, std::strerror(errno ? errno : EIO));
+        return kExitFailed;
+    }
+    if (!target->Commit(reason)) {
+        PrintFileError(path, reason);
+        return kExitFailed;
+    }
+    return kExitDone;
 }
 
 }  // namespace lumora

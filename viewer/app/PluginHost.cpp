@@ -1,9 +1,9 @@
 #include "PluginHost.h"
 
 #include "dp/LMTracer.h"
-#include "host/Entry.h"
 #include "lmk/AsyncEvent.h"
 #include "lmk/Drawing.h"
+#include "lmk/PluginEntry.h"
 
 #include <climits>
 #include <cstdio>
@@ -25,24 +25,21 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-void TraceToStderr(void*, const char*, const char*, const char* message) { std::fputs(message, stderr); }
-
 }  // namespace
-
-void EnableTraceToStderr() { dp::SetTraceSink(TraceToStderr, nullptr); }
 
 PluginHost::PluginHost() { lmloader::SetFileHost(this); }
 
 PluginHost::~PluginHost() {
     if (lmloader::GetFileHost() == this) lmloader::SetFileHost(nullptr);
     if (Library) {
-        if (auto term = reinterpret_cast<void (*)()>(dlsym(Library, "LMDllTerminate"))) term();
+        if (auto term = reinterpret_cast<LMDllTerminateFn>(dlsym(Library, lmk::kPluginTerminate))) term();
         // The library stays mapped: components may still be referenced by
         // objects being destroyed after us.
     }
 }
 
 bool PluginHost::Open(const std::string& path) {
+    if (Library) return true;
     std::string file = path;
     if (file.empty()) {
         const char* env = std::getenv("LUMORA_PLUGIN");
@@ -59,8 +56,8 @@ bool PluginHost::Open(const std::string& path) {
         Error = std::string("cannot load the plug-in ") + file + ": " + (why ? why : "unknown error");
         return false;
     }
-    auto init = reinterpret_cast<void (*)()>(dlsym(Library, "LMDllInit"));
-    CreateFn = dlsym(Library, "LMDllCreateComponent");
+    auto init = reinterpret_cast<LMDllInitFn>(dlsym(Library, lmk::kPluginInit));
+    CreateFn = dlsym(Library, lmk::kPluginCreateComponent);
     if (!init || !CreateFn) {
         Error = "the plug-in " + file + " lacks LMDllInit or LMDllCreateComponent";
         return false;
@@ -85,10 +82,9 @@ void PluginHost::DeliverFiles() {
     while (!Pending.empty()) {
         Request r = Pending.front();
         Pending.pop_front();
-        std::string local = r.Url;
-        if (local.compare(0, 7, "file://") == 0) local = local.substr(7);
-        if (access(local.c_str(), R_OK) == 0) {
-            r.Parser->SetAsyncFileName(r.Id, du::Symbol(local));
+        // Only the file being loaded is delivered, as the host checked it.
+        if (r.Url == LoadingUrl && !LoadingLocal.empty()) {
+            r.Parser->SetAsyncFileName(r.Id, du::Symbol(LoadingLocal));
             r.Parser->OnFileReady(r.Id, 0);
         } else {
             r.Parser->OnFileReady(r.Id, 1);
@@ -96,7 +92,8 @@ void PluginHost::DeliverFiles() {
     }
 }
 
-LoadResult PluginHost::LoadDrawing(const std::string& file, bool arcFitting, float arcTolerance) {
+LoadResult PluginHost::LoadDrawing(const std::string& url, const std::string& local, bool arcFitting,
+                                   float arcTolerance) {
     LoadResult result;
     du::RefCountedPtr component;
     if (!CreateComponent("loader", "drawing", "cgm", component)) {
@@ -110,13 +107,17 @@ LoadResult PluginHost::LoadDrawing(const std::string& file, bool arcFitting, flo
     }
     loader->ArcFitting = arcFitting;
     loader->ArcTolerance = arcTolerance;
-    lmk::DrawingPtr drawing(new lmk::Drawing(du::Symbol(file)));
+    LoadingUrl = url;
+    LoadingLocal = local;
+    lmk::DrawingPtr drawing(new lmk::Drawing(du::Symbol(url)));
     lmk::AsyncEvent event;
     WithStdoutOnStderr([&] {
         loader->LoadDrawing(drawing, &event);
         DeliverFiles();
         return 0;
     });
+    LoadingUrl.clear();
+    LoadingLocal.clear();
     result.Ok = event.IsDone() && !event.Failed();
     if (!result.Ok) result.Message = event.IsDone() ? event.GetMessage().str() : "the load was never answered";
     result.Drawing = drawing->GetDrawingData();

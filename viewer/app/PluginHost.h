@@ -32,8 +32,10 @@ public:
     // Creates a component by kind, role and format.
     bool CreateComponent(const char* kind, const char* role, const char* format, du::RefCountedPtr& out);
 
-    // Loads `file` into a new drawing through a "drawing" loader.
-    LoadResult LoadDrawing(const std::string& file, bool arcFitting, float arcTolerance);
+    // Loads the drawing named `url` through a "drawing" loader; the fetch
+    // delivers `local` (the file as the host found it), or fails when `local`
+    // is empty.
+    LoadResult LoadDrawing(const std::string& url, const std::string& local, bool arcFitting, float arcTolerance);
     // Asks a "structure" loader for the structure of `file`.
     bool GenerateStructure(const std::string& file, lmk::Structure& structure, std::string& message);
 
@@ -52,10 +54,8 @@ private:
     };
     std::deque<Request> Pending;
     unsigned int NextRequest = 1;
+    std::string LoadingUrl, LoadingLocal;
 };
-
-// Sends the plug-in's trace lines to standard error.
-void EnableTraceToStderr();
 
 // Runs f with the process's standard output pointed at standard error, so
 // that what the plug-in prints never mixes with our own output.

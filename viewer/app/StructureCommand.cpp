@@ -4,18 +4,23 @@
 
 namespace lumora {
 
+// The structure generator names the file without reading it; the host checks
+// first that there is a CGM file to name, so that structure fails where load
+// would.
 int RunStructure(const Options& options) {
+    InputFile input;
+    if (CheckReadableCgm(options.Files[0], input) != kExitDone) return kExitFailed;
     PluginHost host;
     if (!host.Open()) {
         std::fprintf(stderr, "lumora: %s\n", host.GetError().c_str());
-        return 1;
+        return kExitFailed;
     }
     lmk::Structure structure;
     structure.AddReference();  // held on the stack: never released to zero
     std::string message;
     if (!host.GenerateStructure(options.Files[0], structure, message)) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 1;
+        PrintFileError(input.Name(), "no structure (" + message + ")");
+        return kExitFailed;
     }
     const auto& root = structure.GetRoot();
     std::printf("structure (from viewable: %s)\n", structure.IsFromViewable() ? "yes" : "no");
@@ -24,7 +29,7 @@ int RunStructure(const Options& options) {
         for (const auto& source : root->GetViewableSources())
             std::printf("  drawing source \"%s\" (\"%s\")\n", source->GetName().c_str(), source->GetDisplayName().c_str());
     }
-    return 0;
+    return FinishStandardOutput() ? kExitDone : kExitFailed;
 }
 
 }  // namespace lumora

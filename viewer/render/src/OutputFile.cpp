@@ -78,7 +78,8 @@ bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned index, OutputForm
     if (!PageFits(page, format, error)) return false;
     cairo_surface_t* surface;
     if (format == OutputFormat::Png)
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(page.Width)),
+        surface = cairo_image_surface_create(page.Transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                             static_cast<int>(std::ceil(page.Width)),
                                              static_cast<int>(std::ceil(page.Height)));
     else
         surface = cairo_svg_surface_create(path.c_str(), page.Width, page.Height);

@@ -101,6 +101,7 @@ dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
 
 PageLayout LayoutPage(dg::DBox2D extent, unsigned char unit, const SizeRequest& request) {
     PageLayout page;
+    page.Transparent = request.Transparent;
     if (extent.Empty) {
         extent.Empty = false;
         extent.Min = {0, 0};

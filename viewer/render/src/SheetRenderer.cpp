@@ -470,12 +470,14 @@ void DrawSheet(cairo_t* cr, const lm2d::DrawingData& drawing, const lm2d::Drawin
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
-    dg::Color background = drawing.HasBackground ? SafeColour(drawing.Background) : dg::Color::WHITE;
-    SetColour(cr, background);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, 0, 0, page.Width, page.Height);
-    cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (!page.Transparent) {
+        dg::Color background = drawing.HasBackground ? SafeColour(drawing.Background) : dg::Color::WHITE;
+        SetColour(cr, background);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, 0, 0, page.Width, page.Height);
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     cairo_set_tolerance(cr, 0.1);
 
     cairo_font_options_t* options = cairo_font_options_create();

@@ -14,6 +14,7 @@ struct SizeRequest {
     double Height = 0.0;
     double Dpi = 0.0;
     bool Vector = false;  // points (SVG, PDF) rather than pixels (PNG)
+    bool Transparent = false;  // no background: a PNG with alpha, no page rectangle in SVG and PDF
 };
 
 // Long side of a page when no size is asked for: 1024 pixels, or the same
@@ -30,6 +31,7 @@ struct PageLayout {
     double Scale = 1.0;     // device units per drawing unit
     double OffsetX = 0.0;   // device position of Extent.Min.x
     double OffsetY = 0.0;   // device position of Extent.Max.y
+    bool Transparent = false;  // nothing painted under the drawing
 
     double X(double x) const { return OffsetX + (x - Extent.Min.x) * Scale; }
     double Y(double y) const { return OffsetY + (Extent.Max.y - y) * Scale; }

@@ -1,0 +1,94 @@
+// lumora convert FILE... --out-dir DIR: names, folders, failures counted while
+// the rest is converted, and the whole corpus as a batch.
+
+#include "CliSupport.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+namespace clitest {
+namespace {
+
+std::vector<std::string> ProgressLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("lumora: [", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+TEST(LumoraBatch, ConvertsTheRestAndCountsFailures) {
+    Scratch dir;
+    WriteFile(dir.File("a.cgm"), Metafile(1));
+    WriteFile(dir.File("b.CGM"), Metafile(2));
+    WriteFile(dir.File("c.png"), Bytes {0x89, 'P', 'N', 'G'});
+    WriteFile(dir.File("d.cgm.gz"), Gzip(Metafile(1)));
+    Outcome r = Lumora(dir, {"convert", "a.cgm", "b.CGM", "c.png", "d.cgm.gz", "missing.cgm", "--out-dir", "out/x",
+                             "-j", "3", "--format", "svg"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("lumora: c.png: not a CGM file (Failed to parse drawing file.)\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: missing.cgm: No such file or directory"), std::string::npos) << r.Err;
+    EXPECT_EQ(ProgressLines(r.Err).size(), 5u) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [2/5] b.CGM -> out/x/b-0.svg ... out/x/b-1.svg (2 sheets)\n"), std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [3/5] c.png failed\n"), std::string::npos) << r.Err;
+    // The summary comes last.
+    EXPECT_EQ(r.Err.substr(r.Err.rfind("lumora:")), "lumora: converted 3 of 5 files; 2 failed\n");
+    EXPECT_EQ(dir.FilesUnder("out"), std::vector<std::string>({"x/a.svg", "x/b-0.svg", "x/b-1.svg", "x/d.svg"}));
+
+    Outcome quiet = Lumora(dir, {"convert", "a.cgm", "--out-dir", "out/q", "--quiet"});
+    EXPECT_EQ(quiet.Status, 0);
+    EXPECT_EQ(quiet.Err, "");
+}
+
+TEST(LumoraBatch, FoldersNeedRecursiveAndKeepTheirShape) {
+    Scratch dir;
+    mkdir(dir.File("in").c_str(), 0777);
+    mkdir(dir.File("in/sub").c_str(), 0777);
+    WriteFile(dir.File("in/x.cgm"), Metafile(1));
+    WriteFile(dir.File("in/x.cgm.gz"), Gzip(Metafile(1)));  // the same name without .cgm/.gz
+    WriteFile(dir.File("in/notes.txt"), Bytes {'h', 'i'});
+    WriteFile(dir.File("in/sub/y.cgm"), Metafile(1));
+
+    Outcome flat = Lumora(dir, {"convert", "in", "--out-dir", "out"});
+    EXPECT_EQ(flat.Status, 1);
+    EXPECT_NE(flat.Err.find("lumora: in: is a folder; give --recursive to convert the CGM files in it\n"),
+              std::string::npos)
+        << flat.Err;
+    EXPECT_NE(flat.Err.find("converted 0 of 1 files; 1 failed"), std::string::npos);
+
+    Outcome walked = Lumora(dir, {"convert", "in", "--recursive", "--out-dir", "out", "-j", "2"});
+    EXPECT_EQ(walked.Status, 0) << walked.Err;
+    EXPECT_NE(walked.Err.find("lumora: converted 3 of 3 files; 0 failed\n"), std::string::npos) << walked.Err;
+    EXPECT_EQ(dir.FilesUnder("out"), std::vector<std::string>({"sub/y.png", "x.cgm.gz.png", "x.cgm.png"}));
+}
+
+TEST(LumoraBatch, TheCorpusGivesOneOutputPerFile) {
+    std::string corpus = LUMORA_CORPUS_DIR;
+    if (access(corpus.c_str(), R_OK) != 0) GTEST_SKIP() << "no corpus at " << corpus;
+    Scratch dir;
+    Outcome r = Lumora(dir, {"convert", corpus + "/public", corpus + "/real", "--recursive", "--out-dir", "out",
+                             "--format", "svg", "--width", "64"});
+    // Every CGM file of the corpus loads (a few with a damage warning).
+    std::vector<std::string> progress = ProgressLines(r.Err);
+    ASSERT_FALSE(progress.empty()) << r.Err;
+    size_t total = progress.size();
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: converted " + std::to_string(total) + " of " + std::to_string(total) +
+                         " files; 0 failed\n"),
+              std::string::npos)
+        << r.Err;
+    // One output per file: a single file, or one per sheet.
+    std::vector<std::string> made = dir.FilesUnder("out");
+    size_t singles = 0, sheets = 0;
+    for (const auto& line : progress) {
+        if (line.find(" sheets)") != std::string::npos)
+            sheets += std::stoul(line.substr(line.rfind('(') + 1));
+        else
+            ++singles;
+    }
+    EXPECT_EQ(made.size(), singles + sheets);
+}
+
+}  // namespace
+}  // namespace clitest

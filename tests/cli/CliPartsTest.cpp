@@ -1,0 +1,190 @@
+// The pieces of lumora on their own: strict numbers, the forms of options,
+// the damage signs of a file's end, streams copied with a bound, numbered
+// output names.
+
+#include "CliSupport.h"
+#include "CommandLine.h"
+#include "Convert.h"
+#include "Damage.h"
+#include "InputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace clitest {
+namespace {
+
+TEST(LumoraParts, NumbersAreStrict) {
+    struct {
+        const char* Text;
+        bool Ok;
+        double Value;
+    } reals[] = {
+        {"1", true, 1},      {"0.5", true, 0.5},  {".5", true, 0.5},   {"5.", true, 5},     {"-2e3", true, -2000},
+        {"+3", true, 3},     {"", false, 0},      {"abc", false, 0},   {"1.5x", false, 0},  {"nan", false, 0},
+        {"inf", false, 0},   {"0x10", false, 0},  {" 1", false, 0},    {"1 ", false, 0},    {"1e999", false, 0},
+        {"1e", false, 0},    {".", false, 0},     {"--1", false, 0},   {"1e-999", false, 0},
+    };
+    for (const auto& r : reals) {
+        SCOPED_TRACE(r.Text);
+        double v = -1;
+        EXPECT_EQ(lumora::ParseReal(r.Text, -1e30, 1e30, v), r.Ok);
+        if (r.Ok) EXPECT_DOUBLE_EQ(v, r.Value);
+    }
+    double v;
+    EXPECT_FALSE(lumora::ParseReal("5", 6, 10, v));  // below the bound
+
+    struct {
+        const char* Text;
+        bool Ok;
+    } counts[] = {{"0", true}, {"16777215", true}, {"16777216", false}, {"-1", false}, {"+1", false},
+                  {"1.0", false}, {"", false}, {"99999999999999999999", false}, {"18446744073709551616", false}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.Text);
+        unsigned long long n;
+        EXPECT_EQ(lumora::ParseCount(c.Text, 16777215, n), c.Ok);
+    }
+}
+
+TEST(LumoraParts, OptionForms) {
+    struct {
+        std::vector<std::string> Args;
+        lumora::ParseOutcome Outcome;
+        const char* Error;
+    } cases[] = {
+        {{"dump", "a.cgm", "--arc-fit=0.5"}, lumora::ParseOutcome::Run, ""},
+        {{"dump", "a.cgm", "--arc-fit", "-0.5"}, lumora::ParseOutcome::Run, ""},  // a value may start with "-"
+        {{"dump", "--", "--trace"}, lumora::ParseOutcome::Run, ""},                // a file named --trace
+        {{"dump", "-"}, lumora::ParseOutcome::Run, ""},
+        {{"convert", "a", "b", "--out-dir", "o", "-j4"}, lumora::ParseOutcome::Run, ""},
+        {{"load", "a", "--help"}, lumora::ParseOutcome::Help, ""},
+        {{"-h"}, lumora::ParseOutcome::Help, ""},
+        {{"--version"}, lumora::ParseOutcome::Version, ""},
+        {{"dump", "a", "--strict=1"}, lumora::ParseOutcome::Usage, "--strict takes no value"},
+        {{"dump", "a", "--bitmap", "x"}, lumora::ParseOutcome::Usage, "unknown option --bitmap (did you mean --bitmaps?)"},
+        {{"dump", "a", "--zzzzzz"}, lumora::ParseOutcome::Usage, "unknown option --zzzzzz"},
+        {{"lod", "a"}, lumora::ParseOutcome::Usage, "unknown command lod (did you mean load?)"},
+        {{"load"}, lumora::ParseOutcome::Usage, "load needs a FILE"},
+        {{"load", "a", "--sheet", "1"}, lumora::ParseOutcome::Usage, "--sheet does not apply to load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.empty() ? "" : c.Args[0] + " " + (c.Args.size() > 1 ? c.Args[1] : ""));
+        lumora::Options options;
+        std::string error;
+        EXPECT_EQ(lumora::ParseCommandLine(c.Args, options, error), c.Outcome);
+        EXPECT_EQ(error, c.Error);
+    }
+    lumora::Options options;
+    std::string error;
+    ASSERT_EQ(lumora::ParseCommandLine({"dump", "--", "-x.cgm", "-o", "y"}, options, error), lumora::ParseOutcome::Usage);
+    options = lumora::Options();
+    ASSERT_EQ(lumora::ParseCommandLine({"dump", "--arc-fit=2", "--", "-x.cgm"}, options, error), lumora::ParseOutcome::Run);
+    EXPECT_EQ(options.Files, std::vector<std::string>({"-x.cgm"}));
+    EXPECT_EQ(options.Get("--arc-fit"), "2");
+}
+
+TEST(LumoraParts, ElementNamesOfTheStandard) {
+    EXPECT_TRUE(lumora::DamageReport::IsCgmElement(0, 0));   // no-op
+    EXPECT_TRUE(lumora::DamageReport::IsCgmElement(0, 4));   // BEGIN PICTURE BODY
+    EXPECT_FALSE(lumora::DamageReport::IsCgmElement(0, 11));
+    EXPECT_TRUE(lumora::DamageReport::IsCgmElement(4, 29));  // TILE
+    EXPECT_FALSE(lumora::DamageReport::IsCgmElement(4, 30));
+    EXPECT_FALSE(lumora::DamageReport::IsCgmElement(5, 0));
+    EXPECT_TRUE(lumora::DamageReport::IsCgmElement(9, 1));
+    EXPECT_FALSE(lumora::DamageReport::IsCgmElement(10, 1));
+    EXPECT_FALSE(lumora::DamageReport::IsCgmElement(15, 127));
+}
+
+std::string EndOf(const Bytes& data) {
+    Scratch dir;
+    WriteFile(dir.File("f"), data);
+    lumora::DamageReport report;
+    report.CheckEnd(dir.File("f"));
+    return report.Describe();
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+TEST(LumoraParts, HowTheDataEnds) {
+    // A long element in partitions, with an odd length (padded).
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("long").BeginPicture("p").BeginPictureBody();
+    w.LongElement(7, 2, Bytes(40001, 0x05), {30000, 10001});
+    w.EndPicture().EndMetafile();
+    Bytes whole = w.Data();
+    EXPECT_EQ(EndOf(whole), "");
+    EXPECT_EQ(EndOf(Gzip(whole)), "");
+    Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    EXPECT_EQ(EndOf(cut), "the data ends inside an element");
+    Bytes noEnd(whole.begin(), whole.end() - 2);  // END METAFILE gone
+    EXPECT_EQ(EndOf(noEnd), "the data ends before END METAFILE");
+    Bytes gz = Gzip(whole);
+    gz.resize(gz.size() - 12);
+    EXPECT_EQ(EndOf(gz).find("the gzip stream is cut short"), 0u);
+    Bytes corrupt = Gzip(whole);
+    for (size_t i = 20; i < 40 && i < corrupt.size(); ++i) corrupt[i] ^= 0x5A;
+    EXPECT_NE(EndOf(corrupt).find("gzip stream"), std::string::npos);
+    EXPECT_EQ(EndOf(Bytes(5000, 0)), "the data ends before END METAFILE");  // zeros: no-op elements only
+
+    // Clear text: strings and comments may hold anything, ";" and keywords too.
+    EXPECT_EQ(EndOf(Text("BEGMF 'a;ENDMF'; BEGPIC \"x\"\"ENDPIC\"; BEGPICBODY; %ENDMF;% ENDPIC; ENDMF;\n")), "");
+    EXPECT_EQ(EndOf(Text("beg_mf 'a'; begpic 'p'; begpicbody; end$pic; endmf")), "");  // no final ";"
+    EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (1,1);")), "the data ends before END METAFILE");
+    EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0)")), "the data ends inside an element");
+    EXPECT_EQ(EndOf(Text("BEGMF 'a'; % an open comment ENDMF;")), "the data ends inside an element");
+    EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPIC 'q'; ENDPIC; ENDMF;")), "1 picture without END PICTURE");
+}
+
+TEST(LumoraParts, TraceLinesOfDamage) {
+    lumora::DamageReport report;
+    report.OnTrace("modules", "CGM parser", "Unhandled element in pic body: class 0, id 4\n");        // known
+    report.OnTrace("modules", "CGM parser", "Unhandled element in pic body: class 12, id 3\n");       // unknown
+    report.OnTrace("modules", "CGM parser", "Unhandled element in metafile descriptor: class 1, id 99\n");
+    report.OnTrace("modules", "CGM parser", "Unexpected EOF while reading parameter data!\n");
+    report.OnTrace("FileReader", "x.gz", "compressed data inflates beyond 64 times its size; the rest is ignored\n");
+    EXPECT_EQ(report.Count(), 4u);
+    EXPECT_EQ(report.Describe(),
+              "the gzip data inflates beyond its bound, the rest is ignored, the data ends inside an element, "
+              "2 unknown elements skipped");
+}
+
+TEST(LumoraParts, StreamsAreCopiedOnceWithABound) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "BEGMF 'x'; ENDMF;", 17), 17);
+    close(fds[1]);
+    std::string name = "/proc/self/fd/" + std::to_string(fds[0]);
+    std::string copy;
+    {
+        lumora::InputFile input;
+        ASSERT_TRUE(input.Open(name)) << input.Reason();
+        EXPECT_FALSE(input.IsPlainFile());
+        EXPECT_EQ(input.Size(), 17u);
+        EXPECT_EQ(input.NotCgmReason(), "");
+        copy = input.LocalPath();
+        EXPECT_EQ(Slurp(copy), "BEGMF 'x'; ENDMF;");
+        struct stat st {};
+        ASSERT_EQ(stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);  // private
+    }
+    EXPECT_NE(access(copy.c_str(), F_OK), 0);  // removed
+    close(fds[0]);
+
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "0123456789", 10), 10);
+    close(fds[1]);
+    lumora::InputFile bounded;
+    EXPECT_FALSE(bounded.Open("/proc/self/fd/" + std::to_string(fds[0]), 9));
+    EXPECT_NE(bounded.Reason().find("give it as a file"), std::string::npos);
+    close(fds[0]);
+}
+
+TEST(LumoraParts, NumberedNames) {
+    EXPECT_EQ(lumora::NumberedPath("out.png", 3, 1), "out-3.png");
+    EXPECT_EQ(lumora::NumberedPath("out.png", 3, 3), "out-003.png");
+    EXPECT_EQ(lumora::NumberedPath("a.b/out", 12, 2), "a.b/out-12");
+    EXPECT_EQ(lumora::NumberedPath("dir/.hidden", 1, 2), "dir/.hidden-01");
+}
+
+}  // namespace
+}  // namespace clitest
