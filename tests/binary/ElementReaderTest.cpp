@@ -29,7 +29,7 @@ TEST(BinElementHeader, DecodesClassIdKeyAndLength) {
         EXPECT_EQ(p.ElementClass, c.Class);
         EXPECT_EQ(p.ElementId, c.Id);
         EXPECT_EQ(p.ElementKey, c.Key);
-        EXPECT_EQ(p.ParamTotal, c.Length);
+        EXPECT_EQ(p.ParamLength, c.Length);
         EXPECT_FALSE(p.Stop);
     }
 }
@@ -84,8 +84,8 @@ TEST(BinElementParams, ShortAndLongFormWithPadBytes) {
         TraceCapture trace;
         ASSERT_EQ(p.ReadElementHeader(), 0);
         p.ReadElementParams();
-        EXPECT_EQ(p.ParamTotal, static_cast<int>(c.Size));
-        EXPECT_EQ(p.ParamRemaining, static_cast<int>(c.Size));
+        EXPECT_EQ(p.Params.Total(), c.Size);
+        EXPECT_EQ(p.Remaining(), static_cast<int>(c.Size));
         EXPECT_EQ(p.CurrentParams(), data);
         ASSERT_EQ(p.ReadElementHeader(), 0);
         EXPECT_EQ(p.ElementKey, 2);
@@ -144,8 +144,8 @@ TEST(BinElementParams, EmptyElementsAndElementsCutByTheEndOfTheFile) {
         } else {
             EXPECT_TRUE(trace.Lines.empty());
         }
-        EXPECT_LE(p.ParamRemaining, p.ParamTotal);
-        EXPECT_LE(p.ParamTotal, p.ParamCapacity == 0 ? 0 : p.ParamCapacity);
+        EXPECT_LE(p.Params.Remaining(), p.Params.Total());
+        EXPECT_LE(p.Params.Total(), static_cast<size_t>(p.ParamCapacity));
     }
 }
 
@@ -182,9 +182,9 @@ TEST(BinValueReaders, ReadIntEveryWidth) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "bits " << c.Bits << " signed " << c.Signed);
         TestParser p;
-        p.SetParams(c.In);
+        p.Feed(c.In);
         EXPECT_EQ(p.ReadInt(c.Bits, c.Signed), static_cast<int32_t>(c.Expected));
-        EXPECT_EQ(p.ParamTotal - p.ParamRemaining, c.Consumed);
+        EXPECT_EQ(static_cast<int>(p.Params.Position()), c.Consumed);
     }
 }
 
@@ -214,17 +214,17 @@ TEST(BinValueReaders, ReadRealFixedAndFloatingPoint) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "bits " << c.Bits << " form " << c.Form << " expected " << c.Expected);
         TestParser p;
-        p.SetParams(c.In);
+        p.Feed(c.In);
         double v = p.ReadReal(c.Bits, c.Form);
         EXPECT_EQ(v, c.Expected);
         EXPECT_FALSE(std::signbit(v) && c.Expected == 0.0 && !std::signbit(c.Expected));
-        EXPECT_EQ(p.ParamRemaining, 0);
+        EXPECT_EQ(p.Remaining(), 0);
     }
 }
 
 TEST(BinValueReaders, NegativeZeroStaysNegative) {
     TestParser p;
-    p.SetParams({0x80, 0, 0, 0});
+    p.Feed({0x80, 0, 0, 0});
     double v = p.ReadReal(32, 0);
     EXPECT_EQ(v, 0.0);
     EXPECT_TRUE(std::signbit(v));
@@ -239,7 +239,7 @@ TEST(BinValueReaders, RealsWrittenInEveryFormReadBack) {
             cgmtest::Params params(pr);
             params.RealAs(v, f.first, f.second);
             TestParser p;
-            p.SetParams(params.Data);
+            p.Feed(params.Data);
             EXPECT_EQ(p.ReadReal(f.first, f.second), v) << f.first << "/" << f.second;
         }
     }
@@ -259,7 +259,7 @@ TEST(BinValueReaders, IntPower) {
 
 TEST(BinValueReaders, DirectColourTakesTheLowByte) {
     TestParser p;
-    p.SetParams({0x01, 0xFF, 0x00, 0x80, 0x00, 0x00});
+    p.Feed({0x01, 0xFF, 0x00, 0x80, 0x00, 0x00});
     dg::Color c;
     p.ReadDirectColour(16, c);
     EXPECT_EQ(c.Red, 1.0f);
@@ -287,20 +287,20 @@ TEST(BinValueReaders, Strings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TestParser p;
-        p.SetParams(c.In);
+        p.Feed(c.In);
         std::string s = "old";
         for (const auto& e : c.Expected) {
             p.ReadString(s);
             EXPECT_EQ(s, e);
         }
-        EXPECT_EQ(p.ParamRemaining, 0);
+        EXPECT_EQ(p.Remaining(), 0);
     }
 }
 
 TEST(BinValueReaders, VdcAndPointsAreScaled) {
     TestParser p;
     p.CoordinateScale = 2.0f;
-    p.SetParams({0x00, 0x05, 0xFF, 0xFE});
+    p.Feed({0x00, 0x05, 0xFF, 0xFE});
     dg::DPoint2D pt;
     p.ReadPoint(pt);
     EXPECT_EQ(pt.x, 10.0);
@@ -310,7 +310,7 @@ TEST(BinValueReaders, VdcAndPointsAreScaled) {
     cgmtest::Precisions pr;
     cgmtest::Params params(pr);
     params.RealAs(0.1, 64, 0);
-    p.SetParams(params.Data);
+    p.Feed(params.Data);
     p.VdcType = 1;
     p.VdcRealPrecision = 64;
     p.VdcRealForm = 0;
@@ -332,13 +332,13 @@ TEST(BinValueReaders, ColourIndexOutsideTheTableIsWhite) {
         {0, dg::Color(0, 0, 0, 1)},
     };
     for (const auto& c : cases) {
-        p.SetParams({static_cast<uint8_t>(c.Index >> 8), static_cast<uint8_t>(c.Index & 0xFF)});
+        p.Feed({static_cast<uint8_t>(c.Index >> 8), static_cast<uint8_t>(c.Index & 0xFF)});
         dg::Color out;
         p.ReadColour(out);
         EXPECT_EQ(out, c.Expected) << c.Index;
     }
     p.ColourSelectionMode = 1;
-    p.SetParams({0xFF, 0x00, 0xFF});
+    p.Feed({0xFF, 0x00, 0xFF});
     dg::Color direct;
     p.ReadColour(direct);
     EXPECT_EQ(direct, dg::Color(1, 0, 1, 1));
