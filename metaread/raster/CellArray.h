@@ -1,6 +1,6 @@
 #pragma once
-// The colour list of a CELL ARRAY element turned into the pixels of a 24-bit
-// bottom-up bitmap.
+// The colour list of a CELL ARRAY element, read through the element's
+// parameter cursor, turned into the pixels of a 24-bit bottom-up bitmap.
 
 #include "binary/ParamCursor.h"
 #include "core/Limits.h"

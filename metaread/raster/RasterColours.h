@@ -2,8 +2,8 @@
 // The precisions and colour state the raster decoders read with, copied out
 // of the parser so that the decoders work on plain byte buffers.
 
-#include "dg/Geometry.h"
 #include "binary/ParamCursor.h"
+#include "dg/Geometry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,14 +1,14 @@
 #pragma once
-// Decoders of one tile of the open tile array. Each reads the tile's
-// method-specific parameters and data from the cursor (cgm::ParamCursor over
-// the element's bytes after the tile's header) and writes the tile `tiles.TileIndex` of the cell
-// buffer, clipped to the tile; a tile outside the grid is not decoded. None
-// needs the parser, so each can be driven over any byte buffer. A failing
-// decoder leaves the tile as far as it was written and releases what it
-// allocated.
+// Decoders of one tile of the open tile array, dispatched on the tile's
+// compression type. Each reads the tile's method-specific parameters and data
+// from the element's parameter cursor (cgm::ParamCursor, standing after the
+// tile's header) and writes the tile `tiles.TileIndex` of the cell buffer,
+// clipped to the tile; a tile outside the grid is not decoded. None needs the
+// parser, so each can be driven over any byte buffer. A failing decoder leaves
+// the tile as far as it was written and releases what it allocated.
 
-#include "dg/Geometry.h"
 #include "binary/ParamCursor.h"
+#include "dg/Geometry.h"
 #include "raster/MethodParameters.h"
 #include "raster/RasterColours.h"
 #include "raster/TileArray.h"
