@@ -8,14 +8,14 @@ bool IsIntegerPrecision(int bits) { return bits == 8 || bits == 16 || bits == 24
 
 void CGMBinParser::ReadBeginMetafile() {
     IntegerPrecision = 16;
-    RealForm = 1;
+    RealForm = static_cast<int>(cgm::RealForm::Fixed);
     RealPrecision = 32;
     IndexPrecision = 16;
     ColourPrecision = 8;
     ColourIndexPrecision = 8;
     VdcType = 0;
     VdcIntegerPrecision = 16;
-    VdcRealForm = 1;
+    VdcRealForm = static_cast<int>(cgm::RealForm::Fixed);
     VdcRealPrecision = 32;
     CoordinateScale = 1.0f;
     DefaultCoordinateScale = 1.0f;
@@ -24,7 +24,7 @@ void CGMBinParser::ReadBeginMetafile() {
     MarkerSizeMode = 1;
     LineWidth = 1.0f;
     EdgeWidth = 1.0f;
-    InteriorStyle = 0;
+    InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
     HatchIndex = 1;
     HorizontalAlignment = 0;
     TargetDrawing->LineWidthUnit = 1;

@@ -68,14 +68,14 @@ void CGMBinParser::ReadPoints(dg::DPoint2D* out, size_t n) {
             else if (VdcIntegerPrecision == 32)
                 done = Run<4>(p, whole, out, scale, [](const unsigned char* q) { return static_cast<double>(static_cast<int32_t>(Big32(q))); });
         } else if (VdcRealPrecision == 32) {
-            if (VdcRealForm == 1)
+            if (VdcRealForm == static_cast<int>(cgm::RealForm::Fixed))
                 done = Run<4>(p, whole, out, scale, [](const unsigned char* q) {
                     double v = static_cast<int16_t>(Big16(q)) + Big16(q + 2) / 65536.0;
                     return static_cast<double>(static_cast<float>(v));
                 });
             else
                 done = Run<4>(p, whole, out, scale, [](const unsigned char* q) { return Single(Big32(q)); });
-        } else if (VdcRealPrecision == 64 && VdcRealForm != 1) {
+        } else if (VdcRealPrecision == 64 && VdcRealForm != static_cast<int>(cgm::RealForm::Fixed)) {
             done = Run<8>(p, whole, out, scale, [](const unsigned char* q) {
                 return static_cast<double>(static_cast<float>(Double(Big64(q))));
             });

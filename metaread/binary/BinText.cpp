@@ -17,6 +17,9 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kTwoPi = static_cast<float>(dg::kTwoPi);
 
 // TEXT PATH values, and the text angle each gives.
+// What HorizontalAlignment keeps: how far a label moves against its direction.
+enum AlignmentShift : int { kNoShift = 0, kHalfWidth = 1, kWholeWidth = 2 };
+
 enum TextPath : int { kPathRight = 0, kPathLeft = 1, kPathUp = 2, kPathDown = 3 };
 // The host draws TrueType labels with heights in its own unit, 3.78 of ours.
 constexpr float kTrueTypeHeightDivisor = 3.78f;
@@ -37,12 +40,12 @@ bool IsTrueTypeFont(const du::Symbol& font) {
 // Moves p against the text direction by the whole (right) or half (centre)
 // width of a text of n characters.
 void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n, dg::DPoint2D& p) {
-    if (alignment == 0) return;
+    if (alignment == kNoShift) return;
     const float width = drawing.CharacterHeight / drawing.InverseCharacterExpansion * static_cast<float>(n);
     float d = 0.0f;
-    if (alignment == 1)
+    if (alignment == kHalfWidth)
         d = -width / 2.0f;
-    else if (alignment == 2)
+    else if (alignment == kWholeWidth)
         d = -width;
     // A zero or non-finite expansion gives no usable width: leave the text
     // where the file put it rather than at infinity.
@@ -171,12 +174,11 @@ void CGMBinParser::ReadTextAlignment() {
     ReadInt(16, true);                  // vertical: not applied
     ReadReal(RealPrecision, RealForm);  // continuous horizontal
     ReadReal(RealPrecision, RealForm);  // continuous vertical
-    // HorizontalAlignment keeps the shift: 0 none, 1 half the width, 2 the whole width.
     switch (static_cast<cgm::HorizontalAlignment>(horizontal)) {
         case cgm::HorizontalAlignment::Normal:
-        case cgm::HorizontalAlignment::Left: HorizontalAlignment = 0; break;
-        case cgm::HorizontalAlignment::Centre: HorizontalAlignment = 1; break;
-        case cgm::HorizontalAlignment::Right: HorizontalAlignment = 2; break;
+        case cgm::HorizontalAlignment::Left: HorizontalAlignment = kNoShift; break;
+        case cgm::HorizontalAlignment::Centre: HorizontalAlignment = kHalfWidth; break;
+        case cgm::HorizontalAlignment::Right: HorizontalAlignment = kWholeWidth; break;
         default: break;
     }
 }

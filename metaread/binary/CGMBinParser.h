@@ -93,14 +93,14 @@ public:
 
     // ---- Precision state (defaults set by ReadBeginMetafile) ----------------
     int IntegerPrecision = 16;
-    int RealForm = 1;
+    int RealForm = static_cast<int>(cgm::RealForm::Fixed);
     int RealPrecision = 32;
     int IndexPrecision = 16;
     int ColourPrecision = 8;
     int ColourIndexPrecision = 8;
     int VdcType = 0;
     int VdcIntegerPrecision = 16;
-    int VdcRealForm = 1;
+    int VdcRealForm = static_cast<int>(cgm::RealForm::Fixed);
     int VdcRealPrecision = 32;
     float CoordinateScale = 1.0f;
 
@@ -111,8 +111,9 @@ public:
     int MarkerSizeMode = 1;
     float LineWidth = 1.0f;
     float EdgeWidth = 1.0f;
-    int InteriorStyle = 0;
+    int InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
     int HatchIndex = 1;
+    // The shift TEXT ALIGNMENT asks of labels: 0 none, 1 half, 2 the whole width.
     int HorizontalAlignment = 0;
 
 protected:

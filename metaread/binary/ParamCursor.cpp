@@ -16,7 +16,7 @@ double ParamCursor::IntPower(double base, int n) {
 }
 
 double ParamCursor::Real(int bits, int form) {
-    if (form == 1) {
+    if (form == static_cast<int>(RealForm::Fixed)) {
         if (bits == 64) {
             int32_t whole = Int(32, true);
             uint32_t fraction = static_cast<uint32_t>(Int(32, false));

@@ -7,6 +7,8 @@
 // cursor remembers that it ran short. A handler reads all it needs and then
 // tests RanShort() instead of working out byte counts beforehand.
 
+#include "core/Vocabulary.h"
+
 #include <cstddef>
 #include <cstdint>
 
