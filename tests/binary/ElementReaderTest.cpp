@@ -344,5 +344,60 @@ TEST(BinValueReaders, ColourIndexOutsideTheTableIsWhite) {
     EXPECT_EQ(direct, dg::Color(1, 0, 1, 1));
 }
 
+// The cursor runs short only when a bit past the end is wanted; what it
+// reads there is zero and moves nothing.
+TEST(ParamCursor, RunsShortOnlyPastTheEnd) {
+    const unsigned char data[] = {0x01, 0x02, 0x83};
+    struct Case {
+        const char* Name;
+        uint32_t (*Read)(cgm::ParamCursor&);
+        uint32_t Value;
+        size_t Position;
+        bool Short;
+    };
+    const Case cases[] = {
+        {"int16", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(16, false)); }, 0x0102, 2, false},
+        {"int24 signed", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(24, true)); }, 0x010283, 3, false},
+        {"int32 cut", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(32, false)); }, 0x01028300, 3, true},
+        {"int40 cut", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(40, false)); }, 0x02830000, 3, true},
+        {"bits 24", [](cgm::ParamCursor& c) { return c.Bits(24); }, 0x010283, 3, false},
+        {"bits 25", [](cgm::ParamCursor& c) { return c.Bits(25); }, 0x010283u << 1, 3, true},
+        {"skip 3", [](cgm::ParamCursor& c) { return c.Skip(3), 0u; }, 0, 3, false},
+        {"skip 4", [](cgm::ParamCursor& c) { return c.Skip(4), 0u; }, 0, 3, true},
+        {"to end", [](cgm::ParamCursor& c) { return c.SkipToEnd(), 0u; }, 0, 3, false},
+        {"take 2", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Take(2).Total()); }, 2, 2, false},
+        {"take 5", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Take(5).Total()); }, 3, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cgm::ParamCursor cursor(data, sizeof data);
+        EXPECT_EQ(c.Read(cursor), c.Value);
+        EXPECT_EQ(cursor.Position(), c.Position);
+        EXPECT_EQ(cursor.RanShort(), c.Short);
+    }
+    // The flag stays once set.
+    cgm::ParamCursor cursor(data, sizeof data);
+    cursor.Int(32, false);
+    cursor.SkipToEnd();
+    EXPECT_TRUE(cursor.RanShort());
+}
+
+// A Bezier segment cut by the end of the data is dropped, not completed with zeros.
+TEST(ParamCursor, CutBezierSegmentIsDropped) {
+    TestParser p;
+    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+    p.TargetDrawing = drawing.Get();
+    p.CurrentSheet = 1;
+    cgmtest::Precisions precisions;
+    cgmtest::Params whole(precisions), cut(precisions);
+    whole.Index(1).Point(0, 0).Point(1, 1).Point(2, 1).Point(3, 0);
+    cut.Index(1).Point(0, 0).Point(1, 1).Point(2, 1);
+    p.Element(cgm::kPolybezier, whole);
+    p.Element(cgm::kPolybezier, cut.Raw({0, 3}));
+    lm2d::DrawingSheetData* sheet = drawing->GetDrawingSheet(0, false);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetPrimitives().size(), 1u);
+}
+
 }  // namespace
 }  // namespace bintest
