@@ -24,7 +24,7 @@ struct TileInput {
     raster::TileArray Tiles;
     raster::RasterColours Colours;
     std::vector<dg::Color> Table;
-    raster::ByteCursor Data;
+    cgm::ParamCursor Data;
     dg::Color Background{0.0f, 0.0f, 1.0f, 1.0f};
     dg::Color Foreground{1.0f, 0.0f, 0.0f, 1.0f};
     int Extra = 0;  // bits 5-7 of byte 3
@@ -44,7 +44,7 @@ struct TileInput {
                                             kPrecisions[(data[3] >> 2) & 7], kPrecisions[data[2] & 7],
                                             (data[2] & 0x40) ? 1 : 0, &Table);
         Extra = data[3] >> 5;
-        Data = raster::ByteCursor(data + kTileHeader, size - kTileHeader);
+        Data = cgm::ParamCursor(data + kTileHeader, size - kTileHeader);
         return true;
     }
 };

@@ -8,41 +8,53 @@
 
 namespace {
 
-// Pens of the drawing data.
-constexpr int kLinePen = 0;
-constexpr int kEdgePen = 1;
-constexpr int kFillPen = 2;
-constexpr int kMarkerPen = 4;
+constexpr int kLinePen = cgm::PenIndex(cgm::Pen::Line);
+constexpr int kEdgePen = cgm::PenIndex(cgm::Pen::Edge);
+constexpr int kFillPen = cgm::PenIndex(cgm::Pen::Fill);
+constexpr int kMarkerPen = cgm::PenIndex(cgm::Pen::Marker);
 
-// CGM line or edge type -> index of the line style installed at BEGIN PICTURE.
+// CGM line or edge type -> index of the line style installed at BEGIN
+// PICTURE (BinPicture.cpp); types not listed draw solid.
+constexpr int kLineStyleOfType[] = {
+    0,   // 0
+    1,   // 1 solid
+    9,   // 2 dash
+    3,   // 3 dot
+    4,   // 4 dash-dot
+    5,   // 5 dash-dot-dot
+    1,   // 6
+    1,   // 7
+    1,   // 8
+    2,   // 9
+    6,   // 10
+    6,   // 11
+    10,  // 12
+    7,   // 13
+};
 int LineStyleIndexOfType(int type) {
-    switch (type) {
-        case 0: return 0;
-        case 1: return 1;   // solid
-        case 2: return 9;   // dash
-        case 3: return 3;   // dot
-        case 4: return 4;   // dash-dot
-        case 5: return 5;   // dash-dot-dot
-        case 9: return 2;
-        case 10: return 6;
-        case 11: return 6;
-        case 12: return 10;
-        case 13: return 7;
-        default: return 1;
-    }
+    constexpr int count = static_cast<int>(sizeof kLineStyleOfType / sizeof kLineStyleOfType[0]);
+    return type >= 0 && type < count ? kLineStyleOfType[type] : 1;
 }
 
-// HATCH INDEX -> fill style of the drawing data.
+// HATCH INDEX 1 to 6 -> fill style of the drawing data; other indexes hatch
+// horizontally.
+constexpr cgm::FillStyle kFillStyleOfHatch[] = {
+    cgm::FillStyle::HatchHorizontal,     // 1 horizontal
+    cgm::FillStyle::HatchVertical,       // 2 vertical
+    cgm::FillStyle::HatchPositiveSlope,  // 3 positive slope
+    cgm::FillStyle::HatchNegativeSlope,  // 4 negative slope
+    cgm::FillStyle::HatchCross,          // 5 horizontal and vertical cross
+    cgm::FillStyle::HatchDiagonalCross,  // 6 positive and negative slope cross
+};
 int FillStyleOfHatch(int hatch) {
-    switch (hatch) {
-        case 1: return 4;  // horizontal
-        case 2: return 5;  // vertical
-        case 3: return 2;  // positive slope
-        case 4: return 3;  // negative slope
-        case 5: return 6;  // horizontal and vertical cross
-        case 6: return 7;  // positive and negative slope cross
-        default: return 4;
-    }
+    constexpr int count = static_cast<int>(sizeof kFillStyleOfHatch / sizeof kFillStyleOfHatch[0]);
+    return cgm::FillStyleCode(hatch >= 1 && hatch <= count ? kFillStyleOfHatch[hatch - 1]
+                                                           : cgm::FillStyle::HatchHorizontal);
+}
+
+bool Hatched(int interiorStyle) {
+    return interiorStyle == static_cast<int>(cgm::InteriorStyle::Pattern) ||
+           interiorStyle == static_cast<int>(cgm::InteriorStyle::Hatch);
 }
 
 }  // namespace
@@ -80,14 +92,12 @@ void CGMBinParser::ReadMarkerColour() {
 
 void CGMBinParser::ReadInteriorStyle() {
     InteriorStyle = ReadInt(16, true);
-    int fill;
-    switch (InteriorStyle) {
-        case 0: fill = 1; break;  // hollow
-        case 1: fill = 0; break;  // solid
-        case 2:                   // pattern
-        case 3: fill = FillStyleOfHatch(HatchIndex); break;
-        default: fill = 1; break;  // empty and unknown draw like hollow
-    }
+    // Empty and unknown styles draw like hollow.
+    int fill = cgm::FillStyleCode(cgm::FillStyle::Hollow);
+    if (InteriorStyle == static_cast<int>(cgm::InteriorStyle::Solid))
+        fill = cgm::FillStyleCode(cgm::FillStyle::Solid);
+    else if (Hatched(InteriorStyle))
+        fill = FillStyleOfHatch(HatchIndex);
     TargetDrawing->FillStyle = fill;
 }
 
@@ -99,7 +109,7 @@ void CGMBinParser::ReadFillColour() {
 
 void CGMBinParser::ReadHatchIndex() {
     HatchIndex = ReadInt(IndexPrecision, true);
-    if (InteriorStyle == 2 || InteriorStyle == 3) TargetDrawing->FillStyle = FillStyleOfHatch(HatchIndex);
+    if (Hatched(InteriorStyle)) TargetDrawing->FillStyle = FillStyleOfHatch(HatchIndex);
 }
 
 void CGMBinParser::ReadEdgeType() {

@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr double kFullTurn = 6.283185307179586;
-constexpr int kLinePen = 0;
+constexpr int kLinePen = cgm::PenIndex(cgm::Pen::Line);
 
 bool Finite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 bool Finite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -35,12 +34,6 @@ struct CubicCoefficients {
         return ((a * t + b) * t + c) * t + d;
     }
 };
-
-// Bytes one VDC value takes in the parameter data with the precisions in force.
-int VdcValueBytes(const CGMBinParser& parser) {
-    if (parser.VdcType == 1) return parser.VdcRealPrecision == 64 ? 8 : 4;
-    return parser.VdcIntegerPrecision / 8 > 1 ? parser.VdcIntegerPrecision / 8 : 1;
-}
 
 }  // namespace
 
@@ -87,10 +80,10 @@ void CGMBinParser::ReadEllipse() {
     ReadPoint(end2);
     const dg::DEllipse2D ellipse(centre, end1 - centre, end2 - centre);
     if (!Finite(centre) || !Finite(ellipse.Axis1) || !Finite(ellipse.Axis2)) return;
-    const dg::DEllipticalArc2D arc(ellipse, 0.0, kFullTurn);
+    const dg::DEllipticalArc2D arc(ellipse, 0.0, dg::kTwoPi);
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;
-    if (TargetDrawing->FillStyle == 1) {
+    if (TargetDrawing->FillStyle == cgm::FillStyleCode(cgm::FillStyle::Hollow)) {
         // A hollow ellipse takes the closure of the last arc of this picture
         // body; before the first arc it is an open outline, which for a full
         // turn draws the ellipse and nothing else.
@@ -130,11 +123,9 @@ void CGMBinParser::ReadPolyBezier() {
 
     // A segment whose points are not all in the data is dropped rather than
     // completed with zeros.
-    // 64-bit: a precision taken from the file can make one value huge.
-    const int64_t pointBytes = 2 * static_cast<int64_t>(VdcValueBytes(*this));
     dg::DPoint2D p[4];
-    if (ParamRemaining < 4 * pointBytes) return;
     for (dg::DPoint2D& point : p) ReadPoint(point);
+    if (Params.RanShort()) return;
 
     const double step = 0.05f;  // single-precision 0.05, summed in double
     for (;;) {
@@ -149,12 +140,10 @@ void CGMBinParser::ReadPolyBezier() {
             TargetDrawing->CurrentPen = kLinePen;
             if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(list, false);
         }
-        if (ParamRemaining <= 0) break;
+        if (Params.AtEnd()) break;
 
         // Discontinuous segments bring their own start point; continuous ones
         // start where the previous one ended.
-        const int64_t needed = (continuity == 1 ? 4 : 3) * pointBytes;
-        if (ParamRemaining < needed) break;
         if (continuity == 1)
             ReadPoint(p[0]);
         else
@@ -162,6 +151,7 @@ void CGMBinParser::ReadPolyBezier() {
         ReadPoint(p[1]);
         ReadPoint(p[2]);
         ReadPoint(p[3]);
+        if (Params.RanShort()) break;
     }
     SkipRemaining();
 }
@@ -173,12 +163,12 @@ void CGMBinParser::ReadBSpline(bool rational) {
     // Nothing is allocated for counts the element's data cannot hold: the
     // control points, the knots, the parameter range and the weights must
     // all be there.
-    const int64_t pointValueBytes = VdcValueBytes(*this);
+    const int64_t pointValueBytes = VdcBytes();
     const int64_t realBytes = VdcRealPrecision == 64 ? 8 : 4;
     const int64_t knotCount = static_cast<int64_t>(order) + count;
     const int64_t needed = static_cast<int64_t>(count) * 2 * pointValueBytes + (knotCount + 2) * realBytes +
                            (rational ? static_cast<int64_t>(count) * realBytes : 0);
-    if (needed > ParamRemaining) {
+    if (needed > Remaining()) {
         std::printf("Cannot create nurb\n");
         SkipRemaining();
         return;

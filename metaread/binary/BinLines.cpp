@@ -8,14 +8,13 @@ namespace {
 
 using PointList = std::unique_ptr<lm2d::dvPoint2DList>;
 
+// POLYGON SET edge-out flags.
+enum EdgeOutFlag : int { kInvisibleEdge = 0, kVisibleEdge = 1, kCloseInvisible = 2, kCloseVisible = 3 };
+
 }  // namespace
 
-// Bytes of one point in the current VDC precision (at least one per value).
-int CGMBinParser::PointBytes() const {
-    int bits = VdcType == 1 ? (VdcRealPrecision == 64 ? 64 : 32) : VdcIntegerPrecision;
-    int bytes = bits / 8;
-    return 2 * (bytes < 1 ? 1 : bytes);
-}
+// Bytes of one point in the current VDC precision.
+int CGMBinParser::PointBytes() const { return 2 * VdcBytes(); }
 
 // The points up to the end of the element's data. The count comes from the
 // data length, which the file bounds, so the list is sized once.
@@ -28,7 +27,7 @@ lm2d::dvPoint2DList* CGMBinParser::ReadPointList() {
 
 // A polyline without arc fitting is read straight into the sheet's point pool.
 void CGMBinParser::ReadPolylineInPlace(bool disjoint) {
-    TargetDrawing->CurrentPen = 0;
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Line);
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) {
         SkipRemaining();
@@ -39,7 +38,7 @@ void CGMBinParser::ReadPolylineInPlace(bool disjoint) {
 }
 
 void CGMBinParser::ReadPolyline() {
-    if (ParamRemaining <= 0) {
+    if (Params.AtEnd()) {
         Trace("Error in graphics element!\n");
         return;
     }
@@ -52,7 +51,7 @@ void CGMBinParser::ReadPolyline() {
 }
 
 void CGMBinParser::ReadDisjointPolyline() {
-    if (ParamRemaining <= 0) {
+    if (Params.AtEnd()) {
         Trace("Error in graphics element!\n");
         return;
     }
@@ -61,7 +60,7 @@ void CGMBinParser::ReadDisjointPolyline() {
 
 // Markers are not drawn; the element is only checked and consumed.
 void CGMBinParser::ReadPolymarker() {
-    if (ParamRemaining <= 0) {
+    if (Params.AtEnd()) {
         Trace("Error in graphics element!\n");
         return;
     }
@@ -69,12 +68,12 @@ void CGMBinParser::ReadPolymarker() {
 }
 
 void CGMBinParser::ReadPolygon() {
-    if (ParamRemaining <= 0) {
+    if (Params.AtEnd()) {
         Trace("Error in graphics element!\n");
         return;
     }
     PointList list(ReadPointList());
-    TargetDrawing->CurrentPen = 2;
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(*list);
 }
 
@@ -83,7 +82,7 @@ void CGMBinParser::ReadRectangle() {
     ReadPoint(a);
     ReadPoint(b);
     const dg::DPoint2D corners[4] = {a, dg::DPoint2D(a.x, b.y), b, dg::DPoint2D(b.x, a.y)};
-    TargetDrawing->CurrentPen = 2;
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(4, corners);
 }
 
@@ -92,7 +91,7 @@ void CGMBinParser::ReadRectangle() {
 // contours are filled together (odd winding, so inner contours make holes);
 // runs of visible edges are drawn as open polylines as they end.
 void CGMBinParser::ReadPolygonSet() {
-    if (ParamRemaining <= 0) return;
+    if (Params.AtEnd()) return;
 
     PolygonSet.reset(new PolygonSetFill(this));
     PolygonSet->StartPolygon();
@@ -117,19 +116,19 @@ void CGMBinParser::ReadPolygonSet() {
     };
 
     dg::DPoint2D p;
-    while (ParamRemaining > 0) {
+    while (!Params.AtEnd()) {
         ReadPoint(p);
         contour->Add(p);
         ++count;
         int flag = ReadInt(16, true);
         switch (flag) {
-            case 0:
-            case 1:
+            case kInvisibleEdge:
+            case kVisibleEdge:
                 if (!haveFirst) {
                     first = p;
                     haveFirst = true;
                 }
-                if (flag == 1) {
+                if (flag == kVisibleEdge) {
                     if (!run) run.reset(new lm2d::dvPoint2DList());
                     run->Add(p);
                 } else if (run) {
@@ -137,14 +136,14 @@ void CGMBinParser::ReadPolygonSet() {
                     drawRun();
                 }
                 break;
-            case 2:
+            case kCloseInvisible:
                 if (run) {
                     run->Add(p);
                     drawRun();
                 }
                 closeContour();
                 break;
-            case 3:
+            case kCloseVisible:
                 if (!run) run.reset(new lm2d::dvPoint2DList());
                 run->Add(p);
                 if (haveFirst) run->Add(first);
@@ -158,7 +157,7 @@ void CGMBinParser::ReadPolygonSet() {
 
     // Points after the last closing flag and a run still open are dropped.
     long long doubles = 3 * count;
-    PolygonSet->VertexBuffer = GetVertexBuffer(doubles > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<int>(doubles));
+    PolygonSet->VertexBuffer = GetVertexBuffer(doubles > cgm::limits::kMaxVertexBufferDoubles ? static_cast<int>(cgm::limits::kMaxVertexBufferDoubles) : static_cast<int>(doubles));
     PolygonSet->VertexBufferCapacity = VertexBufferSize;
     if (PolygonSet->Close()) PolygonSet->Fill();
 }

@@ -8,8 +8,15 @@ struct PictureLineStyle {
     float Values[8];
 };
 
-// The line styles every picture starts with; the picture body maps the line
-// and edge types onto these indices.
+// The picture-start defaults of the binary encoding: the line styles every
+// picture starts with (the picture body maps the line and edge types onto
+// these indices, BinAttributes.cpp) and the pens reset to black and width 0.
+// The clear-text encoding (text/TextPicture.cpp) starts pictures with the
+// same pens but a table of ten styles, and the two differ on purpose: each
+// reproduces the dash patterns its own encoding has always drawn. Here the
+// dot style (3) repeats its dot four times instead of twice, style 6 is
+// 0.6/0.1/0.2/0.1 instead of 0.4/0.2/0.2/0.2, and style 10 (LINE TYPE 12)
+// exists only here.
 const PictureLineStyle kPictureLineStyles[] = {
     {lm2d::LineStyle::INVISIBLE, 0, {}},
     {lm2d::LineStyle::SOLID, 0, {}},
@@ -24,25 +31,24 @@ const PictureLineStyle kPictureLineStyles[] = {
     {lm2d::LineStyle::DASHED, 4, {0.25f, 0.25f, 0.25f, 0.25f}},
 };
 
+const cgm::Pen kPicturePens[] = {cgm::Pen::Edge, cgm::Pen::Line, cgm::Pen::Fill, cgm::Pen::Text};
+
 }  // namespace
 
 void CGMBinParser::ReadPictureDescriptor() {
-    if (ElementKey == 4) {
+    if (ElementKey == cgm::kBeginPictureBody) {
         State = cgm::WalkState::PictureBody;
         return;
     }
     for (;;) {
         switch (ElementKey) {
-            case 2:  // END METAFILE
+            case cgm::kEndMetafile:
                 State = cgm::WalkState::MetafileEnded;
                 return;
-            case 3:  // BEGIN PICTURE; its name is not needed
-                StartPicture();
-                break;
-            case 257: {  // SCALING MODE
-                int mode = ReadInt(16, true);
-                float factor = static_cast<float>(ReadReal(RealPrecision, 0));
-                if (mode == 1) {
+            case cgm::kBeginPicture: StartPicture(); break;  // its name is not needed
+            case cgm::kScalingMode: {
+                float factor = 1.0f;
+                if (ReadScalingMode(factor)) {
                     CoordinateScale = factor;
                     if (lm2d::DrawingSheetData* sheet = CurrentSheetData())
                         sheet->Unit = dg::LengthUnit::GetUnitFromScale(dg::LengthUnit::MILLIMETER, factor);
@@ -51,29 +57,19 @@ void CGMBinParser::ReadPictureDescriptor() {
                 }
                 break;
             }
-            case 258:  // COLOUR SELECTION MODE
-                ColourSelectionMode = ReadInt(16, true);
-                break;
-            case 259:  // LINE WIDTH SPECIFICATION MODE
-                LineWidthMode = ReadInt(16, true);
+            case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
+            case cgm::kLineWidthSpecificationMode:
+                ReadLineWidthMode();
                 TargetDrawing->LineWidthUnit = LineWidthMode == 0 ? 3 : 1;
                 break;
-            case 260:  // MARKER SIZE SPECIFICATION MODE
-                MarkerSizeMode = ReadInt(16, true);
-                break;
-            case 261:  // EDGE WIDTH SPECIFICATION MODE
-                EdgeWidthMode = ReadInt(16, true);
+            case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
+            case cgm::kEdgeWidthSpecificationMode:
+                ReadEdgeWidthMode();
                 TargetDrawing->EdgeWidthUnit = EdgeWidthMode == 0 ? 3 : 1;
                 break;
-            case 262:  // VDC EXTENT
-                SkipVdcExtent();
-                break;
-            case 263:  // BACKGROUND COLOUR
-                ReadBackgroundColour();
-                break;
-            case 674:  // COLOUR TABLE
-                LoadColourTable();
-                break;
+            case cgm::kVdcExtent: SkipVdcExtent(); break;
+            case cgm::kBackgroundColour: ReadBackgroundColour(); break;
+            case cgm::kColourTable: LoadColourTable(); break;
             default:
                 Trace("Unhandled element in pic descriptor: class %d, id %d\n", ElementClass, ElementId);
                 break;
@@ -81,9 +77,9 @@ void CGMBinParser::ReadPictureDescriptor() {
         if (Stop) break;
         ReadElementHeader();
         ReadElementParams();
-        if (Stop || ElementKey == 4) break;
+        if (Stop || ElementKey == cgm::kBeginPictureBody) break;
     }
-    if (!Stop && ElementKey == 4) {
+    if (!Stop && ElementKey == cgm::kBeginPictureBody) {
         State = cgm::WalkState::PictureBody;
         return;
     }
@@ -94,6 +90,11 @@ void CGMBinParser::ReadPictureDescriptor() {
 // primitive), and the pens, line styles and scale every picture starts with.
 void CGMBinParser::StartPicture() {
     DoNewSheet(CurrentSheet);
+    ApplyPictureDefaults();
+    CoordinateScale = DefaultCoordinateScale;
+}
+
+void CGMBinParser::ApplyPictureDefaults() {
     unsigned index = 0;
     for (const PictureLineStyle& entry : kPictureLineStyles) {
         lm2d::LineStyle style;
@@ -101,10 +102,8 @@ void CGMBinParser::StartPicture() {
         TargetDrawing->LineStyles.SetLineStyleIndex(index++, style);
     }
     const dg::Color black(0.0f, 0.0f, 0.0f, 1.0f);
-    const int pens[] = {1, 0, 2, 3};
-    for (int pen : pens) TargetDrawing->Pens.SetPenIndexColor(pen, black);
-    for (int pen : pens) TargetDrawing->Pens.SetPenIndexWidth(pen, 0.0f);
-    CoordinateScale = DefaultCoordinateScale;
+    for (cgm::Pen pen : kPicturePens) TargetDrawing->Pens.SetPenIndexColor(cgm::PenIndex(pen), black);
+    for (cgm::Pen pen : kPicturePens) TargetDrawing->Pens.SetPenIndexWidth(cgm::PenIndex(pen), 0.0f);
 }
 
 // COLOUR TABLE: direct colours from the start index on; colours beyond the
@@ -113,7 +112,7 @@ void CGMBinParser::LoadColourTable() {
     uint32_t i = static_cast<uint32_t>(ReadInt(ColourIndexPrecision, false));
     size_t size = ColourTableSize > 0 ? static_cast<size_t>(ColourTableSize) : 0;
     if (size > ColourTable.size()) size = ColourTable.size();
-    while (ParamRemaining > 0 && i < size) {
+    while (!Params.AtEnd() && i < size) {
         ReadDirectColour(ColourPrecision, ColourTable[i]);
         ++i;
     }

@@ -2,13 +2,13 @@
 
 bool CGMBinParser::ReadPictureBody() {
     LastArcStyle = 0;
-    if (ElementKey != 5) {
+    if (ElementKey != cgm::kEndPicture) {
         for (;;) {
             DispatchBodyElement();
             if (Stop) break;
             ReadElementHeader();
             ReadElementParams();
-            if (Stop || ElementKey == 5) break;
+            if (Stop || ElementKey == cgm::kEndPicture) break;
         }
         // End of the data inside the body: what was drawn stays, the walk ends.
         if (Stop) return true;
@@ -20,66 +20,63 @@ bool CGMBinParser::ReadPictureBody() {
 
 void CGMBinParser::DispatchBodyElement() {
     switch (ElementKey) {
-        case 19: BeginTileArray(); break;
-        case 20: EndTileArray(); break;
-        case 258:  // COLOUR SELECTION MODE
-            ColourSelectionMode = ReadInt(16, true);
-            break;
-        case 385:  // VDC INTEGER PRECISION
-            VdcIntegerPrecision = ReadInt(IntegerPrecision, true);
-            break;
-        case 386:  // VDC REAL PRECISION
-            ReadVdcRealPrecision();
-            break;
-        case 513: ReadPolyline(); break;
-        case 514: ReadDisjointPolyline(); break;
-        case 515: ReadPolymarker(); break;
-        case 516: ReadText(); break;
-        case 517: ReadRestrictedText(); break;
-        case 519: ReadPolygon(); break;
-        case 520: ReadPolygonSet(); break;
-        case 521: ReadCellArray(); break;
-        case 523: ReadRectangle(); break;
-        case 524: ReadCircle(); break;
-        case 525: ReadArc3Point(false); break;
-        case 526: ReadArc3Point(true); break;
-        case 527: ReadArcCentre(false); break;
-        case 528: ReadArcCentre(true); break;
-        case 529: ReadEllipse(); break;
-        case 530: ReadEllipticalArc(false); break;
-        case 531: ReadEllipticalArc(true); break;
-        case 532:  // CIRCULAR ARC CENTRE REVERSED
-        case 534:  // HYPERBOLIC ARC
-        case 535:  // PARABOLIC ARC
-        case 539:  // POLYSYMBOL
+        // Delimiters and control elements.
+        case cgm::kBeginTileArray: BeginTileArray(); break;
+        case cgm::kEndTileArray: EndTileArray(); break;
+        case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
+        case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
+        case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
+        // Graphical primitives.
+        case cgm::kPolyline: ReadPolyline(); break;
+        case cgm::kDisjointPolyline: ReadDisjointPolyline(); break;
+        case cgm::kPolymarker: ReadPolymarker(); break;
+        case cgm::kText: ReadText(); break;
+        case cgm::kRestrictedText: ReadRestrictedText(); break;
+        case cgm::kPolygon: ReadPolygon(); break;
+        case cgm::kPolygonSet: ReadPolygonSet(); break;
+        case cgm::kCellArray: ReadCellArray(); break;
+        case cgm::kRectangle: ReadRectangle(); break;
+        case cgm::kCircle: ReadCircle(); break;
+        case cgm::kCircularArc3Point: ReadArc3Point(false); break;
+        case cgm::kCircularArc3PointClose: ReadArc3Point(true); break;
+        case cgm::kCircularArcCentre: ReadArcCentre(false); break;
+        case cgm::kCircularArcCentreClose: ReadArcCentre(true); break;
+        case cgm::kEllipse: ReadEllipse(); break;
+        case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
+        case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
+        case cgm::kCircularArcCentreReversed:
+        case cgm::kHyperbolicArc:
+        case cgm::kParabolicArc:
+        case cgm::kPolysymbol:
             break;  // not drawn, silently
-        case 536: ReadBSpline(false); break;
-        case 537: ReadBSpline(true); break;
-        case 538: ReadPolyBezier(); break;
-        case 540: ReadBitonalTile(); break;
-        case 541: ReadTile(); break;
-        case 642: ReadLineType(); break;
-        case 643: ReadLineWidth(); break;
-        case 644: ReadLineColour(); break;
-        case 646: ReadMarkerType(); break;
-        case 647: ReadMarkerSize(); break;
-        case 648: ReadMarkerColour(); break;
-        case 650: ReadTextFontIndex(); break;
-        case 652: ReadCharacterExpansion(); break;
-        case 653: ReadCharacterSpacing(); break;
-        case 654: ReadTextColour(); break;
-        case 655: ReadCharacterHeight(); break;
-        case 656: ReadCharacterOrientation(); break;
-        case 657: ReadTextPath(); break;
-        case 658: ReadTextAlignment(); break;
-        case 662: ReadInteriorStyle(); break;
-        case 663: ReadFillColour(); break;
-        case 664: ReadHatchIndex(); break;
-        case 667: ReadEdgeType(); break;
-        case 668: ReadEdgeWidth(); break;
-        case 669: ReadEdgeColour(); break;
-        case 670: ReadEdgeVisibility(); break;
-        case 674: LoadColourTable(); break;
+        case cgm::kNonUniformBSpline: ReadBSpline(false); break;
+        case cgm::kNonUniformRationalBSpline: ReadBSpline(true); break;
+        case cgm::kPolybezier: ReadPolyBezier(); break;
+        case cgm::kBitonalTile: ReadBitonalTile(); break;
+        case cgm::kTile: ReadTile(); break;
+        // Attributes.
+        case cgm::kLineType: ReadLineType(); break;
+        case cgm::kLineWidth: ReadLineWidth(); break;
+        case cgm::kLineColour: ReadLineColour(); break;
+        case cgm::kMarkerType: ReadMarkerType(); break;
+        case cgm::kMarkerSize: ReadMarkerSize(); break;
+        case cgm::kMarkerColour: ReadMarkerColour(); break;
+        case cgm::kTextFontIndex: ReadTextFontIndex(); break;
+        case cgm::kCharacterExpansionFactor: ReadCharacterExpansion(); break;
+        case cgm::kCharacterSpacing: ReadCharacterSpacing(); break;
+        case cgm::kTextColour: ReadTextColour(); break;
+        case cgm::kCharacterHeight: ReadCharacterHeight(); break;
+        case cgm::kCharacterOrientation: ReadCharacterOrientation(); break;
+        case cgm::kTextPath: ReadTextPath(); break;
+        case cgm::kTextAlignment: ReadTextAlignment(); break;
+        case cgm::kInteriorStyle: ReadInteriorStyle(); break;
+        case cgm::kFillColour: ReadFillColour(); break;
+        case cgm::kHatchIndex: ReadHatchIndex(); break;
+        case cgm::kEdgeType: ReadEdgeType(); break;
+        case cgm::kEdgeWidth: ReadEdgeWidth(); break;
+        case cgm::kEdgeColour: ReadEdgeColour(); break;
+        case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
+        case cgm::kColourTable: LoadColourTable(); break;
         default:
             Trace("Unhandled element in pic body: class %d, id %d\n", ElementClass, ElementId);
             break;

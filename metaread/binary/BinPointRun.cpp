@@ -50,16 +50,15 @@ size_t Run(const unsigned char* __restrict p, size_t count, dg::DPoint2D* __rest
 }  // namespace
 
 size_t CGMBinParser::PointsRemaining() const {
-    if (ParamRemaining <= 0) return 0;
     size_t bytes = static_cast<size_t>(PointBytes());
-    return (static_cast<size_t>(ParamRemaining) + bytes - 1) / bytes;
+    return (Params.Remaining() + bytes - 1) / bytes;
 }
 
 void CGMBinParser::ReadPoints(dg::DPoint2D* out, size_t n) {
     const int pointBytes = PointBytes();
-    size_t whole = ParamRemaining > 0 ? static_cast<size_t>(ParamRemaining) / static_cast<size_t>(pointBytes) : 0;
+    size_t whole = Params.Remaining() / static_cast<size_t>(pointBytes);
     if (whole > n) whole = n;
-    const unsigned char* p = ParamBuffer.get() + (ParamTotal - ParamRemaining);
+    const unsigned char* p = Params.Here();
     const double scale = CoordinateScale;
     size_t done = 0;
     if (whole) {
@@ -69,19 +68,19 @@ void CGMBinParser::ReadPoints(dg::DPoint2D* out, size_t n) {
             else if (VdcIntegerPrecision == 32)
                 done = Run<4>(p, whole, out, scale, [](const unsigned char* q) { return static_cast<double>(static_cast<int32_t>(Big32(q))); });
         } else if (VdcRealPrecision == 32) {
-            if (VdcRealForm == 1)
+            if (VdcRealForm == static_cast<int>(cgm::RealForm::Fixed))
                 done = Run<4>(p, whole, out, scale, [](const unsigned char* q) {
                     double v = static_cast<int16_t>(Big16(q)) + Big16(q + 2) / 65536.0;
                     return static_cast<double>(static_cast<float>(v));
                 });
             else
                 done = Run<4>(p, whole, out, scale, [](const unsigned char* q) { return Single(Big32(q)); });
-        } else if (VdcRealPrecision == 64 && VdcRealForm != 1) {
+        } else if (VdcRealPrecision == 64 && VdcRealForm != static_cast<int>(cgm::RealForm::Fixed)) {
             done = Run<8>(p, whole, out, scale, [](const unsigned char* q) {
                 return static_cast<double>(static_cast<float>(Double(Big64(q))));
             });
         }
-        ParamRemaining -= static_cast<int>(done) * pointBytes;
+        Params.Skip(done * static_cast<size_t>(pointBytes));
     }
     // Other encodings, and a point cut short by the end of the data.
     for (; done < n; ++done) ReadPoint(out[done]);

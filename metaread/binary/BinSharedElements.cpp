@@ -1,3 +1,7 @@
+// Elements that read the same in every stage they occur in (metafile
+// descriptor, defaults replacement, picture descriptor, picture body); what a
+// stage does beyond reading them stays with the stage.
+
 #include "binary/CGMBinParser.h"
 
 bool CGMBinParser::ReadRealPrecision(int& form, int& precision) {
@@ -9,19 +13,35 @@ bool CGMBinParser::ReadRealPrecision(int& form, int& precision) {
     return true;
 }
 
+void CGMBinParser::ReadVdcIntegerPrecision() { VdcIntegerPrecision = ReadInt(IntegerPrecision, true); }
+
 void CGMBinParser::ReadVdcRealPrecision() {
     if (!ReadRealPrecision(VdcRealForm, VdcRealPrecision)) Trace("Illegal size in VDCREALPREC\n");
 }
 
 // The extent is read and dropped: no sheet is sized from it.
 void CGMBinParser::SkipVdcExtent() {
-    for (int i = 0; i < 4; ++i) {
-        if (VdcType == 1)
-            ReadReal(VdcRealPrecision, VdcRealForm);
-        else
-            ReadInt(VdcIntegerPrecision, true);
+    for (int i = 0; i < 4; ++i) ReadUnscaledVdc();
+}
+
+void CGMBinParser::ReadFontList() {
+    while (!Params.AtEnd()) {
+        std::string font;
+        ReadString(font);
+        FontList.push_back(font);
     }
 }
+
+bool CGMBinParser::ReadScalingMode(float& factor) {
+    int mode = ReadInt(16, true);
+    factor = static_cast<float>(ReadReal(RealPrecision, static_cast<int>(cgm::RealForm::Floating)));
+    return mode == 1;
+}
+
+void CGMBinParser::ReadColourSelectionMode() { ColourSelectionMode = ReadInt(16, true); }
+void CGMBinParser::ReadLineWidthMode() { LineWidthMode = ReadInt(16, true); }
+void CGMBinParser::ReadMarkerSizeMode() { MarkerSizeMode = ReadInt(16, true); }
+void CGMBinParser::ReadEdgeWidthMode() { EdgeWidthMode = ReadInt(16, true); }
 
 void CGMBinParser::ReadBackgroundColour() {
     dg::Color background;

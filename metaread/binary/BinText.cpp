@@ -12,9 +12,15 @@
 
 namespace {
 
-constexpr int kTextPen = 3;
+constexpr int kTextPen = cgm::PenIndex(cgm::Pen::Text);
 constexpr float kPi = 3.14159265358979323846f;
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kTwoPi = static_cast<float>(dg::kTwoPi);
+
+// TEXT PATH values, and the text angle each gives.
+// What HorizontalAlignment keeps: how far a label moves against its direction.
+enum AlignmentShift : int { kNoShift = 0, kHalfWidth = 1, kWholeWidth = 2 };
+
+enum TextPath : int { kPathRight = 0, kPathLeft = 1, kPathUp = 2, kPathDown = 3 };
 // The host draws TrueType labels with heights in its own unit, 3.78 of ours.
 constexpr float kTrueTypeHeightDivisor = 3.78f;
 
@@ -34,12 +40,12 @@ bool IsTrueTypeFont(const du::Symbol& font) {
 // Moves p against the text direction by the whole (right) or half (centre)
 // width of a text of n characters.
 void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n, dg::DPoint2D& p) {
-    if (alignment == 0) return;
+    if (alignment == kNoShift) return;
     const float width = drawing.CharacterHeight / drawing.InverseCharacterExpansion * static_cast<float>(n);
     float d = 0.0f;
-    if (alignment == 1)
+    if (alignment == kHalfWidth)
         d = -width / 2.0f;
-    else if (alignment == 2)
+    else if (alignment == kWholeWidth)
         d = -width;
     // A zero or non-finite expansion gives no usable width: leave the text
     // where the file put it rather than at infinity.
@@ -134,12 +140,7 @@ void CGMBinParser::ReadCharacterHeight() {
 void CGMBinParser::ReadCharacterOrientation() {
     // The vectors give directions only, so the coordinate scale is not applied.
     float v[4];
-    for (float& value : v) {
-        if (VdcType == 1)
-            value = static_cast<float>(ReadReal(VdcRealPrecision, VdcRealForm));
-        else
-            value = static_cast<float>(ReadInt(VdcIntegerPrecision, true));
-    }
+    for (float& value : v) value = static_cast<float>(ReadUnscaledVdc());
     const float upX = v[0], upY = v[1], baseX = v[2], baseY = v[3];
 
     float angle = std::atan2(baseY, baseX);
@@ -160,10 +161,10 @@ void CGMBinParser::ReadCharacterOrientation() {
 
 void CGMBinParser::ReadTextPath() {
     switch (ReadInt(16, true)) {
-        case 0: TargetDrawing->TextAngle = 0.0f; break;               // right
-        case 1: TargetDrawing->TextAngle = kPi; break;                // left
-        case 2: TargetDrawing->TextAngle = kPi / 2.0f; break;         // up
-        case 3: TargetDrawing->TextAngle = 3.0f * kPi / 2.0f; break;  // down
+        case kPathRight: TargetDrawing->TextAngle = 0.0f; break;
+        case kPathLeft: TargetDrawing->TextAngle = kPi; break;
+        case kPathUp: TargetDrawing->TextAngle = kPi / 2.0f; break;
+        case kPathDown: TargetDrawing->TextAngle = 3.0f * kPi / 2.0f; break;
         default: break;
     }
 }
@@ -173,13 +174,11 @@ void CGMBinParser::ReadTextAlignment() {
     ReadInt(16, true);                  // vertical: not applied
     ReadReal(RealPrecision, RealForm);  // continuous horizontal
     ReadReal(RealPrecision, RealForm);  // continuous vertical
-    switch (horizontal) {
-        case 0:  // normal
-        case 1:  // left
-            HorizontalAlignment = 0;
-            break;
-        case 2: HorizontalAlignment = 1; break;  // centre
-        case 3: HorizontalAlignment = 2; break;  // right
+    switch (static_cast<cgm::HorizontalAlignment>(horizontal)) {
+        case cgm::HorizontalAlignment::Normal:
+        case cgm::HorizontalAlignment::Left: HorizontalAlignment = kNoShift; break;
+        case cgm::HorizontalAlignment::Centre: HorizontalAlignment = kHalfWidth; break;
+        case cgm::HorizontalAlignment::Right: HorizontalAlignment = kWholeWidth; break;
         default: break;
     }
 }

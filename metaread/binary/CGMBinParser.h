@@ -1,21 +1,29 @@
 #pragma once
 // Reader of the binary encoding. Every element is a command header followed
-// by parameter data; the element layer reads one element's parameters into
-// ParamBuffer and the value readers take integers, reals, colours, points and
-// strings out of it according to the precisions in force.
+// by parameter data; the element layer reads one element's parameter data
+// into ParamBuffer and sets the cursor Params over it, and the value readers
+// take integers, reals, colours, points and strings out of it according to
+// the precisions in force. Handlers are dispatched on cgm::ElementKey names.
 //
 // The handlers live in one file per topic:
+//   ParamCursor.h/.cpp     the bounded cursor every value reader and raster decoder uses
 //   BinElementReader.cpp   element header, parameters, value readers
+//   BinPointRun.cpp        runs of points decoded in bulk (the fast path of point lists)
 //   BinMetafile.cpp        stage 0 and 1: defaults, metafile descriptor and defaults replacement
-//   BinPicture.cpp         stage 2: picture descriptor, picture start, colour table
+//   BinPicture.cpp         stage 2: picture descriptor, picture start defaults, colour table
 //   BinPictureBody.cpp     stage 3: the dispatch table and the control elements
+//   BinSharedElements.cpp  elements that read the same in several stages
 //   BinLines.cpp           polylines, markers, polygons, rectangles, polygon sets
 //   BinCurves.cpp          circles, arcs, ellipses, Bezier curves and B-splines
 //   BinText.cpp            text and text attributes
 //   BinAttributes.cpp      line, marker, fill and edge attributes
 //   raster/                cell arrays and tile arrays
 
+#include "binary/ParamCursor.h"
 #include "core/CGMParser.h"
+#include "core/ElementKeys.h"
+#include "core/Limits.h"
+#include "core/Vocabulary.h"
 #include "dp/LMTracer.h"
 
 #include <cstdint>
@@ -41,25 +49,33 @@ public:
     // is then at the first parameter byte.
     void ReadElementParams();
 
+    // Makes `size` bytes at `data` the current element's parameter data,
+    // the cursor at its start.
+    void SetParams(const unsigned char* data, size_t size);
+
     // Value readers. They consume bytes at the cursor and never read outside
     // the element's parameter data: a byte wanted past the end reads as zero
-    // (and consumes nothing), so a value cut by the end of the data is
-    // completed with zero bytes.
+    // (and consumes nothing, and Params.RanShort() tells), so a value cut by
+    // the end of the data is completed with zero bytes.
     int32_t ReadInt(int bits, bool isSigned = true);
     double ReadReal(int bits, int form);
     void ReadDirectColour(int bits, dg::Color& out);
     void ReadString(std::string& out);
     double ReadVdc();
+    // A VDC value without the coordinate scale (directions, B-spline points).
+    double ReadUnscaledVdc();
     void ReadPoint(dg::DPoint2D& out);
     // n points as n calls of ReadPoint read them, whole points decoded in bulk.
     void ReadPoints(dg::DPoint2D* out, size_t n);
     // Points up to the end of the element's data, the last one possibly cut short.
     size_t PointsRemaining() const;
     void ReadColour(dg::Color& out);
-    static double IntPower(double base, int n);
+    static double IntPower(double base, int n) { return cgm::ParamCursor::IntPower(base, n); }
 
     // Parameter bytes not yet consumed.
-    int Remaining() const { return ParamRemaining; }
+    int Remaining() const { return static_cast<int>(Params.Remaining()); }
+    // Bytes one VDC value takes with the precisions in force.
+    int VdcBytes() const { return cgm::VdcValueBytes(VdcType, VdcIntegerPrecision, VdcRealPrecision); }
 
     // ---- Stage 1 ------------------------------------------------------------
     void ReadMetafileDefaults();
@@ -67,22 +83,24 @@ public:
     // ---- Element layer state ---------------------------------------------
     int16_t ElementClass = 0;
     int16_t ElementId = 0;
-    int16_t ElementKey = 0;
+    cgm::ElementKey ElementKey = cgm::kNoOp;
+    // The length field of the element header (31: partitioned data follows).
+    int ParamLength = 0;
     std::unique_ptr<unsigned char[]> ParamBuffer;
     int ParamCapacity = 0;
-    int ParamTotal = 0;
-    int ParamRemaining = 0;
+    // Over the current element's parameter data.
+    cgm::ParamCursor Params;
 
     // ---- Precision state (defaults set by ReadBeginMetafile) ----------------
     int IntegerPrecision = 16;
-    int RealForm = 1;
+    int RealForm = static_cast<int>(cgm::RealForm::Fixed);
     int RealPrecision = 32;
     int IndexPrecision = 16;
     int ColourPrecision = 8;
     int ColourIndexPrecision = 8;
     int VdcType = 0;
     int VdcIntegerPrecision = 16;
-    int VdcRealForm = 1;
+    int VdcRealForm = static_cast<int>(cgm::RealForm::Fixed);
     int VdcRealPrecision = 32;
     float CoordinateScale = 1.0f;
 
@@ -93,28 +111,34 @@ public:
     int MarkerSizeMode = 1;
     float LineWidth = 1.0f;
     float EdgeWidth = 1.0f;
-    int InteriorStyle = 0;
+    int InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
     int HatchIndex = 1;
+    // The shift TEXT ALIGNMENT asks of labels: 0 none, 1 half, 2 the whole width.
     int HorizontalAlignment = 0;
 
 protected:
-    // Consumes one parameter byte; 0 past the end of the data.
-    unsigned char NextParamByte() {
-        if (ParamRemaining <= 0) return 0;
-        return ParamBuffer[ParamTotal - ParamRemaining--];
-    }
     // Drops the rest of the current element's parameter data.
-    void SkipRemaining() { ParamRemaining = 0; }
+    void SkipRemaining() { Params.SkipToEnd(); }
 
     void StartPicture();
     void LoadColourTable();
+    // Picture-start defaults: the line styles and pen resets of BEGIN PICTURE.
+    void ApplyPictureDefaults();
     // Elements that read the same wherever they stand (BinSharedElements.cpp).
     // A real precision (form, then the two field widths): false, and the
     // precision kept, unless the widths add up to 32 or 64.
     bool ReadRealPrecision(int& form, int& precision);
+    void ReadVdcIntegerPrecision();
     void ReadVdcRealPrecision();
     void SkipVdcExtent();
     void ReadBackgroundColour();
+    void ReadFontList();
+    // SCALING MODE: true for metric scaling, `factor` the millimetres per VDC unit.
+    bool ReadScalingMode(float& factor);
+    void ReadColourSelectionMode();
+    void ReadLineWidthMode();
+    void ReadMarkerSizeMode();
+    void ReadEdgeWidthMode();
     // A width read as its mode says: 1 scaled (a plain real), 0 absolute
     // (a VDC); false for the other modes, which keep `width` as it is.
     bool ReadWidthByMode(int mode, float& width);

@@ -18,7 +18,7 @@ long long CellBits(const CellArrayLayout& layout, const RasterColours& colours) 
 }  // namespace
 
 bool CellListPlausible(const CellArrayLayout& layout, const RasterColours& colours, size_t available) {
-    if (layout.Columns * layout.Rows <= kShortListCells) return true;
+    if (layout.Columns * layout.Rows <= cgm::limits::kShortListCells) return true;
     unsigned long long bits = static_cast<unsigned long long>(available) * 8;
     if (layout.Mode == 1) return bits >= static_cast<unsigned long long>(layout.Columns * layout.Rows) * CellBits(layout, colours);
     if (layout.Mode == 0)
@@ -27,7 +27,7 @@ bool CellListPlausible(const CellArrayLayout& layout, const RasterColours& colou
     return false;  // no list at all
 }
 
-void DecodeCellList(ByteCursor& in, const RasterColours& colours, const CellArrayLayout& layout,
+void DecodeCellList(cgm::ParamCursor& in, const RasterColours& colours, const CellArrayLayout& layout,
                     unsigned char* pixels, size_t stride) {
     if (layout.Mode != 0 && layout.Mode != 1) return;  // stays black
     const long long countBits = ByteWidth(colours.IntegerPrecision);
@@ -79,9 +79,8 @@ void CGMBinParser::ReadCellArray() {
 
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
                                                               ColourIndexPrecision, ColourSelectionMode, &ColourTable);
-    raster::ByteCursor in(ParamBuffer.get(), static_cast<size_t>(ParamTotal),
-                          static_cast<size_t>(ParamTotal - ParamRemaining));
-    if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > raster::kMaxRasterCells) return;
+    cgm::ParamCursor& in = Params;
+    if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > cgm::limits::kMaxRasterCells) return;
     if (!raster::CellListPlausible(layout, colours, in.Remaining())) return;
 
     unsigned long size = 0;
@@ -89,7 +88,7 @@ void CGMBinParser::ReadCellArray() {
     unsigned char* block = raster::NewBitmapBlock(layout.Columns, layout.Rows, &size, &stride);
     if (!block) return;
     raster::DecodeCellList(in, colours, layout, block + 54, stride);
-    ParamRemaining = static_cast<int>(ParamTotal - in.Position());
+    in.AlignToByte();
 
     float left = static_cast<float>(std::min(p.x, q.x)), right = static_cast<float>(std::max(p.x, q.x));
     float bottom = static_cast<float>(std::min(p.y, q.y)), top = static_cast<float>(std::max(p.y, q.y));

@@ -1,8 +1,9 @@
 #pragma once
-// The colour list of a CELL ARRAY element turned into the pixels of a 24-bit
-// bottom-up bitmap.
+// The colour list of a CELL ARRAY element, read through the element's
+// parameter cursor, turned into the pixels of a 24-bit bottom-up bitmap.
 
-#include "raster/ByteCursor.h"
+#include "binary/ParamCursor.h"
+#include "core/Limits.h"
 #include "raster/RasterColours.h"
 
 #include <cstddef>
@@ -18,20 +19,15 @@ struct CellArrayLayout {
     bool FirstRowOnTop = false; // the first row read is the top row of the image
 };
 
-// Largest cell array whose colour list may be shorter than it declares
-// (missing values read as zero); beyond it the element must plausibly hold
-// its list.
-constexpr long long kShortListCells = 1LL << 20;
-
 // Whether `available` bytes of colour list can describe the layout: always
-// for up to kShortListCells cells; above that a packed list must be
+// for up to cgm::limits::kShortListCells cells (missing values read as zero); above that a packed list must be
 // complete and a run-length list must hold at least one run per row.
 bool CellListPlausible(const CellArrayLayout& layout, const RasterColours& colours, size_t available);
 
 // Reads the colour list at the cursor into the pixel rows (`pixels` is row 0,
 // the bottom row; rows are `stride` bytes apart). Rows start on 16-bit
 // boundaries; values of 1, 2 and 4 bits are packed several to a byte.
-void DecodeCellList(ByteCursor& in, const RasterColours& colours, const CellArrayLayout& layout,
+void DecodeCellList(cgm::ParamCursor& in, const RasterColours& colours, const CellArrayLayout& layout,
                     unsigned char* pixels, size_t stride);
 
 }  // namespace raster

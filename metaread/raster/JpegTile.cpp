@@ -12,10 +12,6 @@ namespace raster {
 
 namespace {
 
-// Working memory the library may take for one tile (progressive images keep
-// all coefficients); beyond it the tile fails instead of swapping.
-constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
-
 struct JpegErrorManager {
     jpeg_error_mgr Standard;
     jmp_buf Jump;
@@ -85,7 +81,7 @@ void Decode(JpegTileJob* job) {
         return;
     }
     jpeg_create_decompress(cinfo);
-    cinfo->mem->max_memory_to_use = kJpegMemoryLimit;
+    cinfo->mem->max_memory_to_use = cgm::limits::kJpegMemoryLimit;
     auto* src = static_cast<JpegMemorySource*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
     src->Manager.next_input_byte = nullptr;
@@ -101,7 +97,7 @@ void Decode(JpegTileJob* job) {
     cinfo->src = &src->Manager;
 
     jpeg_read_header(cinfo, TRUE);
-    if (static_cast<long long>(cinfo->image_width) * cinfo->image_height > kMaxRasterCells) {
+    if (static_cast<long long>(cinfo->image_width) * cinfo->image_height > cgm::limits::kMaxRasterCells) {
         jpeg_destroy_decompress(cinfo);
         return;
     }
@@ -132,7 +128,7 @@ void Decode(JpegTileJob* job) {
 
 }  // namespace
 
-void DecodeJpegTile(TileArray& tiles, ByteCursor& in, const RasterColours& colours, MethodParameters& params) {
+void DecodeJpegTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params) {
     bool ok = ReadMethodParameters(in, colours, params);
     ClearMethodParameters(params);
     TileCells tile = tiles.CurrentTile();

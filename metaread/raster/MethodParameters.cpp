@@ -7,7 +7,7 @@ namespace raster {
 
 void ClearMethodParameters(MethodParameters& params) { params.clear(); }
 
-bool ReadMethodParameters(ByteCursor& in, const RasterColours& precisions, MethodParameters& out) {
+bool ReadMethodParameters(cgm::ParamCursor& in, const RasterColours& precisions, MethodParameters& out) {
     ClearMethodParameters(out);
     // Encoded like a string: a length byte, or 255 and a 16-bit length.
     long long length = in.Int(8, false);

@@ -1,7 +1,7 @@
 #pragma once
 // The method-specific parameters record of a TILE or BITONAL TILE element.
 
-#include "raster/ByteCursor.h"
+#include "binary/ParamCursor.h"
 #include "raster/RasterColours.h"
 
 #include <memory>
@@ -21,7 +21,7 @@ using MethodParameters = std::vector<MethodParameter>;
 // Reads the record at the cursor into `out` (emptied first). False for a
 // continued record, an unknown member type, or a member that does not fit the
 // record or the element; the cursor then stands anywhere in the record.
-bool ReadMethodParameters(ByteCursor& in, const RasterColours& precisions, MethodParameters& out);
+bool ReadMethodParameters(cgm::ParamCursor& in, const RasterColours& precisions, MethodParameters& out);
 void ClearMethodParameters(MethodParameters& params);
 
 }  // namespace raster

@@ -14,10 +14,6 @@ namespace raster {
 
 namespace {
 
-// Rows kept at once for an interlaced image (all passes must be read before
-// any row is complete).
-constexpr size_t kPngInterlacedLimit = 256u * 1024 * 1024;
-
 constexpr size_t kPngReadPiece = 64;
 
 struct PngMemoryReader {
@@ -91,7 +87,7 @@ void Decode(PngTileJob* job) {
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0, interlace = 0, compression = 0, filter = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, &compression, &filter);
-    if (static_cast<long long>(width) * height > kMaxRasterCells) {
+    if (static_cast<long long>(width) * height > cgm::limits::kMaxRasterCells) {
         png_destroy_read_struct(&png, &info, nullptr);
         return;
     }
@@ -120,7 +116,7 @@ void Decode(PngTileJob* job) {
             StoreRow(tile, y, job->Scratch.data(), width, channels, colourType, palette, paletteSize);
         }
     } else {
-        if (rowBytes != 0 && kept > kPngInterlacedLimit / rowBytes) {
+        if (rowBytes != 0 && kept > cgm::limits::kPngInterlacedLimit / rowBytes) {
             png_destroy_read_struct(&png, &info, nullptr);
             return;
         }
@@ -137,7 +133,7 @@ void Decode(PngTileJob* job) {
 
 }  // namespace
 
-void DecodePngTile(TileArray& tiles, ByteCursor& in, const RasterColours& colours, MethodParameters& params) {
+void DecodePngTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params) {
     static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     if (!ReadMethodParameters(in, colours, params)) {
         ClearMethodParameters(params);

@@ -2,8 +2,8 @@
 // The precisions and colour state the raster decoders read with, copied out
 // of the parser so that the decoders work on plain byte buffers.
 
+#include "binary/ParamCursor.h"
 #include "dg/Geometry.h"
-#include "raster/ByteCursor.h"
 
 #include <cstdint>
 #include <vector>
@@ -77,7 +77,7 @@ inline long long ByteWidth(int bits) {
 
 // A direct colour component of `bits` bits. Packed precisions are scaled to
 // the full byte range; whole-byte ones keep their low byte.
-inline unsigned char DirectComponent(ByteCursor& in, int bits) {
+inline unsigned char DirectComponent(cgm::ParamCursor& in, int bits) {
     uint32_t v = in.Value(ValueWidth(bits));
     if (bits == 1 || bits == 2 || bits == 4) return static_cast<unsigned char>(v * 255u / ((1u << bits) - 1u));
     return ComponentByte(static_cast<float>((v & 0xFF) / 255.0));
@@ -85,7 +85,7 @@ inline unsigned char DirectComponent(ByteCursor& in, int bits) {
 
 // One colour specifier: an index of `bits` looked up in the table (`missing`
 // without an entry), or three direct components of `bits` each.
-inline Bgr ReadCellColour(ByteCursor& in, const RasterColours& c, int bits, const dg::Color& missing) {
+inline Bgr ReadCellColour(cgm::ParamCursor& in, const RasterColours& c, int bits, const dg::Color& missing) {
     if (c.Indexed()) return c.Lookup(in.Value(ValueWidth(bits)), missing);
     Bgr b;
     b.R = DirectComponent(in, bits);

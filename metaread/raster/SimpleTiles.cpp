@@ -11,7 +11,7 @@ void FillTile(TileArray& tiles, const dg::Color& colour) {
         for (int j = 0; j < tile.Width; ++j) tile.Set(i, j, c);
 }
 
-void DecodeBitmapTile(TileArray& tiles, ByteCursor& in, const RasterColours& colours, MethodParameters& params,
+void DecodeBitmapTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params,
                       const dg::Color& background, const dg::Color& foreground) {
     bool ok = ReadMethodParameters(in, colours, params);
     ClearMethodParameters(params);
@@ -30,7 +30,7 @@ void DecodeBitmapTile(TileArray& tiles, ByteCursor& in, const RasterColours& col
     in.Skip(rowBytes * static_cast<size_t>(tile.Height));
 }
 
-void DecodeRunLengthTile(TileArray& tiles, ByteCursor& in, const RasterColours& colours, MethodParameters& params) {
+void DecodeRunLengthTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params) {
     bool ok = ReadMethodParameters(in, colours, params) && params.size() == 1 && params[0].Type == 6;
     int countBits = ok ? params[0].Value : 0;
     ClearMethodParameters(params);

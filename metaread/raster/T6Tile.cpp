@@ -97,7 +97,7 @@ std::unique_ptr<unsigned char[]> BuildT6Tiff(uint32_t width, uint32_t height, co
     return tiff;
 }
 
-void DecodeT6Tile(TileArray& tiles, ByteCursor& in, const RasterColours& colours, MethodParameters& params,
+void DecodeT6Tile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params,
                   const dg::Color& background, const dg::Color& foreground) {
     bool ok = ReadMethodParameters(in, colours, params);
     ClearMethodParameters(params);

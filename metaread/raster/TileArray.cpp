@@ -22,8 +22,8 @@ void PutLE32(unsigned char* p, uint32_t v) {
 }  // namespace
 
 unsigned char* NewBitmapBlock(long long width, long long height, unsigned long* size, size_t* stride) {
-    if (width <= 0 || height <= 0 || width > kMaxRasterCells || height > kMaxRasterCells ||
-        width * height > kMaxRasterCells)
+    if (width <= 0 || height <= 0 || width > cgm::limits::kMaxRasterCells || height > cgm::limits::kMaxRasterCells ||
+        width * height > cgm::limits::kMaxRasterCells)
         return nullptr;
     long long rowStride = (3 * width + 3) / 4 * 4;
     long long total = 54 + rowStride * height;
@@ -53,7 +53,7 @@ bool TileArray::AllocateCells() {
     // taking the next.
     long long w = static_cast<long long>(TilesInPath) * CellsPerTileInPath;
     long long h = static_cast<long long>(TilesInLine) * CellsPerTileInLine;
-    if (w > kMaxRasterCells || h > kMaxRasterCells || w * h > kMaxRasterCells) return false;
+    if (w > cgm::limits::kMaxRasterCells || h > cgm::limits::kMaxRasterCells || w * h > cgm::limits::kMaxRasterCells) return false;
     size_t bytes = static_cast<size_t>(3 * w * h);
     Cells.reset(new (std::nothrow) unsigned char[bytes]);
     if (!Cells) return false;
@@ -78,14 +78,11 @@ TileCells TileArray::Tile(long long index) {
 
 void TileArray::AddToSheet(lm2d::DrawingSheetData* sheet, float scale) {
     if (!sheet || !Cells || CellPathDirection != 0) return;
-    bool rising;  // the first line of the tiles is the bottom row of the image
-    switch (LineProgressionDirection) {
-    case 0:
-    case 270: rising = true; break;
-    case 1:
-    case 90: rising = false; break;
-    default: return;
-    }
+    // Whether the first line of the tiles is the bottom row of the image: the
+    // line progression in degrees (270 or 90), or as the codes 0 and 1.
+    const int progression = LineProgressionDirection;
+    if (progression != 0 && progression != 270 && progression != 1 && progression != 90) return;
+    const bool rising = progression == 0 || progression == 270;
     if (ImageCellsInPath <= 0 || ImageCellsInLine <= 0) return;
     const float width = static_cast<float>(ImageCellsInPath / CellSizeInPath * scale);
     const float height = static_cast<float>(ImageCellsInLine / CellSizeInLine * scale);

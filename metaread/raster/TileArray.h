@@ -2,6 +2,7 @@
 // The one open tile array of a binary metafile: the declared grid, the image
 // window, and the cell buffer its tiles are decoded into.
 
+#include "core/Limits.h"
 #include "raster/RasterColours.h"
 
 #include <cstddef>
@@ -13,10 +14,6 @@ class DrawingSheetData;
 }
 
 namespace raster {
-
-// Largest cell array or tile grid accepted, in cells (256 megapixels, 768 MB
-// of cells); anything larger is skipped.
-constexpr long long kMaxRasterCells = 1LL << 28;
 
 // The cells of one tile inside the grid: a view that clips every write to the
 // tile. Empty (Width and Height 0) for a tile outside the declared grid.
@@ -54,7 +51,7 @@ public:
     int TileIndex = 0;
 
     // Releases a previous buffer and allocates the whole grid, white. False
-    // for non-positive counts, a grid above kMaxRasterCells, or no memory.
+    // for non-positive counts, a grid above cgm::limits::kMaxRasterCells, or no memory.
     bool AllocateCells();
     // Adds the image window as a bitmap to the sheet; `scale` is the
     // coordinate scale.
@@ -75,7 +72,7 @@ private:
 
 // A BMP file block of a 24-bit bottom-up image, zero-filled, allocated with
 // new[] (the sheet that takes it deletes it with delete[]); null when the
-// size is not positive, above kMaxRasterCells, or there is no memory.
+// size is not positive, above cgm::limits::kMaxRasterCells, or there is no memory.
 unsigned char* NewBitmapBlock(long long width, long long height, unsigned long* size, size_t* stride);
 
 }  // namespace raster

@@ -3,14 +3,6 @@
 #include "raster/RasterState.h"
 #include "raster/TileDecoders.h"
 
-namespace {
-
-raster::ByteCursor CursorOf(const unsigned char* data, int total, int remaining) {
-    return raster::ByteCursor(data, static_cast<size_t>(total), static_cast<size_t>(total - remaining));
-}
-
-}  // namespace
-
 void CGMBinParser::BeginTileArray() {
     if (!Raster) Raster.reset(new RasterState);
     Raster->Tiles.reset();  // an open one is dropped without output
@@ -59,12 +51,13 @@ void CGMBinParser::ReadBitonalTile() {
     }
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
                                                               ColourIndexPrecision, ColourSelectionMode, &ColourTable);
-    raster::ByteCursor in = CursorOf(ParamBuffer.get(), ParamTotal, ParamRemaining);
     switch (compression) {
-    case 0: raster::FillTile(tiles, background); break;
-    case 1: raster::FillTile(tiles, foreground); break;
-    case 2: raster::DecodeT6Tile(tiles, in, colours, Raster->Parameters, background, foreground); break;
-    case 5: raster::DecodeBitmapTile(tiles, in, colours, Raster->Parameters, background, foreground); break;
+    case raster::kNullBackground: raster::FillTile(tiles, background); break;
+    case raster::kNullForeground: raster::FillTile(tiles, foreground); break;
+    case raster::kT6: raster::DecodeT6Tile(tiles, Params, colours, Raster->Parameters, background, foreground); break;
+    case raster::kBitmap:
+        raster::DecodeBitmapTile(tiles, Params, colours, Raster->Parameters, background, foreground);
+        break;
     default: break;  // T.4 and the rest: the tile stays as it is
     }
     SkipRemaining();
@@ -79,11 +72,10 @@ void CGMBinParser::ReadTile() {
     ReadInt(IntegerPrecision, true);  // cell colour precision
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
                                                               ColourIndexPrecision, ColourSelectionMode, &ColourTable);
-    raster::ByteCursor in = CursorOf(ParamBuffer.get(), ParamTotal, ParamRemaining);
     switch (compression) {
-    case 6: raster::DecodeRunLengthTile(tiles, in, colours, Raster->Parameters); break;
-    case 7: raster::DecodeJpegTile(tiles, in, colours, Raster->Parameters); break;
-    case 9: raster::DecodePngTile(tiles, in, colours, Raster->Parameters); break;
+    case raster::kRunLength: raster::DecodeRunLengthTile(tiles, Params, colours, Raster->Parameters); break;
+    case raster::kBaselineJpeg: raster::DecodeJpegTile(tiles, Params, colours, Raster->Parameters); break;
+    case raster::kPng: raster::DecodePngTile(tiles, Params, colours, Raster->Parameters); break;
     default: break;  // LZW and the rest: the tile stays as it is
     }
     SkipRemaining();

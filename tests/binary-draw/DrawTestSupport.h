@@ -3,33 +3,24 @@
 // parameter bytes made with the test-side writer, drawing into its own
 // drawing data (sheet 1), with the trace channel captured.
 
-#include "binary/CGMBinParser.h"
 #include "dp/LMTracer.h"
 #include "lm2d/DrawingData.h"
 
-#include "../support/CgmWriter.h"
+#include "support/BinaryHarness.h"
+#include "support/CgmWriter.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace drawtest {
 
-class DrawParser : public CGMBinParser {
+class DrawParser : public cgmtest::BinaryHarness {
 public:
     DrawParser() : Drawing(new lm2d::DrawingData()) {
         TargetDrawing = Drawing.Get();
         CurrentSheet = 1;
     }
 
-    // Makes `params` the current element's parameter data.
-    void Feed(const cgmtest::Params& params) { Feed(params.Data); }
-    void Feed(const cgmtest::Bytes& bytes) {
-        ParamBuffer.reset(new unsigned char[bytes.size() + 1]);
-        if (!bytes.empty()) std::memcpy(ParamBuffer.get(), bytes.data(), bytes.size());
-        ParamCapacity = static_cast<int>(bytes.size());
-        ParamTotal = ParamRemaining = static_cast<int>(bytes.size());
-    }
     // Parameters encoded with the precisions the parser is using.
     cgmtest::Params Make() { return cgmtest::Params(W); }
 
@@ -49,45 +40,6 @@ public:
         return std::vector<dg::DPoint2D>(pool.begin() + static_cast<long>(p.First),
                                          pool.begin() + static_cast<long>(p.First + p.Count));
     }
-
-    using CGMBinParser::LastArcStyle;
-    using CGMParser::ColourSelectionMode;
-    using CGMParser::ColourTable;
-    using CGMParser::ColourTableSize;
-    using CGMParser::FontList;
-
-    using CGMBinParser::ReadArc3Point;
-    using CGMBinParser::ReadArcCentre;
-    using CGMBinParser::ReadBSpline;
-    using CGMBinParser::ReadCircle;
-    using CGMBinParser::ReadEllipse;
-    using CGMBinParser::ReadEllipticalArc;
-    using CGMBinParser::ReadPolyBezier;
-
-    using CGMBinParser::ReadCharacterExpansion;
-    using CGMBinParser::ReadCharacterHeight;
-    using CGMBinParser::ReadCharacterOrientation;
-    using CGMBinParser::ReadCharacterSpacing;
-    using CGMBinParser::ReadRestrictedText;
-    using CGMBinParser::ReadText;
-    using CGMBinParser::ReadTextAlignment;
-    using CGMBinParser::ReadTextColour;
-    using CGMBinParser::ReadTextFontIndex;
-    using CGMBinParser::ReadTextPath;
-
-    using CGMBinParser::ReadEdgeColour;
-    using CGMBinParser::ReadEdgeType;
-    using CGMBinParser::ReadEdgeVisibility;
-    using CGMBinParser::ReadEdgeWidth;
-    using CGMBinParser::ReadFillColour;
-    using CGMBinParser::ReadHatchIndex;
-    using CGMBinParser::ReadInteriorStyle;
-    using CGMBinParser::ReadLineColour;
-    using CGMBinParser::ReadLineType;
-    using CGMBinParser::ReadLineWidth;
-    using CGMBinParser::ReadMarkerColour;
-    using CGMBinParser::ReadMarkerSize;
-    using CGMBinParser::ReadMarkerType;
 
     lm2d::DrawingDataPtr Drawing;
     cgmtest::Precisions W;  // the writer's view of the precisions

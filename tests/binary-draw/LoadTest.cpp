@@ -3,7 +3,8 @@
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
 
-#include "../support/CgmWriter.h"
+#include "support/CgmWriter.h"
+#include "support/TempFile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@ struct Loaded {
     std::string Printed;
 };
 
-Loaded Load(const cgmtest::CgmWriter& w, const std::string& name) {
-    const std::string path = testing::TempDir() + "binary_draw_" + name + ".cgm";
-    EXPECT_TRUE(w.Save(path));
+Loaded Load(const cgmtest::CgmWriter& w) {
+    cgmtest::TempFile file(w.Out, ".cgm");
+    const std::string& path = file.Path;
     Loaded result;
     std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(path)));
     EXPECT_TRUE(parser);
@@ -31,7 +32,6 @@ Loaded Load(const cgmtest::CgmWriter& w, const std::string& name) {
     testing::internal::CaptureStdout();
     EXPECT_TRUE(parser->Load(path.c_str(), result.Drawing.Get()));
     result.Printed = testing::internal::GetCapturedStdout();
-    std::remove(path.c_str());
     return result;
 }
 
@@ -68,7 +68,7 @@ TEST(BinaryDrawLoad, EveryCurveAndTextElementDraws) {
     w.RestrictedText(40, 10, 5, 5, "ABCD");
     w.EndPicture().EndMetafile();
 
-    Loaded l = Load(w, "all");
+    Loaded l = Load(w);
     EXPECT_EQ(l.Printed, "");
     ASSERT_EQ(l.Drawing->GetTotalDrawingSheets(), 1u);
     const auto& sheet = *l.Drawing->GetDrawingSheet(0, false);
@@ -110,7 +110,7 @@ TEST(BinaryDrawLoad, ArcStyleIsForgottenAtTheNextPictureBody) {
     w.Ellipse(0, 0, 20, 0, 0, 10);
     w.EndPicture().EndMetafile();
 
-    Loaded l = Load(w, "arcstyle");
+    Loaded l = Load(w);
     ASSERT_EQ(l.Drawing->GetTotalDrawingSheets(), 2u);
     const auto& first = l.Drawing->GetDrawingSheet(0, false)->GetPrimitives();
     const auto& second = l.Drawing->GetDrawingSheet(1, false)->GetPrimitives();
@@ -136,7 +136,7 @@ TEST(BinaryDrawLoad, AttributesOutliveEndPictureExceptThePensBeginPictureResets)
     w.Polyline({{0, 0}, {1, 1}});
     w.EndPicture().EndMetafile();
 
-    Loaded l = Load(w, "persist");
+    Loaded l = Load(w);
     ASSERT_EQ(l.Drawing->GetTotalDrawingSheets(), 2u);
     const auto& states = l.Drawing->GetStates();
     const auto& before = states[l.Drawing->GetDrawingSheet(0, false)->GetPrimitives().at(0).State];
@@ -177,7 +177,7 @@ TEST(BinaryDrawLoad, CutCurveElementsDrawNothingBroken) {
     w.Circle(2, 2, 2);
     w.EndPicture().EndMetafile();
 
-    Loaded l = Load(w, "cut");
+    Loaded l = Load(w);
     EXPECT_EQ(l.Printed, "Cannot create nurb\n");
     ASSERT_EQ(l.Drawing->GetTotalDrawingSheets(), 1u);
     EXPECT_EQ(KindsOf(*l.Drawing->GetDrawingSheet(0, false)), (std::vector<Kind>{Kind::Circle, Kind::Circle}));
@@ -193,8 +193,8 @@ TEST(BinaryDrawLoad, LumoraDumpShowsCurvesAndLabels) {
     w.PolyBezier(1, {{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     w.TextFontIndex(1).Text(5, 5, "callout");
     w.EndPicture().EndMetafile();
-    const std::string path = testing::TempDir() + "binary_draw_dump.cgm";
-    ASSERT_TRUE(w.Save(path));
+    cgmtest::TempFile file(w.Out, ".cgm");
+    const std::string& path = file.Path;
 
     const std::string command = std::string("\"") + LUMORA_EXE + "\" dump \"" + path + "\"";
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -203,7 +203,6 @@ TEST(BinaryDrawLoad, LumoraDumpShowsCurvesAndLabels) {
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) json.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0);
-    std::remove(path.c_str());
 
     auto count = [&json](const std::string& needle) {
         int n = 0;

@@ -1,12 +1,15 @@
 #pragma once
-// Shared pieces of the binary reader tests: a parser with its internals in
-// reach, trace capture, and loading of writer-built files.
+// Shared pieces of the binary reader tests: trace capture and loading of
+// writer-built files; the parser with its internals in reach is the harness
+// of tests/support.
 
 #include "binary/CGMBinParser.h"
 #include "core/PolygonSetFill.h"
 #include "dp/LMTracer.h"
 #include "lm2d/DrawingData.h"
+#include "support/BinaryHarness.h"
 #include "support/CgmWriter.h"
+#include "support/TempFile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +18,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace bintest {
@@ -46,61 +48,10 @@ private:
     }
 };
 
-// A file in the temporary folder, removed with the object.
-class TempFile {
-public:
-    explicit TempFile(const Bytes& data) {
-        char name[] = "/tmp/bintestXXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        if (fd >= 0) {
-            if (!data.empty()) {
-                EXPECT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
-            }
-            close(fd);
-        }
-        Path = name;
-    }
-    ~TempFile() { std::remove(Path.c_str()); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    std::string Path;
-};
+using cgmtest::TempFile;
 
-class TestParser : public CGMBinParser {
-public:
-    using CGMBinParser::LoadColourTable;
-    using CGMBinParser::ReadPictureBody;
-    using CGMParser::ColourSelectionMode;
-    using CGMParser::ColourTable;
-    using CGMParser::ColourTableSize;
-    using CGMParser::CurrentSheet;
-    using CGMParser::FitArcs;
-    using CGMParser::FontList;
-    using CGMParser::PolygonSet;
-    using CGMParser::State;
-    using CGMParser::Stop;
-    using CGMParser::TargetDrawing;
-    using CGMParser::VertexBufferSize;
-
-    // Makes `data` the file the element layer reads from.
-    void OpenBytes(const Bytes& data) {
-        File = std::make_unique<TempFile>(data);
-        Reader = std::make_unique<du::FileReader>();
-        ASSERT_TRUE(Reader->Open(File->Path.c_str()));
-    }
-    // Makes `data` the current element's parameter data.
-    void SetParams(const Bytes& data) {
-        ParamBuffer.reset(new unsigned char[data.size() + 1]);
-        if (!data.empty()) std::memcpy(ParamBuffer.get(), data.data(), data.size());
-        ParamCapacity = static_cast<int>(data.size());
-        ParamTotal = ParamRemaining = static_cast<int>(data.size());
-    }
-    Bytes CurrentParams() const { return Bytes(ParamBuffer.get(), ParamBuffer.get() + ParamTotal); }
-
-private:
-    std::unique_ptr<TempFile> File;
-};
+// The harness under the binary reader tests' old name.
+using TestParser = cgmtest::BinaryHarness;
 
 // One load of a writer-built file into a fresh (or given) drawing.
 struct Loaded {

@@ -29,7 +29,7 @@ TEST(BinElementHeader, DecodesClassIdKeyAndLength) {
         EXPECT_EQ(p.ElementClass, c.Class);
         EXPECT_EQ(p.ElementId, c.Id);
         EXPECT_EQ(p.ElementKey, c.Key);
-        EXPECT_EQ(p.ParamTotal, c.Length);
+        EXPECT_EQ(p.ParamLength, c.Length);
         EXPECT_FALSE(p.Stop);
     }
 }
@@ -84,8 +84,8 @@ TEST(BinElementParams, ShortAndLongFormWithPadBytes) {
         TraceCapture trace;
         ASSERT_EQ(p.ReadElementHeader(), 0);
         p.ReadElementParams();
-        EXPECT_EQ(p.ParamTotal, static_cast<int>(c.Size));
-        EXPECT_EQ(p.ParamRemaining, static_cast<int>(c.Size));
+        EXPECT_EQ(p.Params.Total(), c.Size);
+        EXPECT_EQ(p.Remaining(), static_cast<int>(c.Size));
         EXPECT_EQ(p.CurrentParams(), data);
         ASSERT_EQ(p.ReadElementHeader(), 0);
         EXPECT_EQ(p.ElementKey, 2);
@@ -144,8 +144,8 @@ TEST(BinElementParams, EmptyElementsAndElementsCutByTheEndOfTheFile) {
         } else {
             EXPECT_TRUE(trace.Lines.empty());
         }
-        EXPECT_LE(p.ParamRemaining, p.ParamTotal);
-        EXPECT_LE(p.ParamTotal, p.ParamCapacity == 0 ? 0 : p.ParamCapacity);
+        EXPECT_LE(p.Params.Remaining(), p.Params.Total());
+        EXPECT_LE(p.Params.Total(), static_cast<size_t>(p.ParamCapacity));
     }
 }
 
@@ -182,9 +182,9 @@ TEST(BinValueReaders, ReadIntEveryWidth) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "bits " << c.Bits << " signed " << c.Signed);
         TestParser p;
-        p.SetParams(c.In);
+        p.Feed(c.In);
         EXPECT_EQ(p.ReadInt(c.Bits, c.Signed), static_cast<int32_t>(c.Expected));
-        EXPECT_EQ(p.ParamTotal - p.ParamRemaining, c.Consumed);
+        EXPECT_EQ(static_cast<int>(p.Params.Position()), c.Consumed);
     }
 }
 
@@ -214,17 +214,17 @@ TEST(BinValueReaders, ReadRealFixedAndFloatingPoint) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "bits " << c.Bits << " form " << c.Form << " expected " << c.Expected);
         TestParser p;
-        p.SetParams(c.In);
+        p.Feed(c.In);
         double v = p.ReadReal(c.Bits, c.Form);
         EXPECT_EQ(v, c.Expected);
         EXPECT_FALSE(std::signbit(v) && c.Expected == 0.0 && !std::signbit(c.Expected));
-        EXPECT_EQ(p.ParamRemaining, 0);
+        EXPECT_EQ(p.Remaining(), 0);
     }
 }
 
 TEST(BinValueReaders, NegativeZeroStaysNegative) {
     TestParser p;
-    p.SetParams({0x80, 0, 0, 0});
+    p.Feed({0x80, 0, 0, 0});
     double v = p.ReadReal(32, 0);
     EXPECT_EQ(v, 0.0);
     EXPECT_TRUE(std::signbit(v));
@@ -239,7 +239,7 @@ TEST(BinValueReaders, RealsWrittenInEveryFormReadBack) {
             cgmtest::Params params(pr);
             params.RealAs(v, f.first, f.second);
             TestParser p;
-            p.SetParams(params.Data);
+            p.Feed(params.Data);
             EXPECT_EQ(p.ReadReal(f.first, f.second), v) << f.first << "/" << f.second;
         }
     }
@@ -259,7 +259,7 @@ TEST(BinValueReaders, IntPower) {
 
 TEST(BinValueReaders, DirectColourTakesTheLowByte) {
     TestParser p;
-    p.SetParams({0x01, 0xFF, 0x00, 0x80, 0x00, 0x00});
+    p.Feed({0x01, 0xFF, 0x00, 0x80, 0x00, 0x00});
     dg::Color c;
     p.ReadDirectColour(16, c);
     EXPECT_EQ(c.Red, 1.0f);
@@ -287,20 +287,20 @@ TEST(BinValueReaders, Strings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TestParser p;
-        p.SetParams(c.In);
+        p.Feed(c.In);
         std::string s = "old";
         for (const auto& e : c.Expected) {
             p.ReadString(s);
             EXPECT_EQ(s, e);
         }
-        EXPECT_EQ(p.ParamRemaining, 0);
+        EXPECT_EQ(p.Remaining(), 0);
     }
 }
 
 TEST(BinValueReaders, VdcAndPointsAreScaled) {
     TestParser p;
     p.CoordinateScale = 2.0f;
-    p.SetParams({0x00, 0x05, 0xFF, 0xFE});
+    p.Feed({0x00, 0x05, 0xFF, 0xFE});
     dg::DPoint2D pt;
     p.ReadPoint(pt);
     EXPECT_EQ(pt.x, 10.0);
@@ -310,7 +310,7 @@ TEST(BinValueReaders, VdcAndPointsAreScaled) {
     cgmtest::Precisions pr;
     cgmtest::Params params(pr);
     params.RealAs(0.1, 64, 0);
-    p.SetParams(params.Data);
+    p.Feed(params.Data);
     p.VdcType = 1;
     p.VdcRealPrecision = 64;
     p.VdcRealForm = 0;
@@ -332,16 +332,71 @@ TEST(BinValueReaders, ColourIndexOutsideTheTableIsWhite) {
         {0, dg::Color(0, 0, 0, 1)},
     };
     for (const auto& c : cases) {
-        p.SetParams({static_cast<uint8_t>(c.Index >> 8), static_cast<uint8_t>(c.Index & 0xFF)});
+        p.Feed({static_cast<uint8_t>(c.Index >> 8), static_cast<uint8_t>(c.Index & 0xFF)});
         dg::Color out;
         p.ReadColour(out);
         EXPECT_EQ(out, c.Expected) << c.Index;
     }
     p.ColourSelectionMode = 1;
-    p.SetParams({0xFF, 0x00, 0xFF});
+    p.Feed({0xFF, 0x00, 0xFF});
     dg::Color direct;
     p.ReadColour(direct);
     EXPECT_EQ(direct, dg::Color(1, 0, 1, 1));
+}
+
+// The cursor runs short only when a bit past the end is wanted; what it
+// reads there is zero and moves nothing.
+TEST(ParamCursor, RunsShortOnlyPastTheEnd) {
+    const unsigned char data[] = {0x01, 0x02, 0x83};
+    struct Case {
+        const char* Name;
+        uint32_t (*Read)(cgm::ParamCursor&);
+        uint32_t Value;
+        size_t Position;
+        bool Short;
+    };
+    const Case cases[] = {
+        {"int16", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(16, false)); }, 0x0102, 2, false},
+        {"int24 signed", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(24, true)); }, 0x010283, 3, false},
+        {"int32 cut", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(32, false)); }, 0x01028300, 3, true},
+        {"int40 cut", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(40, false)); }, 0x02830000, 3, true},
+        {"bits 24", [](cgm::ParamCursor& c) { return c.Bits(24); }, 0x010283, 3, false},
+        {"bits 25", [](cgm::ParamCursor& c) { return c.Bits(25); }, 0x010283u << 1, 3, true},
+        {"skip 3", [](cgm::ParamCursor& c) { return c.Skip(3), 0u; }, 0, 3, false},
+        {"skip 4", [](cgm::ParamCursor& c) { return c.Skip(4), 0u; }, 0, 3, true},
+        {"to end", [](cgm::ParamCursor& c) { return c.SkipToEnd(), 0u; }, 0, 3, false},
+        {"take 2", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Take(2).Total()); }, 2, 2, false},
+        {"take 5", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Take(5).Total()); }, 3, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cgm::ParamCursor cursor(data, sizeof data);
+        EXPECT_EQ(c.Read(cursor), c.Value);
+        EXPECT_EQ(cursor.Position(), c.Position);
+        EXPECT_EQ(cursor.RanShort(), c.Short);
+    }
+    // The flag stays once set.
+    cgm::ParamCursor cursor(data, sizeof data);
+    cursor.Int(32, false);
+    cursor.SkipToEnd();
+    EXPECT_TRUE(cursor.RanShort());
+}
+
+// A Bezier segment cut by the end of the data is dropped, not completed with zeros.
+TEST(ParamCursor, CutBezierSegmentIsDropped) {
+    TestParser p;
+    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+    p.TargetDrawing = drawing.Get();
+    p.CurrentSheet = 1;
+    cgmtest::Precisions precisions;
+    cgmtest::Params whole(precisions), cut(precisions);
+    whole.Index(1).Point(0, 0).Point(1, 1).Point(2, 1).Point(3, 0);
+    cut.Index(1).Point(0, 0).Point(1, 1).Point(2, 1);
+    p.Element(cgm::kPolybezier, whole);
+    p.Element(cgm::kPolybezier, cut.Raw({0, 3}));
+    lm2d::DrawingSheetData* sheet = drawing->GetDrawingSheet(0, false);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetPrimitives().size(), 1u);
 }
 
 }  // namespace

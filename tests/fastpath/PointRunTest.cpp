@@ -1,4 +1,4 @@
-#include "binary/CGMBinParser.h"
+#include "support/BinaryHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ const Encoding kEncodings[] = {
     {"float32", 1, 16, 0, 32},   {"float64", 1, 16, 0, 64},   {"fixed64", 1, 16, 1, 64},
 };
 
-class Parser : public CGMBinParser {
+class Parser : public cgmtest::BinaryHarness {
 public:
     Parser(const Encoding& e, float scale, const std::vector<uint8_t>& data) {
         VdcType = e.VdcType;
@@ -33,9 +33,7 @@ public:
         VdcRealForm = e.RealForm;
         VdcRealPrecision = e.RealBits;
         CoordinateScale = scale;
-        ParamBuffer.reset(new unsigned char[data.size() + 1]);
-        if (!data.empty()) std::memcpy(ParamBuffer.get(), data.data(), data.size());
-        ParamCapacity = ParamTotal = ParamRemaining = static_cast<int>(data.size());
+        Feed(data);
     }
 };
 

@@ -246,7 +246,7 @@ TEST(CellListTest, DecodesIntoTheGivenRowsOnly) {
     layout.Columns = 3;
     layout.Rows = 2;
     const unsigned char list[] = {0, 0, 0};
-    raster::ByteCursor in(list, sizeof list);
+    cgm::ParamCursor in(list, sizeof list);
     std::vector<unsigned char> pixels(2 * 12 + 4, 0xAA);
     raster::DecodeCellList(in, colours, layout, pixels.data(), 12);
     for (int r = 0; r < 2; ++r)

@@ -53,13 +53,13 @@ Bytes PngTile8x8() {
     return data;
 }
 
-using Decoder = void (*)(raster::TileArray&, raster::ByteCursor&, const raster::RasterColours&,
+using Decoder = void (*)(raster::TileArray&, cgm::ParamCursor&, const raster::RasterColours&,
                          raster::MethodParameters&);
 
-void Bitmap(raster::TileArray& t, raster::ByteCursor& in, const raster::RasterColours& c, raster::MethodParameters& p) {
+void Bitmap(raster::TileArray& t, cgm::ParamCursor& in, const raster::RasterColours& c, raster::MethodParameters& p) {
     raster::DecodeBitmapTile(t, in, c, p, dg::Color(0, 0, 0), dg::Color(1, 0, 0));
 }
-void T6(raster::TileArray& t, raster::ByteCursor& in, const raster::RasterColours& c, raster::MethodParameters& p) {
+void T6(raster::TileArray& t, cgm::ParamCursor& in, const raster::RasterColours& c, raster::MethodParameters& p) {
     raster::DecodeT6Tile(t, in, c, p, dg::Color(0, 0, 0), dg::Color(1, 0, 0));
 }
 
@@ -96,7 +96,7 @@ TEST(HostileInputTest, DecodersStayInsideTheirTile) {
             ASSERT_TRUE(tiles.AllocateCells());
             tiles.TileIndex = round % 5 == 1 ? static_cast<int>(r.Next()) - (1 << 23) : 4;
             Bytes data = round == 0 ? target.Seed : Mutate(target.Seed, r);
-            raster::ByteCursor in(data.data(), data.size());
+            cgm::ParamCursor in(data.data(), data.size());
             raster::MethodParameters params;
             target.Decode(tiles, in, colours, params);
             EXPECT_TRUE(params.empty()) << target.Name;

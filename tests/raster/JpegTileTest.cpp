@@ -122,7 +122,7 @@ TEST(JpegTileDecoderTest, WorksOnABareBuffer) {
     Bytes data{0};  // an empty method-specific parameters record
     Bytes jpeg = EncodeJpeg(8, 8, std::vector<Rgb>(64, kGreen));
     data.insert(data.end(), jpeg.begin(), jpeg.end());
-    raster::ByteCursor in(data.data(), data.size());
+    cgm::ParamCursor in(data.data(), data.size());
     raster::MethodParameters params;
     raster::DecodeJpegTile(tiles, in, raster::RasterColours(), params);
     EXPECT_TRUE(Near(Cell(tiles, 4, 4), kGreen));

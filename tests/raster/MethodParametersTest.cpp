@@ -13,7 +13,7 @@ struct Read {
 Read ReadRecord(const Bytes& data, int indexPrecision = 16) {
     raster::RasterColours precisions;
     precisions.IndexPrecision = indexPrecision;
-    raster::ByteCursor in(data.data(), data.size());
+    cgm::ParamCursor in(data.data(), data.size());
     Read r;
     r.Ok = raster::ReadMethodParameters(in, precisions, r.Entries);
     r.Position = in.Position();

@@ -11,10 +11,7 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-class LoadingParser : public CGMBinParser {
-public:
-    using CGMBinParser::TargetDrawing;
-};
+using LoadingParser = cgmtest::BinaryHarness;
 
 struct CorpusCase {
     const char* Path;

@@ -1,8 +1,7 @@
 // Raster elements in whole metafiles, read through the picture body.
 #include "RasterTestSupport.h"
 
-#include <cstdio>
-#include <unistd.h>
+#include "support/TempFile.h"
 
 namespace rastertest {
 namespace {
@@ -16,17 +15,10 @@ struct Loaded {
     }
 };
 
-class LoadingParser : public CGMBinParser {};
-
 void Load(const CgmWriter& w, Loaded& out) {
-    char name[] = "/tmp/rasterfileXXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    ASSERT_TRUE(w.Save(name));
-    LoadingParser parser;
-    EXPECT_TRUE(parser.Load(name, out.Drawing.Get()));
-    unlink(name);
+    cgmtest::TempFile file(w.Out);
+    CGMBinParser parser;
+    EXPECT_TRUE(parser.Load(file.Path.c_str(), out.Drawing.Get()));
 }
 
 TEST(RasterFileTest, CellArrayLandsOnItsPictureSheet) {

@@ -1,12 +1,12 @@
 #pragma once
-// Shared pieces of the raster tests: a binary parser whose raster handlers
-// can be fed one element's parameters, builders of the raster elements'
+// Shared pieces of the raster tests: a binary parser (the harness of
+// tests/support) fed one raster element at a time, builders of the raster elements'
 // parameters, and readers of the bitmap blocks handed to the sheet.
 
-#include "binary/CGMBinParser.h"
 #include "lm2d/DrawingData.h"
 #include "raster/RasterState.h"
 #include "raster/TileDecoders.h"
+#include "support/BinaryHarness.h"
 #include "support/CgmWriter.h"
 
 #include <gtest/gtest.h>
@@ -36,28 +36,19 @@ constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kBlue{0, 0, 255};
 
 // A binary parser drawing into its own drawing, on sheet 1.
-class RasterParser : public CGMBinParser {
+class RasterParser : public cgmtest::BinaryHarness {
 public:
     RasterParser() : Drawing(new lm2d::DrawingData) {
         TargetDrawing = Drawing.Get();
         CurrentSheet = 1;
     }
 
-    // Makes `data` the current element's parameters, cursor at the start.
-    void Load(const Bytes& data) {
-        int n = static_cast<int>(data.size());
-        if (n > ParamCapacity) {
-            ParamBuffer.reset(new unsigned char[static_cast<size_t>(n)]);
-            ParamCapacity = n;
-        }
-        if (n) std::memcpy(ParamBuffer.get(), data.data(), data.size());
-        ParamTotal = ParamRemaining = n;
-    }
-    void CellArray(const Bytes& p) { Load(p), ReadCellArray(); }
-    void BeginTiles(const Bytes& p) { Load(p), BeginTileArray(); }
-    void EndTiles() { Load({}), EndTileArray(); }
-    void Tile(const Bytes& p) { Load(p), ReadTile(); }
-    void Bitonal(const Bytes& p) { Load(p), ReadBitonalTile(); }
+    // Each raster element through the reader's dispatch.
+    void CellArray(const Bytes& p) { Element(cgm::kCellArray, p); }
+    void BeginTiles(const Bytes& p) { Element(cgm::kBeginTileArray, p); }
+    void EndTiles() { Element(cgm::kEndTileArray, Bytes()); }
+    void Tile(const Bytes& p) { Element(cgm::kTile, p); }
+    void Bitonal(const Bytes& p) { Element(cgm::kBitonalTile, p); }
 
     void SetTable(const std::vector<Rgb>& colours) {
         ColourTable.clear();
