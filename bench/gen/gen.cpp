@@ -4,9 +4,12 @@
 //
 // Kinds: plot (polyline-heavy binary plot), plot-text (the same in clear
 // text), polysets (polygon sets with holes), labels (text-heavy sheets),
-// pictures (many small pictures), cells (cell arrays). Every file is also
-// written as a gzip copy (NAME.gz). The same arguments always give the same
-// bytes.
+// pictures (many small pictures), cells (cell arrays); and two files of a
+// fixed size that SIZE_MB does not change, named without it: polymarker-100k
+// (one POLYMARKER of 100,000 plus markers) and polyline-500k (one POLYLINE of
+// 500,000 points), which should load in about the same time and memory. Every
+// file is also written as a gzip copy (NAME.gz). The same arguments always
+// give the same bytes.
 
 #include "../../tests/support/CgmWriter.h"
 
@@ -232,6 +235,51 @@ void Cells(Sink& out, size_t target) {
     Drain(w, out);
 }
 
+// A scatter plot: one picture holding axes and one POLYMARKER of 100,000
+// plus markers.
+void Polymarker(Sink& out, size_t) {
+    cgmtest::CgmWriter w;
+    Rng rng;
+    Header(w, "polymarker");
+    PictureStart(w, 1);
+    w.LineColour(4);
+    w.Polyline({{1000, 1000}, {31000, 1000}});
+    w.Polyline({{1000, 1000}, {1000, 31000}});
+    w.Element(5, 6, w.Make().Index(2));  // MARKER TYPE plus
+    w.MarkerColour(1);
+    std::vector<std::pair<double, double>> pts;
+    pts.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        pts.emplace_back(std::floor(1000 + rng.Unit() * 30000), std::floor(1000 + rng.Unit() * 30000));
+    w.Polymarker(pts);
+    w.EndPicture();
+    w.EndMetafile();
+    Drain(w, out);
+}
+
+// The same picture with one POLYLINE of 500,000 points instead.
+void LongPolyline(Sink& out, size_t) {
+    cgmtest::CgmWriter w;
+    Rng rng;
+    Header(w, "polyline");
+    PictureStart(w, 1);
+    w.LineColour(4);
+    w.Polyline({{1000, 1000}, {31000, 1000}});
+    w.Polyline({{1000, 1000}, {1000, 31000}});
+    w.LineColour(1);
+    std::vector<std::pair<double, double>> pts;
+    pts.reserve(500000);
+    for (int i = 0; i < 500000; ++i) {
+        double x = 1000 + i * (30000.0 / 500000);
+        double y = 16000 + 12000 * std::sin(i * 0.0005) + (rng.Unit() - 0.5) * 400;
+        pts.emplace_back(std::floor(x), std::floor(y));
+    }
+    w.Polyline(pts);
+    w.EndPicture();
+    w.EndMetafile();
+    Drain(w, out);
+}
+
 bool Gzip(const std::string& path) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
@@ -253,11 +301,13 @@ struct Kind {
     const char* Name;
     const char* Suffix;
     void (*Make)(Sink&, size_t);
+    bool FixedSize = false;  // named without the size, which it ignores
 };
 
 const Kind kKinds[] = {
     {"plot", ".bin.cgm", Plot},         {"plot-text", ".txt.cgm", PlotText}, {"polysets", ".bin.cgm", PolygonSets},
     {"labels", ".bin.cgm", Labels},     {"pictures", ".bin.cgm", Pictures},  {"cells", ".bin.cgm", Cells},
+    {"polymarker-100k", ".bin.cgm", Polymarker, true}, {"polyline-500k", ".bin.cgm", LongPolyline, true},
 };
 
 }  // namespace
@@ -280,7 +330,7 @@ int main(int argc, char** argv) {
         bool wanted = argc == 3;
         for (int i = 3; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], k.Name) == 0;
         if (!wanted) continue;
-        std::string path = dir + "/" + k.Name + "-" + argv[2] + "MB" + k.Suffix;
+        std::string path = dir + "/" + k.Name + (k.FixedSize ? std::string() : std::string("-") + argv[2] + "MB") + k.Suffix;
         {
             Sink out(path);
             if (!out.Ok()) {

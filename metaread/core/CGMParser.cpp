@@ -2,6 +2,7 @@
 
 #include "binary/CGMBinParser.h"
 #include "core/PolygonSetFill.h"
+#include "core/SheetOutput.h"
 #include "text/CGMTextParser.h"
 
 namespace {
@@ -66,6 +67,9 @@ bool CGMParser::Load(const char* fileName, lm2d::DrawingData* drawing) {
 void CGMParser::ReadFile(int, long) {
     Stop = false;
     State = cgm::WalkState::Start;
+    Marker = cgm::MarkerAttributes();
+    ColourExtent.Reset();
+    PenColourDefaults.StartLoad();
     ReadBeginMetafile();
     CurrentSheet = 0;
     TargetDrawing->HeaderSetting1 = 2;
@@ -126,10 +130,15 @@ void CGMParser::AddPolyline(bool fitArcs, lm2d::dvPoint2DList** list) {
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     // Past the model's last sheet there is nowhere to draw.
     if (*list && sheet) {
-        if (fitArcs)
-            sheet->DeriveArcs(list, FitArcTolerance);
-        else
-            sheet->AddPolyline(**list, false);
+        if (!fitArcs) {
+            cgm::AddFinitePolyline(sheet, **list, false);
+        } else {
+            lm2d::dvPoint2DList& points = **list;
+            size_t n = points.GetSize();
+            size_t kept = cgm::FinitePointCount(points.Points.data(), n, cgm::PointShape::Polyline);
+            points.Points.resize(kept);
+            if (kept == n || kept != 0) sheet->DeriveArcs(list, FitArcTolerance);
+        }
     }
     delete *list;
     *list = nullptr;

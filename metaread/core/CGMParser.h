@@ -4,7 +4,10 @@
 // four stages that the binary and clear-text readers supply, and holds the
 // state both encodings share.
 
+#include "core/ColourValueExtent.h"
 #include "core/Export.h"
+#include "core/Markers.h"
+#include "core/PenDefaults.h"
 #include "core/Vocabulary.h"
 #include "dg/Geometry.h"
 #include "du/FileReader.h"
@@ -121,4 +124,9 @@ protected:
     int ColourSelectionMode = 0;
     lm2d::DrawingData* TargetDrawing = nullptr;
     unsigned int CurrentSheet = 0;
+    // Kept for the whole load (reset at its start): the marker attributes,
+    // the declared colour value extent, and which pens a colour element set.
+    cgm::MarkerAttributes Marker;
+    cgm::ColourValueExtent ColourExtent;
+    cgm::PenDefaults PenColourDefaults;
 };

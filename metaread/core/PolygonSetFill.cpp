@@ -1,6 +1,7 @@
 #include "core/PolygonSetFill.h"
 
 #include "core/CGMParser.h"
+#include "core/SheetOutput.h"
 
 bool PolygonSetFill::StartPolygon() {
     if (!Polygons.empty() && Polygons.back()->Contours.empty()) Polygons.pop_back();
@@ -11,7 +12,16 @@ bool PolygonSetFill::StartPolygon() {
 bool PolygonSetFill::AddContour(lm2d::dvPoint2DList** list) {
     if (Polygons.empty()) StartPolygon();
     if (!list || !*list) return false;
-    Polygons.back()->Contours.emplace_back(*list);
+    // A contour left with too few finite points is taken and dropped.
+    lm2d::dvPoint2DList& points = **list;
+    size_t n = points.GetSize();
+    size_t kept = cgm::FinitePointCount(points.Points.data(), n, cgm::PointShape::Polygon);
+    if (kept == n || kept != 0) {
+        points.Points.resize(kept);
+        Polygons.back()->Contours.emplace_back(*list);
+    } else {
+        delete *list;
+    }
     *list = nullptr;
     return true;
 }

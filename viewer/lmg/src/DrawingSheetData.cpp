@@ -32,6 +32,19 @@ dg::DPoint2D* DrawingSheetData::AddPolylinePoints(size_t n, bool disjoint) {
     return Points.Extend(n);
 }
 
+bool DrawingSheetData::TrimLastPolyline(size_t count) {
+    if (Primitives.empty()) return false;
+    Primitive& p = Primitives.back();
+    if (p.Kind != PrimitiveKind::Polyline && p.Kind != PrimitiveKind::DisjointPolyline) return false;
+    if (static_cast<size_t>(p.First) + p.Count != Points.size() || count > p.Count) return false;
+    Points.Truncate(static_cast<size_t>(p.First) + count);
+    if (count == 0)
+        Primitives.pop_back();
+    else
+        p.Count = static_cast<uint32_t>(count);
+    return true;
+}
+
 void DrawingSheetData::AddPolygon(const dvPoint2DList& list) {
     Primitive& p = Record(PrimitiveKind::Polygon);
     AddPoints(p, list.Data(), list.GetSize());

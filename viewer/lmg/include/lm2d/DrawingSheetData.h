@@ -26,6 +26,11 @@ public:
     // points go in the pool: the caller writes all n of them before the next
     // call on this sheet. Saves readers a list of their own per element.
     dg::DPoint2D* AddPolylinePoints(size_t n, bool disjoint);
+    // Keeps the first `count` points of the polyline AddPolylinePoints
+    // recorded last (nothing else added since); with 0 the polyline goes.
+    // False, changing nothing, when the last primitive is not such a polyline
+    // or holds fewer points.
+    bool TrimLastPolyline(size_t count);
     void AddPolygon(const dvPoint2DList& list);
     void AddPolygon(int count, const dg::DPoint2D* points);
     void AddCircle(const dg::DCircle2D& circle);
