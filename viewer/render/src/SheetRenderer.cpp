@@ -16,9 +16,14 @@ namespace lmrender {
 
 namespace {
 
+constexpr int kLinePen = 0;
 constexpr int kEdgePen = 1;
 constexpr int kFillPen = 2;
-constexpr int kAbsoluteWidth = 3;
+constexpr int kTextPen = 3;
+constexpr int kMarkerPen = 4;
+constexpr int kSolidFill = 0;
+constexpr int kHollowFill = 1;
+constexpr int kScaledWidth = 1;
 // Progress is reported after about this many primitives and points.
 constexpr uint64_t kProgressStep = 1 << 18;
 
@@ -162,10 +167,16 @@ private:
     }
 
     // --- strokes ---
+    // Lines take the line pen with the line type and width, whatever pen
+    // was current when they were recorded: the readers leave it as the last
+    // area or label set it. Two pens are deliberate: a line recorded with
+    // the edge pen is the visible edge of an area (edge type and width), and
+    // one recorded with the marker pen is part of a marker, drawn solid in
+    // the marker colour.
     StrokeStyle LineStroke(const lm2d::DrawState& s) const {
-        int pen = s.CurrentPen >= 0 && s.CurrentPen < lm2d::PenList::kPens ? s.CurrentPen : 0;
-        if (pen == kEdgePen) return Strokes.Make(s.Pens[pen], s.EdgeWidthUnit, s.EdgeType);
-        return Strokes.Make(s.Pens[pen], s.LineWidthUnit, s.LineType);
+        if (s.CurrentPen == kMarkerPen) return Strokes.Make(s.Pens[kMarkerPen], kScaledWidth, -1);
+        if (s.CurrentPen == kEdgePen) return EdgeStroke(s);
+        return Strokes.Make(s.Pens[kLinePen], s.LineWidthUnit, s.LineType);
     }
     const StrokeStyle& LineStrokeOf(const lm2d::Primitive& p, const lm2d::DrawState& s) {
         if (p.State != CachedState) {
@@ -256,7 +267,7 @@ private:
                 if (auto* l = ItemOf(Sheet.GetLabels(), p)) {
                     Flush();
                     // Labels always take the text pen, whatever pen is current.
-                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Pens[3].Colour, Page, Fonts);
+                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Pens[kTextPen].Colour, Page, Fonts);
                 }
                 return;
             case lm2d::PrimitiveKind::Bitmap:
@@ -312,18 +323,20 @@ private:
     }
 
     void DrawEllipticalArc(const dg::DEllipticalArc2D& arc, const lm2d::Primitive& p, const lm2d::DrawState& s) {
-        if (p.Filled) {
+        bool closed = p.Style == lm2d::ARC_CHORD || p.Style == lm2d::ARC_PIE;
+        // A whole turn recorded open under a hollow interior is an ellipse
+        // (the readers record hollow ellipses so): an area like the others.
+        bool hollowEllipse = !closed && s.FillStyle == kHollowFill && CcwSweep(arc.StartAngle, arc.EndAngle) >= kTwoPi;
+        if (p.Filled || closed || hollowEllipse) {
             Area a;
             a.EllipticalArc = &arc;
             a.Style = p.Style == lm2d::ARC_CHORD ? lm2d::ARC_CHORD : lm2d::ARC_PIE;
             DrawArea(a, s);
             return;
         }
-        // Not filled: the line of the arc, closed as its style says (an
-        // unknown style leaves it open).
+        // Open: the line of the arc.
         if (!BeginStroke(LineStrokeOf(p, s))) return;
-        int style = p.Style == lm2d::ARC_CHORD || p.Style == lm2d::ARC_PIE ? int(p.Style) : int(lm2d::ARC_OPEN);
-        AppendArea(Area{{}, nullptr, nullptr, &arc, style});
+        AppendArea(Area{{}, nullptr, nullptr, &arc, lm2d::ARC_OPEN});
         ++PendingSegments;
         EndStroke();
     }
@@ -380,15 +393,20 @@ private:
         return true;
     }
 
+    // Areas take the fill pen with the fill style for their interior and,
+    // when edges are visible, the edge pen with the edge type and width for
+    // their boundary. An area recorded with the marker pen is a marker: solid
+    // in the marker colour, no edge.
     void DrawArea(const Area& a, const lm2d::DrawState& s) {
-        int fill = s.FillStyle;
+        bool marker = s.CurrentPen == kMarkerPen;
+        int fill = marker ? kSolidFill : s.FillStyle;
         StrokeStyle edge;
-        bool edged = s.EdgeVisible && (edge = EdgeStroke(s)).Visible;
-        dg::Color fillColour = SafeColour(s.Pens[kFillPen].Colour);
+        bool edged = !marker && s.EdgeVisible && (edge = EdgeStroke(s)).Visible;
+        dg::Color fillColour = SafeColour(s.Pens[marker ? kMarkerPen : kFillPen].Colour);
 
         // Solid, opaque, edgeless triangles and quadrilaterals (what polygon
         // sets are cut into) share one fill: no seams between neighbours.
-        if (fill == 0 && !edged && fillColour.Alpha >= 1.0f && a.Points.Count >= 3 && a.Points.Count <= 4) {
+        if (fill == kSolidFill && !edged && fillColour.Alpha >= 1.0f && a.Points.Count >= 3 && a.Points.Count <= 4) {
             if (!(Pending == Batch::Fill && PendingFill == fillColour && PendingSegments < kMaxBatchSegments)) {
                 Flush();
                 Pending = Batch::Fill;
@@ -402,16 +420,18 @@ private:
         Flush();
         AppendArea(a);
         cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_EVEN_ODD);
-        if (fill == 0) {
+        if (fill == kSolidFill) {
             SetColour(Cr, fillColour);
             cairo_fill_preserve(Cr);
-        } else if (IsHatch(fill)) {
-            HatchCurrentPath(Cr, fill, Strokes.Hairline(fillColour), HatchSpacing);
-        } else if (!edged) {
-            // Hollow: the boundary in the fill colour.
+        } else if (fill == kHollowFill) {
+            // Hollow: the boundary in the fill colour (a visible edge is
+            // drawn over it).
             ApplyStroke(Cr, Strokes.Hairline(fillColour));
             cairo_stroke_preserve(Cr);
+        } else if (IsHatch(fill)) {
+            HatchCurrentPath(Cr, fill, Strokes.Hairline(fillColour), HatchSpacing);
         }
+        // Any other code is an empty interior: nothing but the edge.
         if (edged) {
             ApplyStroke(Cr, edge);
             cairo_stroke_preserve(Cr);
