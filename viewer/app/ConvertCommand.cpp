@@ -141,14 +141,11 @@ int Convert(const Options& options) {
         return 0;
     }
     bool numbered = sheets.size() > 1;
-    for (unsigned sheet : sheets) {
-        std::string path = numbered ? NumberedPath(out, sheet) : out;
-        bool ok = lmrender::WriteSheetFile(drawing, sheet, format, size, path, error,
-                                           [&](size_t done, size_t count) { describe(sheet, done, count); });
-        if (!ok) {
-            std::fprintf(stderr, "lumora convert: %s\n", error.c_str());
-            return 1;
-        }
+    std::vector<std::string> paths;
+    for (unsigned sheet : sheets) paths.push_back(numbered ? NumberedPath(out, sheet) : out);
+    if (!lmrender::WriteSheetFiles(drawing, sheets, format, size, paths, error, describe)) {
+        std::fprintf(stderr, "lumora convert: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }

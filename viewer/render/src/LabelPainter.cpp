@@ -3,6 +3,7 @@
 #include "ArcGeometry.h"
 #include "StrokeStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lmrender {
@@ -24,8 +25,8 @@ void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, 
     if (!(height >= kMinDeviceHeight) || !std::isfinite(height) || height > 4.0 * page.LongSide()) return;
     double expansion = label.Expansion > 0 && std::isfinite(label.Expansion) ? label.Expansion : 1.0;
     // The expansion factor widens glyphs; an absurd one is left out.
-    double widen = 1.0 / expansion;
-    if (widen > 100.0 || widen < 0.01) widen = 1.0;
+    double factor = 1.0 / expansion;
+    if (factor > 100.0 || factor < 0.01) factor = 1.0;
     double angle = std::isfinite(label.Angle) ? label.Angle : 0.0;
     double skew = std::isfinite(label.Skew) && std::fabs(label.Skew) < 89.0 ? label.Skew : 0.0;
 
@@ -66,26 +67,15 @@ void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, 
         PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;
         for (int i = 0; i < glyphs->num_glyphs; ++i) clusters += glyphs->glyphs[i].attr.is_cluster_start ? 1 : 0;
     }
+    // Glyphs are widened by the expansion factor. A factor below one
+    // narrows them only as far as the model's width needs: restricted text
+    // gets the factor that fills its box, and narrowing glyphs the width has
+    // room for would only spread them apart.
+    double widen = factor;
+    if (widen < 1.0 && natural > 0.0) widen = std::max(widen, std::min(1.0, target * factor / natural));
+    // Measured in widened units from here on.
+    target *= factor / widen;
     double start = 0.0;
-    if (clusters > 1) {
-        // The difference goes evenly between the clusters: the first starts
-        // at the position, the last ends at the model's width.
-        double gap = (target - natural) / (clusters - 1);
-        PangoGlyphInfo* last = nullptr;
-        int seen = 0;
-        for (GSList* r = line->runs; r; r = r->next) {
-            PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;
-            for (int i = 0; i < glyphs->num_glyphs; ++i) {
-                PangoGlyphInfo& g = glyphs->glyphs[i];
-                if (g.attr.is_cluster_start && seen++ > 0 && last)
-                    last->geometry.width += static_cast<int>(std::lround(gap * PANGO_SCALE));
-                last = &g;
-            }
-        }
-    } else {
-        start = (target - natural) / 2.0;  // one character: centred in its cell
-    }
-
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_translate(cr, page.X(label.Position.x), page.Y(label.Position.y));

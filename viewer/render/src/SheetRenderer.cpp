@@ -7,10 +7,12 @@
 #include "LabelPainter.h"
 #include "SheetAccess.h"
 #include "StrokeStyle.h"
+#include "ThinLines.h"
 #include "lmrender/RenderStyle.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace lmrender {
 
@@ -42,6 +44,9 @@ public:
             bool vector)
         : Cr(cr), Drawing(drawing), Sheet(sheet), Page(page), Strokes(drawing.LineStyles, page, vector), Vector(vector) {
         HatchSpacing = std::max(kMinHatchSpacing, page.LongSide() * kHatchSpacingFraction);
+        // Thin lines go straight into the pixels of an image surface (the
+        // caller's transformation is the identity: DrawSheet makes it so).
+        if (!vector) Thin = ThinLineRaster::For(cairo_get_target(cr));
     }
 
     void Paint(const PrimitiveProgress& progress) {
@@ -88,7 +93,14 @@ private:
         const double minStep = Vector ? kMinVectorStep : kMinRasterStep;
         bool open = false, skipped = false;
         double px = 0, py = 0, sx = 0, sy = 0, length = 0;
+        const bool thin = Pending == Batch::Thin;
         auto lineTo = [&](double x, double y) {
+            if (thin) {
+                Thin->Segment(px, py, x, y);
+                px = x;
+                py = y;
+                return;
+            }
             if (Pending == Batch::Stroke && PendingSegments >= kMaxBatchSegments) {
                 StrokeStyle same = PendingStroke;
                 Flush();
@@ -111,7 +123,7 @@ private:
             }
             double x = Page.X(pts[i].x), y = Page.Y(pts[i].y);
             if (!open) {
-                cairo_move_to(Cr, x, y);
+                if (!thin) cairo_move_to(Cr, x, y);
                 open = true;
                 skipped = false;
                 length = 0;
@@ -191,9 +203,18 @@ private:
 
     // Starts (or continues) a batch of line paths drawn with `stroke`.
     // Consecutive opaque strokes of one style share a path: with full
-    // opacity, drawing them together looks the same as one by one.
-    bool BeginStroke(const StrokeStyle& stroke) {
+    // opacity, drawing them together looks the same as one by one. Straight
+    // thin solid lines on a raster page are drawn by ThinLineRaster.
+    bool BeginStroke(const StrokeStyle& stroke, bool straight = false) {
         if (!stroke.Visible) return false;
+        if (straight && Thin && stroke.Dashes.empty() && stroke.Width <= kMaxThinLineWidth) {
+            if (Pending == Batch::Thin && stroke == PendingStroke) return true;
+            Flush();
+            Pending = Batch::Thin;
+            PendingStroke = stroke;
+            Thin->Begin(stroke.Colour, stroke.Width);
+            return true;
+        }
         if (Pending == Batch::Stroke && stroke.Opaque() && stroke == PendingStroke && PendingSegments < kMaxBatchSegments)
             return true;
         Flush();
@@ -209,7 +230,9 @@ private:
     }
 
     void Flush() {
-        if (Pending == Batch::Stroke) {
+        if (Pending == Batch::Thin) {
+            Thin->Finish();
+        } else if (Pending == Batch::Stroke) {
             ApplyStroke(Cr, PendingStroke, PendingDashOffset);
             cairo_stroke(Cr);
         } else if (Pending == Batch::Fill) {
@@ -228,14 +251,14 @@ private:
         switch (p.Kind) {
             case lm2d::PrimitiveKind::Polyline: {
                 PointSpan span = PointsOf(Sheet, p);
-                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s))) return;
+                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s), true)) return;
                 AppendPolyline(span.Data, span.Count);
                 EndStroke();
                 return;
             }
             case lm2d::PrimitiveKind::DisjointPolyline: {
                 PointSpan span = PointsOf(Sheet, p);
-                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s))) return;
+                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s), true)) return;
                 for (size_t i = 0; i + 1 < span.Count; i += 2) AppendPolyline(span.Data + i, 2);
                 EndStroke();
                 return;
@@ -302,7 +325,7 @@ private:
     void DrawCircularArc(const dg::DCircularArc2D& arc, const lm2d::Primitive& p, const lm2d::DrawState& s) {
         if (arc.Degenerate) {
             // Collinear points: the arc is the way through them.
-            if (!BeginStroke(LineStrokeOf(p, s))) return;
+            if (!BeginStroke(LineStrokeOf(p, s), true)) return;
             const dg::DPoint2D pts[] = {arc.Start, arc.Middle, arc.End};
             AppendPolyline(pts, 3);
             EndStroke();
@@ -462,7 +485,7 @@ private:
         cairo_surface_destroy(image);
     }
 
-    enum class Batch { None, Stroke, Fill };
+    enum class Batch { None, Stroke, Fill, Thin };
 
     cairo_t* Cr;
     const lm2d::DrawingData& Drawing;
@@ -470,6 +493,7 @@ private:
     const PageLayout& Page;
     StrokeMaker Strokes;
     FontResolver Fonts;
+    std::unique_ptr<ThinLineRaster> Thin;
     double HatchSpacing = 8.0;
     Batch Pending = Batch::None;
     StrokeStyle PendingStroke;
