@@ -76,6 +76,24 @@ void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, 
     // Measured in widened units from here on.
     target *= factor / widen;
     double start = 0.0;
+    if (clusters > 1) {
+        // The difference goes evenly between the clusters: the first starts
+        // at the position, the last ends at the model's width.
+        double gap = (target - natural) / (clusters - 1);
+        PangoGlyphInfo* last = nullptr;
+        int seen = 0;
+        for (GSList* r = line->runs; r; r = r->next) {
+            PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                PangoGlyphInfo& g = glyphs->glyphs[i];
+                if (g.attr.is_cluster_start && seen++ > 0 && last)
+                    last->geometry.width += static_cast<int>(std::lround(gap * PANGO_SCALE));
+                last = &g;
+            }
+        }
+    } else {
+        start = (target - natural) / 2.0;  // one character: centred in its cell
+    }
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_translate(cr, page.X(label.Position.x), page.Y(label.Position.y));
@@ -87,8 +105,15 @@ void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, 
     cairo_transform(cr, &shear);
     cairo_scale(cr, scale * widen, scale);
     SetColour(cr, SafeColour(colour));
-    cairo_move_to(cr, start, 0.0);
-    pango_cairo_show_layout_line(cr, line);
+    // Run by run, each from where the last ended with the widths changed
+    // above (the line's own measurements do not know of them).
+    double x = start;
+    for (GSList* r = line->runs; r; r = r->next) {
+        PangoGlyphItem* run = static_cast<PangoGlyphItem*>(r->data);
+        cairo_move_to(cr, x, 0.0);
+        pango_cairo_show_glyph_item(cr, text.c_str(), run);
+        x += pango_glyph_string_get_width(run->glyphs) / double(PANGO_SCALE);
+    }
     cairo_restore(cr);
     cairo_new_path(cr);
     g_object_unref(layout);
