@@ -16,7 +16,7 @@ constexpr double kPi = 3.141592653589793;
 
 }  // namespace
 
-size_t LabelLength(const std::string& text) { return LabelCodePoints(text).size(); }
+size_t LabelLength(const std::string& text) { return std::min(text.size(), kMaxLabelBytes); }
 
 void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, const dg::Color& colour,
                const PageLayout& page, FontResolver& fonts) {
@@ -61,7 +61,7 @@ void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, 
     double natural = logical.width / double(PANGO_SCALE);
     // The model's width in layout units: characters x height / expansion,
     // unwidened and unscaled.
-    double target = static_cast<double>(chars.size()) * kReferenceFontSize * face.CapHeight;
+    double target = static_cast<double>(LabelLength(label.Text)) * kReferenceFontSize * face.CapHeight;
     int clusters = 0;
     for (GSList* r = line->runs; r; r = r->next) {
         PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;

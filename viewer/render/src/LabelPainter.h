@@ -12,11 +12,15 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <string>
 
 namespace lmrender {
 
-// Number of characters of a label (its cells in the model's width).
+// Number of characters of a label in the model's width: its bytes, as the
+// readers count them when they align labels (a UTF-8 character of three
+// bytes takes three cells).
+constexpr size_t kMaxLabelBytes = 4 * kMaxLabelCharacters;
 size_t LabelLength(const std::string& text);
 
 // Font labels (TrueType) record their height in screen millimetres of the
