@@ -4,6 +4,7 @@
 // zero-length dashes as dots; thin lines drawn into pixels directly.
 
 #include "RenderTestSupport.h"
+#include "lmrender/SheetRenderer.h"
 
 #include <cmath>
 
@@ -299,6 +300,43 @@ TEST(ThinLines, ManyShortSegmentsAreAsDarkAsOne) {
         for (double x = 20; x < 80; x += 3.7) ink[variant] += InkAcross(p, x, 0, 100);
     }
     EXPECT_NEAR(ink[1], ink[0], 0.05 * ink[0]);
+}
+
+}  // namespace
+}  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+TEST(ThinLines, ACallersClipIsKept) {
+    Scene s;
+    s.Frame();
+    s.Line({{0, 50}, {100, 50}});
+    const lm2d::DrawingSheetData& sheet = *s.Drawing->GetDrawingSheet(0, false);
+    lmrender::SizeRequest size;
+    size.Width = 200;
+    lmrender::PageLayout page = lmrender::LayoutPage(lmrender::SheetExtent(sheet), 0, size);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, 100, 200);
+    cairo_clip(cr);
+    lmrender::DrawSheet(cr, *s.Drawing, sheet, page, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    int row = static_cast<int>(page.Y(50));
+    auto green = [&](int x, int y) { return (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) >> 8) & 0xFF; };
+    int inkLeft = 0, inkRight = 0;
+    for (int y = row - 1; y <= row + 1; ++y) {
+        inkLeft += green(50, y) < 200;
+        inkRight += green(150, y) < 200;
+    }
+    EXPECT_GT(inkLeft, 0);
+    EXPECT_EQ(inkRight, 0);  // clipped away
+    cairo_surface_destroy(surface);
 }
 
 }  // namespace

@@ -29,6 +29,21 @@ constexpr int kScaledWidth = 1;
 // Progress is reported after about this many primitives and points.
 constexpr uint64_t kProgressStep = 1 << 18;
 
+// Whether device space is the target's pixels, all of them: no clip, no
+// device offset or scale.
+bool Unclipped(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    double sx = 1, sy = 1, ox = 0, oy = 0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (sx != 1 || sy != 1 || ox != 0 || oy != 0) return false;
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return x1 <= 0 && y1 <= 0 && x2 >= cairo_image_surface_get_width(target) &&
+           y2 >= cairo_image_surface_get_height(target);
+}
+
 // A closed (or closable) area: the shape of a polygon, circle or closed arc.
 struct Area {
     PointSpan Points;
@@ -46,7 +61,7 @@ public:
         HatchSpacing = std::max(kMinHatchSpacing, page.LongSide() * kHatchSpacingFraction);
         // Thin lines go straight into the pixels of an image surface (the
         // caller's transformation is the identity: DrawSheet makes it so).
-        if (!vector) Thin = ThinLineRaster::For(cairo_get_target(cr));
+        if (!vector && Unclipped(cr)) Thin = ThinLineRaster::For(cairo_get_target(cr));
     }
 
     void Paint(const PrimitiveProgress& progress) {
