@@ -341,3 +341,63 @@ TEST(ThinLines, ACallersClipIsKept) {
 
 }  // namespace
 }  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+// The scene drawn onto a 400-pixel image surface, straight (thin lines into
+// the pixels) or through a clip one pixel short of the image (cairo's stroker).
+std::vector<bool> InkAlong(const Scene& s, bool throughCairo, double y) {
+    const lm2d::DrawingSheetData& sheet = *s.Drawing->GetDrawingSheet(0, false);
+    lmrender::SizeRequest size;
+    size.Width = 400;
+    lmrender::PageLayout page = lmrender::LayoutPage(lmrender::SheetExtent(sheet), 0, size);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 400);
+    cairo_t* cr = cairo_create(surface);
+    if (throughCairo) {
+        cairo_rectangle(cr, 0, 0, 399, 400);
+        cairo_clip(cr);
+    }
+    lmrender::DrawSheet(cr, *s.Drawing, sheet, page, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface), row = static_cast<int>(page.Y(y));
+    std::vector<bool> ink;
+    for (int x = static_cast<int>(page.X(12)); x < static_cast<int>(page.X(88)); ++x) {
+        uint32_t v = *reinterpret_cast<const uint32_t*>(data + row * stride + x * 4);
+        ink.push_back(((v >> 8) & 0xFF) < 160);
+    }
+    cairo_surface_destroy(surface);
+    return ink;
+}
+
+TEST(ThinLines, DashesFallWhereCairoPutsThem) {
+    const float dashDot[] = {0.6f, 0.2f, 0.0f, 0.2f};
+    lm2d::LineStyle style;
+    style.Set(lm2d::LineStyle::DASHED, 4, dashDot);
+    Scene s;
+    s.Frame();
+    s.D().LineStyles.SetLineStyleIndex(4, style);
+    s.D().LineType = 4;
+    // A polyline with a corner (the pattern runs on round it) and a disjoint
+    // pair (the pattern starts again).
+    s.Line({{10, 50}, {40, 50}, {90, 50}, {90, 60}});
+    s.Line({{10, 30}, {90, 30}}, true);
+    for (double y : {50.0, 30.0}) {
+        SCOPED_TRACE(y);
+        std::vector<bool> thin = InkAlong(s, false, y), cairo = InkAlong(s, true, y);
+        ASSERT_EQ(thin.size(), cairo.size());
+        size_t same = 0, inked = 0;
+        for (size_t i = 0; i < thin.size(); ++i) {
+            same += thin[i] == cairo[i];
+            inked += cairo[i];
+        }
+        EXPECT_GT(inked, thin.size() / 3);
+        EXPECT_LT(inked, thin.size());
+        EXPECT_GE(same, thin.size() * 95 / 100);
+    }
+}
+
+}  // namespace
+}  // namespace rendertest

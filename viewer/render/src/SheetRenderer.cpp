@@ -138,7 +138,8 @@ private:
             }
             double x = Page.X(pts[i].x), y = Page.Y(pts[i].y);
             if (!open) {
-                if (!thin) cairo_move_to(Cr, x, y);
+                if (thin) Thin->StartPath();
+                else cairo_move_to(Cr, x, y);
                 open = true;
                 skipped = false;
                 length = 0;
@@ -219,15 +220,15 @@ private:
     // Starts (or continues) a batch of line paths drawn with `stroke`.
     // Consecutive opaque strokes of one style share a path: with full
     // opacity, drawing them together looks the same as one by one. Straight
-    // thin solid lines on a raster page are drawn by ThinLineRaster.
+    // thin lines on a raster page are drawn by ThinLineRaster.
     bool BeginStroke(const StrokeStyle& stroke, bool straight = false) {
         if (!stroke.Visible) return false;
-        if (straight && Thin && stroke.Dashes.empty() && stroke.Width <= kMaxThinLineWidth) {
+        if (straight && Thin && stroke.Width <= kMaxThinLineWidth) {
             if (Pending == Batch::Thin && stroke == PendingStroke) return true;
             Flush();
             Pending = Batch::Thin;
             PendingStroke = stroke;
-            Thin->Begin(stroke.Colour, stroke.Width);
+            Thin->Begin(stroke.Colour, stroke.Width, stroke.Dashes);
             return true;
         }
         if (Pending == Batch::Stroke && stroke.Opaque() && stroke == PendingStroke && PendingSegments < kMaxBatchSegments)

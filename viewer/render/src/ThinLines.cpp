@@ -26,7 +26,13 @@ std::unique_ptr<ThinLineRaster> ThinLineRaster::For(cairo_surface_t* surface) {
 ThinLineRaster::ThinLineRaster(cairo_surface_t* surface, unsigned char* data, int stride, int width, int height)
     : Surface(surface), Data(data), Stride(stride), Width(width), Height(height) {}
 
-void ThinLineRaster::Begin(const dg::Color& colour, double width) {
+void ThinLineRaster::Begin(const dg::Color& colour, double width, const std::vector<double>& dashes) {
+    DashEnds.clear();
+    double end = 0.0;
+    for (double d : dashes) DashEnds.push_back(end += std::max(0.0, d));
+    // A pattern shorter than this is solid to the eye, and would only cost.
+    if (!(end > 0.01) || !std::isfinite(end)) DashEnds.clear();
+    DashPosition = 0.0;
     if (Coverage.empty()) Coverage.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
     Colour[0] = Byte(colour.Blue);
     Colour[1] = Byte(colour.Green);
@@ -46,6 +52,58 @@ void ThinLineRaster::Add(int x, int y, double coverage) {
 }
 
 void ThinLineRaster::Segment(double x0, double y0, double x1, double y1) {
+    if (DashEnds.empty()) {
+        Solid(x0, y0, x1, y1);
+        return;
+    }
+    double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+    if (!(length > 0.0) || !std::isfinite(length)) return;
+    const double total = DashEnds.back();
+    const double start = DashPosition;
+    DashPosition = std::fmod(start + length, total);
+    // Only the part that can touch the picture is walked: t0 to t1 of the
+    // segment within the picture grown by a line width on every side.
+    double t0 = 0.0, t1 = 1.0, grow = LineWidth + 1.0;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {x0 + grow, Width + grow - x0, y0 + grow, Height + grow - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0) return;
+            continue;
+        }
+        double t = q[k] / p[k];
+        if (p[k] < 0.0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (!(t0 < t1)) return;
+    double s = t0 * length, end = t1 * length;
+    double position = std::fmod(start + s, total);
+    size_t k = 0;
+    while (k < DashEnds.size() && DashEnds[k] <= position) ++k;
+    if (k == DashEnds.size()) {
+        k = 0;
+        position = 0.0;
+    }
+    // Each turn ends a dash or gap or the segment; pieces shorter than this
+    // count as ends, so rounding cannot stall the walk.
+    const double kTiny = 1e-9;
+    while (end - s > kTiny) {
+        double step = std::min(DashEnds[k] - position, end - s);
+        if (k % 2 == 0 && step > kTiny)
+            Solid(x0 + dx * (s / length), y0 + dy * (s / length), x0 + dx * ((s + step) / length),
+                  y0 + dy * ((s + step) / length));
+        if (step > 0.0) {
+            s += step;
+            position += step;
+        }
+        if (DashEnds[k] - position <= kTiny && ++k == DashEnds.size()) {
+            k = 0;
+            position = 0.0;
+        }
+    }
+}
+
+void ThinLineRaster::Solid(double x0, double y0, double x1, double y1) {
     double dx = x1 - x0, dy = y1 - y0;
     if (!(std::fabs(dx) + std::fabs(dy) > 1e-9) || !std::isfinite(dx) || !std::isfinite(dy)) return;
     // Walk the major axis; for a steep line x and y swap roles.

@@ -27,9 +27,13 @@ public:
     // Null unless `surface` is an image surface of 32-bit pixels.
     static std::unique_ptr<ThinLineRaster> For(cairo_surface_t* surface);
 
-    // Starts a batch of lines `width` pixels wide in `colour`.
-    void Begin(const dg::Color& colour, double width);
-    // A segment of the batch, in device pixels; ends are cut square.
+    // Starts a batch of lines `width` pixels wide in `colour`, dashed by
+    // `dashes` (pixels, dash and gap by turns; empty: solid).
+    void Begin(const dg::Color& colour, double width, const std::vector<double>& dashes);
+    // Starts a new path: the dash pattern starts again.
+    void StartPath() { DashPosition = 0.0; }
+    // A segment of the batch, in device pixels, continuing the path's dash
+    // pattern; ends are cut square.
     void Segment(double x0, double y0, double x1, double y1);
     // Lays the batch on the pixels.
     void Finish();
@@ -37,6 +41,7 @@ public:
 private:
     ThinLineRaster(cairo_surface_t* surface, unsigned char* data, int stride, int width, int height);
     void Add(int x, int y, double coverage);
+    void Solid(double x0, double y0, double x1, double y1);
 
     cairo_surface_t* Surface;
     unsigned char* Data;
@@ -46,6 +51,8 @@ private:
     uint32_t Colour[4] = {0, 0, 0, 255};  // blue, green, red, alpha as the pixel holds them
     uint32_t Alpha = 255;
     double LineWidth = 1.0;
+    std::vector<double> DashEnds;  // where each dash or gap ends along one pattern
+    double DashPosition = 0.0;     // along the pattern, where the path has got to
 };
 
 }  // namespace lmrender
