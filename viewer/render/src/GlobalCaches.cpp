@@ -17,7 +17,7 @@ void ReleaseGlobalCaches() {
 // What fontconfig, pango, glib and harfbuzz keep for the life of the process
 // (caches, type registrations, the thread pool): LeakSanitizer reads these
 // suppressions from any program this file is linked into.
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libpango-1.0.so\n"
            "leak:libpangoft2-1.0.so\n"
