@@ -81,6 +81,50 @@ def timed_process(cmd, runs):
     return best_wall, best_cpu, after.ru_maxrss / 1024.0
 
 
+def timed_side_by_side(commands, runs):
+    """Best wall and processor seconds of each command, run in turns so that
+    both see the same machine."""
+    best = [None] * len(commands)
+    for _ in range(runs):
+        for k, cmd in enumerate(commands):
+            t = timed_process(cmd, 1)
+            if t is None:
+                return None
+            best[k] = t if best[k] is None else (min(best[k][0], t[0]), min(best[k][1], t[1]), t[2])
+    return best
+
+
+def render_figures(lumora, data, runs):
+    text = os.path.join(data, "text-reals-10MB.txt.cgm")
+    rsvg = subprocess.run(["sh", "-c", "command -v rsvg-convert"], capture_output=True, text=True).stdout.strip()
+    if os.path.exists(text) and rsvg:
+        with tempfile.TemporaryDirectory() as tmp:
+            svg = os.path.join(tmp, "text.svg")
+            made = subprocess.run([lumora, "convert", text, "-o", svg], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0
+            t = made and timed_side_by_side([[lumora, "convert", text, "-o", os.path.join(tmp, "lumora.png")],
+                                             [rsvg, "-w", "1024", svg, "-o", os.path.join(tmp, "rsvg.png")]], runs)
+        if t:
+            print("render text-reals-10MB.txt.cgm to a 1024-pixel PNG (whole process, best of %d, in turns): "
+                  "lumora wall %.3f s cpu %.3f s; rsvg-convert -w 1024 of lumora's SVG wall %.3f s cpu %.3f s"
+                  % (runs, t[0][0], t[0][1], t[1][0], t[1][1]))
+        else:
+            print("render text-reals-10MB.txt.cgm against rsvg-convert failed")
+    sheets = os.path.join(data, "plot-20MB.bin.cgm")
+    taskset = subprocess.run(["sh", "-c", "command -v taskset"], capture_output=True, text=True).stdout.strip()
+    if os.path.exists(sheets) and taskset:
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "p.png")
+            t = timed_side_by_side([[taskset, "-c", "0", lumora, "convert", sheets, "-o", out],
+                                    [lumora, "convert", sheets, "-o", out]], runs)
+        if t:
+            print("render plot-20MB.bin.cgm (13 sheets) to PNGs (whole process, best of %d, in turns): "
+                  "one processor wall %.3f s cpu %.3f s; all %d processors wall %.3f s cpu %.3f s"
+                  % (runs, t[0][0], t[0][1], os.cpu_count() or 1, t[1][0], t[1][1]))
+        else:
+            print("render plot-20MB.bin.cgm failed")
+
+
 def data_mb(path):
     """MB of CGM data: a gzip file's inflated size from its trailer."""
     if path.endswith(".gz"):
@@ -170,6 +214,7 @@ def main():
                   "wall %.3f s, cpu %.3f s" % (a.runs, t[0], t[1]))
         else:
             print("lumora convert graph-5M.cgm failed")
+    render_figures(lumora, a.data, a.runs)
 
 
 if __name__ == "__main__":

@@ -1,42 +1,85 @@
-// Font names of labels to cairo faces: installed families are used as they
-// are, others fall back by kind.
+// Font names of labels to pango font descriptions: PostScript and office
+// names to the families of metric-compatible faces, other names with a
+// generic family by kind; and the text encodings of the symbol fonts.
 
 #include "FontResolver.h"
+#include "TextEncoding.h"
 
 #include <gtest/gtest.h>
 
 namespace rendertest {
 namespace {
 
-bool OnlyDejaVu(const std::string& family) { return family == "DejaVu Serif" || family == "DejaVu Sans"; }
-
-TEST(FontChoice, NamesToFaces) {
+TEST(FontChoice, NamesToFamiliesWeightsAndSlants) {
     struct Case {
         const char* Name;
-        const char* Family;
-        cairo_font_weight_t Weight;
-        cairo_font_slant_t Slant;
+        const char* Families;
+        PangoWeight Weight;
+        PangoStyle Style;
+        PangoStretch Stretch;
     } cases[] = {
-        {"DejaVu Serif", "DejaVu Serif", CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_SLANT_NORMAL},
-        {"DejaVu_Sans-Bold.ttf", "DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, CAIRO_FONT_SLANT_NORMAL},
-        {"Times-BoldItalic", "serif", CAIRO_FONT_WEIGHT_BOLD, CAIRO_FONT_SLANT_ITALIC},
-        {"Courier-Oblique", "monospace", CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_SLANT_OBLIQUE},
-        {"Helvetica", "sans-serif", CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_SLANT_NORMAL},
-        {"Hershey:Simplex_Roman", "sans-serif", CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_SLANT_NORMAL},
-        {"", "sans-serif", CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_SLANT_NORMAL},
+        {"Times-Roman", "Times,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"Times-BoldItalic", "Times,serif", PANGO_WEIGHT_BOLD, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+        {"Helvetica", "Helvetica,sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"Helvetica-Narrow-BoldOblique", "Helvetica Narrow,sans-serif", PANGO_WEIGHT_BOLD, PANGO_STYLE_OBLIQUE,
+         PANGO_STRETCH_NORMAL},
+        {"Courier-Oblique", "Courier,monospace", PANGO_WEIGHT_NORMAL, PANGO_STYLE_OBLIQUE, PANGO_STRETCH_NORMAL},
+        {"AvantGarde-Demi", "AvantGarde,sans-serif", PANGO_WEIGHT_SEMIBOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"NewCenturySchlbk-Italic", "New Century Schoolbook,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_ITALIC,
+         PANGO_STRETCH_NORMAL},
+        {"Arial Bold", "Arial,Helvetica,sans-serif", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"TIMES_NEW_ROMAN", "Times New Roman,Times,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"Symbol", "Symbol,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"DejaVu_Sans-Bold.ttf", "DejaVu Sans,sans-serif", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"Georgia Italic", "Georgia,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+        {"Hershey:Simplex_Roman", "Hershey,sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"", "sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        lmrender::FontChoice f = lmrender::ChooseFont(c.Name, OnlyDejaVu);
-        EXPECT_EQ(f.Family, c.Family);
+        lmrender::FontChoice f = lmrender::ChooseFont(c.Name);
+        EXPECT_EQ(f.Families, c.Families);
         EXPECT_EQ(f.Weight, c.Weight);
-        EXPECT_EQ(f.Slant, c.Slant);
+        EXPECT_EQ(f.Style, c.Style);
+        EXPECT_EQ(f.Stretch, c.Stretch);
     }
 }
 
-TEST(FontChoice, FontconfigTellsInstalledFamiliesFromOthers) {
-    EXPECT_FALSE(lmrender::FamilyInstalled("No Such Family Anywhere"));
-    EXPECT_FALSE(lmrender::FamilyInstalled(""));
+TEST(FontChoice, SymbolFontsNameTheirEncodings) {
+    EXPECT_EQ(lmrender::ChooseFont("Symbol").Encoding, lmrender::TextEncoding::Symbol);
+    EXPECT_EQ(lmrender::ChooseFont("ZapfDingbats").Encoding, lmrender::TextEncoding::Dingbats);
+    EXPECT_EQ(lmrender::ChooseFont("ITC Zapf Dingbats").Encoding, lmrender::TextEncoding::Dingbats);
+    EXPECT_EQ(lmrender::ChooseFont("Times-Roman").Encoding, lmrender::TextEncoding::Unicode);
+}
+
+TEST(TextEncoding, SymbolAndDingbatsBecomeUnicode) {
+    using lmrender::Reencode;
+    using lmrender::TextEncoding;
+    struct Case {
+        char32_t In;
+        TextEncoding Encoding;
+        char32_t Out;
+    } cases[] = {
+        {U'a', TextEncoding::Symbol, U'\u03B1'},   {U'b', TextEncoding::Symbol, U'\u03B2'},
+        {U'g', TextEncoding::Symbol, U'\u03B3'},   {U'W', TextEncoding::Symbol, U'\u03A9'},
+        {U'1', TextEncoding::Symbol, U'1'},        {0xB1, TextEncoding::Symbol, U'\u00B1'},
+        {0xA5, TextEncoding::Symbol, U'\u221E'},   {0xF2, TextEncoding::Symbol, U'\u222B'},
+        {0xF0, TextEncoding::Symbol, 0xF0},        {U'!', TextEncoding::Dingbats, U'\u2701'},
+        {U'H', TextEncoding::Dingbats, U'\u2605'}, {U'4', TextEncoding::Dingbats, U'\u2714'},
+        {0xAC, TextEncoding::Dingbats, U'\u2460'}, {0xD5, TextEncoding::Dingbats, U'\u2192'},
+        {0xFE, TextEncoding::Dingbats, U'\u27BE'}, {U'a', TextEncoding::Unicode, U'a'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Reencode(c.In, c.Encoding), c.Out) << std::hex << uint32_t(c.In);
+}
+
+TEST(TextEncoding, Utf8WhenValidElseLatin1) {
+    EXPECT_EQ(lmrender::LabelCodePoints("a\xCE\xB1"), (std::vector<char32_t>{U'a', U'\u03B1'}));
+    EXPECT_EQ(lmrender::LabelCodePoints(std::string("\xC4\xD6", 2)), (std::vector<char32_t>{0xC4, 0xD6}));
+    EXPECT_EQ(lmrender::LabelCodePoints("\xE4\xB8\xAD"), (std::vector<char32_t>{U'\u4E2D'}));
+    std::string utf8;
+    lmrender::AppendUtf8(utf8, U'\u4E2D');
+    lmrender::AppendUtf8(utf8, U'\U0001F600');
+    EXPECT_EQ(utf8, "\xE4\xB8\xAD\xF0\x9F\x98\x80");
 }
 
 }  // namespace

@@ -316,7 +316,24 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         progress.Report("sheet " + std::to_string(sheet) + ": " + std::to_string(done) + " of " + std::to_string(count) +
                         " primitives drawn");
     };
-    for (size_t i = 0; i < targets.size(); ++i) {
+    // Numbered PNG or SVG files are drawn in parallel; a failure is drawn
+    // again on this thread, where errno tells the system's reason.
+    if (targets.size() > 1) {
+        std::vector<std::string> paths;
+        for (auto& target : targets) paths.push_back(target->WritePath());
+        std::string error;
+        if (!lmrender::WriteSheetFiles(drawing, sheets, settings.Format, settings.Size, paths, error, describe)) {
+            size_t failed = 0;
+            while (failed + 1 < targets.size() && error.find(paths[failed]) == std::string::npos) ++failed;
+            std::swap(groups[0], groups[failed]);
+            std::swap(targets[0], targets[failed]);
+            groups.resize(1);
+            targets.resize(1);
+        } else {
+            groups.clear();
+        }
+    }
+    for (size_t i = 0; i < groups.size(); ++i) {
         std::string error;
         errno = 0;
         if (!RenderSheets(drawing, groups[i], settings, targets[i]->WritePath(), error, describe)) {

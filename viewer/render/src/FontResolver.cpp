@@ -2,11 +2,10 @@
 
 #include "lmrender/RenderStyle.h"
 
-#include <fontconfig/fontconfig.h>
-
-#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace lmrender {
 
@@ -19,9 +18,122 @@ std::string Lower(std::string s) {
 
 bool Contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
 
-// Strips a file extension and words for style, and turns separators into
-// spaces: "Times-BoldItalic" -> "Times", "arial.ttf" -> "arial".
-std::string BaseFamily(const std::string& name) {
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Words of a name that say weight, slant or width, longest first so that
+// "bolditalic" is taken whole.
+struct StyleWord {
+    const char* Word;
+    int Weight;  // 0: not a weight
+    PangoStyle Style;
+    PangoStretch Stretch;
+};
+const StyleWord kStyleWords[] = {
+    {"bolditalic", PANGO_WEIGHT_BOLD, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+    {"boldoblique", PANGO_WEIGHT_BOLD, PANGO_STYLE_OBLIQUE, PANGO_STRETCH_NORMAL},
+    {"mediumitalic", PANGO_WEIGHT_MEDIUM, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+    {"demioblique", PANGO_WEIGHT_SEMIBOLD, PANGO_STYLE_OBLIQUE, PANGO_STRETCH_NORMAL},
+    {"demiitalic", PANGO_WEIGHT_SEMIBOLD, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+    {"lightitalic", PANGO_WEIGHT_LIGHT, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+    {"bookoblique", PANGO_WEIGHT_BOOK, PANGO_STYLE_OBLIQUE, PANGO_STRETCH_NORMAL},
+    {"condensed", 0, PANGO_STYLE_NORMAL, PANGO_STRETCH_CONDENSED},
+    {"extrabold", PANGO_WEIGHT_ULTRABOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"semibold", PANGO_WEIGHT_SEMIBOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"demibold", PANGO_WEIGHT_SEMIBOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"oblique", 0, PANGO_STYLE_OBLIQUE, PANGO_STRETCH_NORMAL},
+    {"regular", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"italic", 0, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+    {"kursiv", 0, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+    {"medium", PANGO_WEIGHT_MEDIUM, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"narrow", 0, PANGO_STYLE_NORMAL, PANGO_STRETCH_CONDENSED},
+    {"black", PANGO_WEIGHT_HEAVY, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"heavy", PANGO_WEIGHT_HEAVY, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"light", PANGO_WEIGHT_LIGHT, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"roman", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"bold", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"book", PANGO_WEIGHT_BOOK, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+    {"demi", PANGO_WEIGHT_SEMIBOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+};
+
+// Family names of PostScript and office fonts (lower case, letters and
+// digits only) and what fontconfig knows them as: its metric aliases map
+// these to faces of the same widths (the URW base 35, Liberation, ...).
+struct KnownFamily {
+    const char* Key;
+    const char* Family;
+    const char* Generic;
+    TextEncoding Encoding;
+};
+const KnownFamily kKnownFamilies[] = {
+    {"times", "Times", "serif", TextEncoding::Unicode},
+    {"timesnewroman", "Times New Roman,Times", "serif", TextEncoding::Unicode},
+    {"tmsrmn", "Times", "serif", TextEncoding::Unicode},
+    {"helvetica", "Helvetica", "sans-serif", TextEncoding::Unicode},
+    {"helv", "Helvetica", "sans-serif", TextEncoding::Unicode},
+    {"arial", "Arial,Helvetica", "sans-serif", TextEncoding::Unicode},
+    {"helveticanarrow", "Helvetica Narrow", "sans-serif", TextEncoding::Unicode},
+    {"arialnarrow", "Arial Narrow,Helvetica Narrow", "sans-serif", TextEncoding::Unicode},
+    {"courier", "Courier", "monospace", TextEncoding::Unicode},
+    {"couriernew", "Courier New,Courier", "monospace", TextEncoding::Unicode},
+    {"palatino", "Palatino", "serif", TextEncoding::Unicode},
+    {"bookantiqua", "Palatino", "serif", TextEncoding::Unicode},
+    {"newcenturyschlbk", "New Century Schoolbook", "serif", TextEncoding::Unicode},
+    {"newcenturyschoolbook", "New Century Schoolbook", "serif", TextEncoding::Unicode},
+    {"centuryschoolbook", "New Century Schoolbook", "serif", TextEncoding::Unicode},
+    {"bookman", "Bookman", "serif", TextEncoding::Unicode},
+    {"itcbookman", "Bookman", "serif", TextEncoding::Unicode},
+    {"avantgarde", "AvantGarde", "sans-serif", TextEncoding::Unicode},
+    {"itcavantgardegothic", "AvantGarde", "sans-serif", TextEncoding::Unicode},
+    {"zapfchancery", "ZapfChancery", "serif", TextEncoding::Unicode},
+    {"itczapfchancery", "ZapfChancery", "serif", TextEncoding::Unicode},
+    {"symbol", "Symbol", "serif", TextEncoding::Symbol},
+    {"zapfdingbats", "ZapfDingbats", "sans-serif", TextEncoding::Dingbats},
+    {"itczapfdingbats", "ZapfDingbats", "sans-serif", TextEncoding::Dingbats},
+    {"dingbats", "ZapfDingbats", "sans-serif", TextEncoding::Dingbats},
+    {"serif", "serif", "serif", TextEncoding::Unicode},
+    {"sans", "sans-serif", "sans-serif", TextEncoding::Unicode},
+    {"sansserif", "sans-serif", "sans-serif", TextEncoding::Unicode},
+    {"monospace", "monospace", "monospace", TextEncoding::Unicode},
+    {"mono", "monospace", "monospace", TextEncoding::Unicode},
+};
+
+const KnownFamily* FindKnown(const std::string& key) {
+    for (const KnownFamily& k : kKnownFamilies)
+        if (key == k.Key) return &k;
+    return nullptr;
+}
+
+const StyleWord* TrailingStyleWord(const std::string& lowerKey) {
+    for (const StyleWord& w : kStyleWords)
+        if (lowerKey.size() > std::strlen(w.Word) && EndsWith(lowerKey, w.Word)) return &w;
+    return nullptr;
+}
+
+void Apply(const StyleWord& w, FontChoice& choice) {
+    if (w.Weight) choice.Weight = static_cast<PangoWeight>(w.Weight);
+    if (w.Style != PANGO_STYLE_NORMAL) choice.Style = w.Style;
+    if (w.Stretch != PANGO_STRETCH_NORMAL) choice.Stretch = w.Stretch;
+}
+
+// A generic family guessed from the words of a name.
+const char* GenericFor(const std::string& key) {
+    if (Contains(key, "courier") || Contains(key, "mono") || Contains(key, "typewriter") || Contains(key, "fixed") ||
+        Contains(key, "console"))
+        return "monospace";
+    if (Contains(key, "sans") || Contains(key, "gothic") || Contains(key, "grotesk")) return "sans-serif";
+    if (Contains(key, "times") || Contains(key, "serif") || Contains(key, "roman") || Contains(key, "georgia") ||
+        Contains(key, "garamond") || Contains(key, "bookman") || Contains(key, "century") ||
+        Contains(key, "palatino") || Contains(key, "schoolbook"))
+        return "serif";
+    return kFallbackFontFamily;
+}
+
+// "Times-BoldItalic" -> "Times", "DejaVu_Sans-Bold.ttf" -> "DejaVu Sans",
+// "Hershey:Simplex_Roman" -> "Hershey": the file extension, anything from a
+// colon on and trailing style words go, separators become spaces.
+std::string CleanFamily(const std::string& name) {
     std::string s = name;
     size_t dot = s.rfind('.');
     if (dot != std::string::npos && s.size() - dot <= 4) s.erase(dot);
@@ -29,87 +141,98 @@ std::string BaseFamily(const std::string& name) {
     if (colon != std::string::npos) s.erase(colon);
     for (char& c : s)
         if (c == '_' || c == '-' || c == ',') c = ' ';
-    static const char* kStyleWords[] = {"bolditalic", "boldoblique", "bold", "italic", "oblique", "regular", "roman"};
-    std::string low = Lower(s);
-    for (const char* w : kStyleWords) {
-        size_t at = low.find(w);
-        // Only a trailing style word: "Roman" alone is a family ("Times Roman").
-        if (at != std::string::npos && at > 0 && at + std::char_traits<char>::length(w) == low.size()) {
-            s.erase(at);
-            low.erase(at);
-        }
+    for (;;) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        size_t space = s.rfind(' ');
+        if (space == std::string::npos) break;
+        std::string last = Lower(s.substr(space + 1));
+        bool style = false;
+        for (const StyleWord& w : kStyleWords) style = style || last == w.Word;
+        if (!style) break;
+        s.erase(space);
     }
-    while (!s.empty() && s.back() == ' ') s.pop_back();
     while (!s.empty() && s.front() == ' ') s.erase(0, 1);
     return s;
 }
 
 }  // namespace
 
-FontChoice ChooseFont(const std::string& name, bool (*familyInstalled)(const std::string&)) {
+FontChoice ChooseFont(const std::string& name) {
     FontChoice choice;
-    std::string low = Lower(name);
-    if (Contains(low, "bold") || Contains(low, "black") || Contains(low, "heavy")) choice.Weight = CAIRO_FONT_WEIGHT_BOLD;
-    if (Contains(low, "italic")) choice.Slant = CAIRO_FONT_SLANT_ITALIC;
-    else if (Contains(low, "oblique")) choice.Slant = CAIRO_FONT_SLANT_OBLIQUE;
-    std::string family = BaseFamily(name);
-    if (!family.empty() && familyInstalled && familyInstalled(family)) {
-        choice.Family = family;
+    std::string key;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if ((c == '.' && name.size() - i <= 4) || c == ':') break;  // extension, Hershey variant
+        if (std::isalnum(static_cast<unsigned char>(c))) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    // Style words come off the end one by one until a known family is left.
+    const KnownFamily* known = FindKnown(key);
+    while (!known) {
+        const StyleWord* w = TrailingStyleWord(key);
+        if (!w) break;
+        Apply(*w, choice);
+        key.erase(key.size() - std::strlen(w->Word));
+        known = FindKnown(key);
+    }
+    if (known) {
+        choice.Families = std::string(known->Family) + "," + known->Generic;
+        choice.Encoding = known->Encoding;
         return choice;
     }
-    std::string f = Lower(family);
-    if (Contains(f, "courier") || Contains(f, "mono") || Contains(f, "typewriter") || Contains(f, "fixed"))
-        choice.Family = "monospace";
-    else if (Contains(f, "times") || Contains(f, "serif") || Contains(f, "roman") || Contains(f, "georgia") ||
-             Contains(f, "garamond") || Contains(f, "bookman") || Contains(f, "century") || Contains(f, "palatino"))
-        choice.Family = Contains(f, "sans") ? "sans-serif" : "serif";
-    else
-        choice.Family = kFallbackFontFamily;
+    // Style words inside an unknown name ("Arial Bold Italic MT") still count.
+    std::string low = Lower(name);
+    if (choice.Weight == PANGO_WEIGHT_NORMAL && (Contains(low, "bold") || Contains(low, "black") || Contains(low, "heavy")))
+        choice.Weight = PANGO_WEIGHT_BOLD;
+    if (choice.Style == PANGO_STYLE_NORMAL) {
+        if (Contains(low, "italic")) choice.Style = PANGO_STYLE_ITALIC;
+        else if (Contains(low, "oblique")) choice.Style = PANGO_STYLE_OBLIQUE;
+    }
+    std::string family = CleanFamily(name);
+    const char* generic = GenericFor(Lower(family));
+    choice.Families = family.empty() ? std::string(generic) : family + "," + generic;
     return choice;
 }
 
-bool FamilyInstalled(const std::string& family) {
-    if (family.empty()) return false;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    bool found = false;
-    if (match) {
-        FcChar8* got = nullptr;
-        for (int i = 0; !found && FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
-            found = got && Lower(reinterpret_cast<const char*>(got)) == Lower(family);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return found;
+FontResolver::FontResolver() {
+    Map = pango_cairo_font_map_new();
+    Ctx = pango_font_map_create_context(Map);
+    cairo_font_options_t* options = cairo_font_options_create();
+    // Advances and capital heights must not snap to whole pixels: the label
+    // layout uses them as measurements, at a size other than the drawn one.
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(Ctx, options);
+    cairo_font_options_destroy(options);
 }
 
 FontResolver::~FontResolver() {
     for (auto& f : Faces)
-        if (f.second.FontFace) cairo_font_face_destroy(f.second.FontFace);
+        if (f.second.Description) pango_font_description_free(f.second.Description);
+    g_object_unref(Ctx);
+    g_object_unref(Map);
 }
 
 const FontResolver::Face& FontResolver::Get(const std::string& name) {
     auto it = Faces.find(name);
     if (it != Faces.end()) return it->second;
-    FontChoice choice = ChooseFont(name, FamilyInstalled);
+    FontChoice choice = ChooseFont(name);
     Face face;
-    face.FontFace = cairo_toy_font_face_create(choice.Family.c_str(), choice.Slant, choice.Weight);
-    // Measure "H" on a scratch surface: the label height is a capital's height.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    cairo_set_font_face(cr, face.FontFace);
-    cairo_set_font_size(cr, 1000.0);
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr, "H", &ext);
-    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS && -ext.y_bearing > 100.0 && std::isfinite(ext.y_bearing))
-        face.CapHeight = -ext.y_bearing / 1000.0;
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
+    face.Encoding = choice.Encoding;
+    face.Description = pango_font_description_new();
+    pango_font_description_set_family(face.Description, choice.Families.c_str());
+    pango_font_description_set_weight(face.Description, choice.Weight);
+    pango_font_description_set_style(face.Description, choice.Style);
+    pango_font_description_set_stretch(face.Description, choice.Stretch);
+    pango_font_description_set_absolute_size(face.Description, kReferenceFontSize * PANGO_SCALE);
+    // The label height is a capital's height: measure the ink of "H".
+    PangoLayout* layout = pango_layout_new(Ctx);
+    pango_layout_set_font_description(layout, face.Description);
+    pango_layout_set_text(layout, "H", 1);
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    double cap = (pango_layout_get_baseline(layout) - ink.y) / double(PANGO_SCALE) / kReferenceFontSize;
+    if (std::isfinite(cap) && cap > 0.1 && cap < 2.0) face.CapHeight = cap;
+    g_object_unref(layout);
     return Faces.emplace(name, face).first->second;
 }
 

@@ -1,10 +1,15 @@
 #pragma once
-// Turns a label's font name into a cairo toy font face: the family itself
-// when fontconfig has it, otherwise a generic family guessed from the name
-// (serif, monospace, sans-serif), with weight and slant taken from words in
-// the name ("Bold", "Italic", "Oblique").
+// Turns a label's font name into a pango font description. PostScript and
+// common family names become the families fontconfig maps to metric-
+// compatible faces ("Times-Roman" to Times, which the URW faces answer);
+// other names keep their family, with a generic family guessed from the name
+// (serif, monospace, sans-serif) behind it. Weight, slant and width come from
+// words of the name ("Bold", "Italic", "Oblique", "Demi", "Narrow").
+// Characters the face lacks fall back to any installed face that has them.
 
-#include <cairo.h>
+#include "TextEncoding.h"
+
+#include <pango/pangocairo.h>
 
 #include <map>
 #include <string>
@@ -12,32 +17,39 @@
 namespace lmrender {
 
 struct FontChoice {
-    std::string Family;
-    cairo_font_slant_t Slant = CAIRO_FONT_SLANT_NORMAL;
-    cairo_font_weight_t Weight = CAIRO_FONT_WEIGHT_NORMAL;
+    std::string Families;  // comma-separated, the first installed one wins
+    PangoWeight Weight = PANGO_WEIGHT_NORMAL;
+    PangoStyle Style = PANGO_STYLE_NORMAL;
+    PangoStretch Stretch = PANGO_STRETCH_NORMAL;
+    TextEncoding Encoding = TextEncoding::Unicode;
 };
 
-// Pure: the choice for a name, given whether fontconfig knows a family.
-FontChoice ChooseFont(const std::string& name, bool (*familyInstalled)(const std::string&));
+// Pure: the choice for a font name.
+FontChoice ChooseFont(const std::string& name);
 
-// True when fontconfig matches `family` to a font of that very family.
-bool FamilyInstalled(const std::string& family);
+// Labels are laid out at this size (device units) and scaled to theirs.
+constexpr double kReferenceFontSize = 256.0;
 
-// Caches one face per font name for the life of a rendering.
+// One face per font name for the life of a rendering, with a pango context
+// of its own (pango contexts and font maps belong to one thread).
 class FontResolver {
 public:
-    FontResolver() = default;
+    FontResolver();
     FontResolver(const FontResolver&) = delete;
     FontResolver& operator=(const FontResolver&) = delete;
     ~FontResolver();
 
     struct Face {
-        cairo_font_face_t* FontFace = nullptr;
-        double CapHeight = 0.7;  // height of "H" at size 1
+        PangoFontDescription* Description = nullptr;  // at kReferenceFontSize
+        double CapHeight = 0.7;                        // height of "H" at size 1
+        TextEncoding Encoding = TextEncoding::Unicode;
     };
     const Face& Get(const std::string& name);
+    PangoContext* Context() const { return Ctx; }
 
 private:
+    PangoFontMap* Map = nullptr;
+    PangoContext* Ctx = nullptr;
     std::map<std::string, Face> Faces;
 };
 

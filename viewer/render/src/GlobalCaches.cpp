@@ -1,13 +1,30 @@
 #include "lmrender/GlobalCaches.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 
 namespace lmrender {
 
 void ReleaseGlobalCaches() {
-    cairo_debug_reset_static_data();
-    FcFini();
+    // The thread's default font map, if something asked for one. cairo's and
+    // fontconfig's own caches stay: pango starts fontconfig on a thread of
+    // its own, and tearing them down (cairo_debug_reset_static_data, FcFini)
+    // races with it. Leak checkers are told about them below.
+    pango_cairo_font_map_set_default(nullptr);
 }
 
 }  // namespace lmrender
+
+// What fontconfig, pango, glib and harfbuzz keep for the life of the process
+// (caches, type registrations, the thread pool): LeakSanitizer reads these
+// suppressions from any program this file is linked into.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libcairo.so\n"
+           "leak:libfreetype.so\n";
+}

@@ -3,65 +3,20 @@
 #include "ArcGeometry.h"
 #include "StrokeStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lmrender {
 
 namespace {
 
-// A label longer than this is cut: nobody reads it, and it bounds the work.
-constexpr size_t kMaxCharacters = 4096;
 // Below this device height a label is not drawn.
 constexpr double kMinDeviceHeight = 0.25;
 constexpr double kPi = 3.141592653589793;
 
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid.
-size_t Utf8Length(const std::string& s, size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4;
-    else return 0;
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
-}
-
-bool ValidUtf8(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-        size_t n = Utf8Length(s, i);
-        if (!n) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
 
-std::vector<std::string> LabelCharacters(const std::string& text) {
-    std::vector<std::string> out;
-    if (ValidUtf8(text)) {
-        for (size_t i = 0; i < text.size() && out.size() < kMaxCharacters;) {
-            size_t n = Utf8Length(text, i);
-            out.push_back(text.substr(i, n));
-            i += n;
-        }
-    } else {
-        for (size_t i = 0; i < text.size() && out.size() < kMaxCharacters; ++i) {
-            unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c < 0x80) {
-                out.push_back(std::string(1, static_cast<char>(c)));
-            } else {
-                char two[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-                out.push_back(std::string(two, 2));
-            }
-        }
-    }
-    return out;
-}
+size_t LabelLength(const std::string& text) { return std::min(text.size(), kMaxLabelBytes); }
 
 void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, const dg::Color& colour,
                const PageLayout& page, FontResolver& fonts) {
@@ -69,14 +24,76 @@ void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, 
     double height = labelHeight * page.Scale;
     if (!(height >= kMinDeviceHeight) || !std::isfinite(height) || height > 4.0 * page.LongSide()) return;
     double expansion = label.Expansion > 0 && std::isfinite(label.Expansion) ? label.Expansion : 1.0;
-    double cell = height / expansion;
-    if (!std::isfinite(cell) || cell > 4.0 * page.LongSide()) return;
+    // The expansion factor widens glyphs; an absurd one is left out.
+    double factor = 1.0 / expansion;
+    if (factor > 100.0 || factor < 0.01) factor = 1.0;
     double angle = std::isfinite(label.Angle) ? label.Angle : 0.0;
     double skew = std::isfinite(label.Skew) && std::fabs(label.Skew) < 89.0 ? label.Skew : 0.0;
 
     const FontResolver::Face& face = fonts.Get(label.Font.str());
-    std::vector<std::string> chars = LabelCharacters(label.Text);
+    std::vector<char32_t> chars = LabelCodePoints(label.Text);
+    std::string text;
+    bool ink = false;
+    for (char32_t c : chars) {
+        c = Reencode(c, face.Encoding);
+        // Control characters keep their cell but draw nothing.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = ' ';
+        ink = ink || c != ' ';
+        AppendUtf8(text, c);
+    }
+    if (!ink) return;
 
+    PangoLayout* layout = pango_layout_new(fonts.Context());
+    pango_layout_set_font_description(layout, face.Description);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    PangoLayoutLine* line = pango_layout_get_line(layout, 0);
+    if (!line) {
+        g_object_unref(layout);
+        return;
+    }
+    // Layout units: kReferenceFontSize is the font size; the label is drawn
+    // scaled by `size` / kReferenceFontSize, widened by the expansion.
+    double size = height / face.CapHeight;
+    double scale = size / kReferenceFontSize;
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    double natural = logical.width / double(PANGO_SCALE);
+    // The model's width in layout units: characters x height / expansion,
+    // unwidened and unscaled.
+    double target = static_cast<double>(LabelLength(label.Text)) * kReferenceFontSize * face.CapHeight;
+    int clusters = 0;
+    for (GSList* r = line->runs; r; r = r->next) {
+        PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;
+        for (int i = 0; i < glyphs->num_glyphs; ++i) clusters += glyphs->glyphs[i].attr.is_cluster_start ? 1 : 0;
+    }
+    // Glyphs are widened by the expansion factor. A factor below one
+    // narrows them only as far as the model's width needs: restricted text
+    // gets the factor that fills its box, and narrowing glyphs the width has
+    // room for would only spread them apart.
+    double widen = factor;
+    if (widen < 1.0 && natural > 0.0) widen = std::max(widen, std::min(1.0, target * factor / natural));
+    // Measured in widened units from here on.
+    target *= factor / widen;
+    double start = 0.0;
+    if (clusters > 1) {
+        // The difference goes evenly between the clusters: the first starts
+        // at the position, the last ends at the model's width.
+        double gap = (target - natural) / (clusters - 1);
+        PangoGlyphInfo* last = nullptr;
+        int seen = 0;
+        for (GSList* r = line->runs; r; r = r->next) {
+            PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                PangoGlyphInfo& g = glyphs->glyphs[i];
+                if (g.attr.is_cluster_start && seen++ > 0 && last)
+                    last->geometry.width += static_cast<int>(std::lround(gap * PANGO_SCALE));
+                last = &g;
+            }
+        }
+    } else {
+        start = (target - natural) / 2.0;  // one character: centred in its cell
+    }
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_translate(cr, page.X(label.Position.x), page.Y(label.Position.y));
@@ -86,24 +103,20 @@ void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, 
     cairo_matrix_t shear;
     cairo_matrix_init(&shear, 1.0, 0.0, -std::tan(skew * kPi / 180.0), 1.0, 0.0, 0.0);
     cairo_transform(cr, &shear);
-    // Glyphs as wide as their cells ask: a narrow expansion squeezes them.
-    double squeeze = 1.0 / expansion;
-    if (squeeze > 100.0 || squeeze < 0.01) squeeze = 1.0;
-    cairo_scale(cr, squeeze, 1.0);
-    cairo_set_font_face(cr, face.FontFace);
-    cairo_set_font_size(cr, height / face.CapHeight);
+    cairo_scale(cr, scale * widen, scale);
     SetColour(cr, SafeColour(colour));
-    for (size_t i = 0; i < chars.size(); ++i) {
-        unsigned char first = static_cast<unsigned char>(chars[i][0]);
-        if (first < 0x20 || first == 0x7F || chars[i] == " ") continue;
-        cairo_text_extents_t ext;
-        cairo_text_extents(cr, chars[i].c_str(), &ext);
-        double centre = (static_cast<double>(i) + 0.5) * cell / squeeze;
-        cairo_move_to(cr, centre - ext.x_advance / 2.0, 0.0);
-        cairo_show_text(cr, chars[i].c_str());
+    // Run by run, each from where the last ended with the widths changed
+    // above (the line's own measurements do not know of them).
+    double x = start;
+    for (GSList* r = line->runs; r; r = r->next) {
+        PangoGlyphItem* run = static_cast<PangoGlyphItem*>(r->data);
+        cairo_move_to(cr, x, 0.0);
+        pango_cairo_show_glyph_item(cr, text.c_str(), run);
+        x += pango_glyph_string_get_width(run->glyphs) / double(PANGO_SCALE);
     }
     cairo_restore(cr);
     cairo_new_path(cr);
+    g_object_unref(layout);
 }
 
 }  // namespace lmrender

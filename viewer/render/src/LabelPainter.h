@@ -1,7 +1,10 @@
 #pragma once
-// Labels: each character sits in a cell of width height / expansion along
-// the baseline (the width the model gives a label), turned by the angle and
-// slanted by the skew; the glyph's capital height is the label height.
+// Labels: set with pango (shaping, fallback for characters the face lacks)
+// in glyphs of their natural proportions, widened by the expansion factor;
+// the label height is the face's capital height. The model gives a label
+// the width characters x height / inverse expansion, and the readers align
+// labels on it: the face's advances are spread evenly so that the label
+// spans that width. Turned by the angle and slanted by the skew.
 
 #include "FontResolver.h"
 #include "lm2d/Primitives.h"
@@ -9,14 +12,16 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace lmrender {
 
-// The characters of a label as UTF-8 strings, one per cell. The bytes are
-// taken as UTF-8 when they are valid UTF-8, otherwise as Latin-1.
-std::vector<std::string> LabelCharacters(const std::string& text);
+// Number of characters of a label in the model's width: its bytes, as the
+// readers count them when they align labels (a UTF-8 character of three
+// bytes takes three cells).
+constexpr size_t kMaxLabelBytes = 4 * kMaxLabelCharacters;
+size_t LabelLength(const std::string& text);
 
 // Font labels (TrueType) record their height in screen millimetres of the
 // viewer, 3.78 pixels each: the drawing-unit height is this many times larger.

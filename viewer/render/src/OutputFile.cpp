@@ -3,10 +3,15 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace lmrender {
 
@@ -69,12 +74,12 @@ PageLayout LayoutSheet(const lm2d::DrawingSheetData& sheet, OutputFormat format,
     return LayoutPage(SheetExtent(sheet), sheet.Unit, r);
 }
 
-bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned index, OutputFormat format, const SizeRequest& request,
-                    const std::string& path, std::string& error, const PrimitiveProgress& progress) {
-    const lm2d::DrawingSheetData* sheet = SheetAt(drawing, index, error);
-    if (!sheet) return false;
-    if (format == OutputFormat::Pdf) return WritePdfFile(drawing, {index}, request, path, error);
-    PageLayout page = LayoutSheet(*sheet, format, request);
+namespace {
+
+bool WriteOneSheet(const lm2d::DrawingData& drawing, const lm2d::DrawingSheetData& sheet, OutputFormat format,
+                   const SizeRequest& request, const std::string& path, std::string& error,
+                   const PrimitiveProgress& progress) {
+    PageLayout page = LayoutSheet(sheet, format, request);
     if (!PageFits(page, format, error)) return false;
     cairo_surface_t* surface;
     if (format == OutputFormat::Png)
@@ -84,7 +89,7 @@ bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned index, OutputForm
     else
         surface = cairo_svg_surface_create(path.c_str(), page.Width, page.Height);
     cairo_t* cr = cairo_create(surface);
-    DrawSheet(cr, drawing, *sheet, page, format != OutputFormat::Png, progress);
+    DrawSheet(cr, drawing, sheet, page, format != OutputFormat::Png, progress);
     bool ok = Check(cairo_status(cr), path, error);
     cairo_destroy(cr);
     if (ok && format == OutputFormat::Png) ok = Check(cairo_surface_write_to_png(surface, path.c_str()), path, error);
@@ -92,6 +97,81 @@ bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned index, OutputForm
     if (ok) ok = Check(cairo_surface_status(surface), path, error);
     cairo_surface_destroy(surface);
     return ok;
+}
+
+}  // namespace
+
+bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned index, OutputFormat format, const SizeRequest& request,
+                    const std::string& path, std::string& error, const PrimitiveProgress& progress) {
+    const lm2d::DrawingSheetData* sheet = SheetAt(drawing, index, error);
+    if (!sheet) return false;
+    if (format == OutputFormat::Pdf) return WritePdfFile(drawing, {index}, request, path, error);
+    return WriteOneSheet(drawing, *sheet, format, request, path, error, progress);
+}
+
+unsigned AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}
+
+bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, OutputFormat format,
+                     const SizeRequest& request, const std::vector<std::string>& paths, std::string& error,
+                     const std::function<void(unsigned sheet, size_t done, size_t total)>& progress,
+                     unsigned workers) {
+    if (paths.size() != sheets.size()) {
+        error = "one path is needed for each sheet";
+        return false;
+    }
+    if (format == OutputFormat::Pdf) {
+        error = "a PDF holds all its sheets: write it with WritePdfFile";
+        return false;
+    }
+    // Looking a sheet up is not safe from several threads (the drawing
+    // tracks the sheet in use): all are looked up here, before any worker.
+    std::vector<const lm2d::DrawingSheetData*> chosen;
+    for (unsigned index : sheets) {
+        chosen.push_back(SheetAt(drawing, index, error));
+        if (!chosen.back()) return false;
+    }
+    unsigned n = AvailableProcessors();
+    if (workers) n = std::min(n, workers);
+    n = static_cast<unsigned>(std::min<size_t>(n, sheets.size()));
+    std::vector<std::string> errors(sheets.size());
+    std::vector<char> failed(sheets.size(), 0);
+    std::atomic<size_t> next(0);
+    std::atomic<bool> stop(false);
+    std::mutex reporting;
+    auto work = [&]() {
+        for (size_t i; !stop && (i = next++) < sheets.size();) {
+            unsigned sheet = sheets[i];
+            PrimitiveProgress perSheet;
+            if (progress)
+                perSheet = [&, sheet](size_t done, size_t total) {
+                    std::lock_guard<std::mutex> lock(reporting);
+                    progress(sheet, done, total);
+                };
+            if (!WriteOneSheet(drawing, *chosen[i], format, request, paths[i], errors[i], perSheet)) {
+                failed[i] = 1;
+                stop = true;
+            }
+        }
+    };
+    if (n <= 1) {
+        work();
+    } else {
+        std::vector<std::thread> threads;
+        for (unsigned k = 0; k < n; ++k) threads.emplace_back(work);
+        for (std::thread& t : threads) t.join();
+    }
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (failed[i]) {
+            error = errors[i];
+            return false;
+        }
+    return true;
 }
 
 bool WritePdfFile(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, const SizeRequest& request,

@@ -22,7 +22,7 @@ void ExtendLabel(dg::DBox2D& box, const lm2d::LabelRecord& l, double height) {
     box.Extend(l.Position);
     double h = height, e = l.Expansion > 0 && std::isfinite(l.Expansion) ? l.Expansion : 1.0;
     if (!(h > 0) || !std::isfinite(h)) return;
-    double w = h / e * static_cast<double>(LabelCharacters(l.Text).size());
+    double w = h / e * static_cast<double>(LabelLength(l.Text));
     double a = std::isfinite(l.Angle) ? l.Angle : 0.0, c = std::cos(a), s = std::sin(a);
     const double corners[][2] = {{0, -0.3 * h}, {w, -0.3 * h}, {0, 1.2 * h}, {w, 1.2 * h}};
     for (const auto& k : corners) {

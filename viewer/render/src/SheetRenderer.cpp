@@ -7,20 +7,42 @@
 #include "LabelPainter.h"
 #include "SheetAccess.h"
 #include "StrokeStyle.h"
+#include "ThinLines.h"
 #include "lmrender/RenderStyle.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace lmrender {
 
 namespace {
 
+constexpr int kLinePen = 0;
 constexpr int kEdgePen = 1;
 constexpr int kFillPen = 2;
-constexpr int kAbsoluteWidth = 3;
+constexpr int kTextPen = 3;
+constexpr int kMarkerPen = 4;
+constexpr int kSolidFill = 0;
+constexpr int kHollowFill = 1;
+constexpr int kScaledWidth = 1;
 // Progress is reported after about this many primitives and points.
 constexpr uint64_t kProgressStep = 1 << 18;
+
+// Whether device space is the target's pixels, all of them: no clip, no
+// device offset or scale.
+bool Unclipped(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    double sx = 1, sy = 1, ox = 0, oy = 0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (sx != 1 || sy != 1 || ox != 0 || oy != 0) return false;
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return x1 <= 0 && y1 <= 0 && x2 >= cairo_image_surface_get_width(target) &&
+           y2 >= cairo_image_surface_get_height(target);
+}
 
 // A closed (or closable) area: the shape of a polygon, circle or closed arc.
 struct Area {
@@ -37,6 +59,9 @@ public:
             bool vector)
         : Cr(cr), Drawing(drawing), Sheet(sheet), Page(page), Strokes(drawing.LineStyles, page, vector), Vector(vector) {
         HatchSpacing = std::max(kMinHatchSpacing, page.LongSide() * kHatchSpacingFraction);
+        // Thin lines go straight into the pixels of an image surface (the
+        // caller's transformation is the identity: DrawSheet makes it so).
+        if (!vector && Unclipped(cr)) Thin = ThinLineRaster::For(cairo_get_target(cr));
     }
 
     void Paint(const PrimitiveProgress& progress) {
@@ -83,7 +108,14 @@ private:
         const double minStep = Vector ? kMinVectorStep : kMinRasterStep;
         bool open = false, skipped = false;
         double px = 0, py = 0, sx = 0, sy = 0, length = 0;
+        const bool thin = Pending == Batch::Thin;
         auto lineTo = [&](double x, double y) {
+            if (thin) {
+                Thin->Segment(px, py, x, y);
+                px = x;
+                py = y;
+                return;
+            }
             if (Pending == Batch::Stroke && PendingSegments >= kMaxBatchSegments) {
                 StrokeStyle same = PendingStroke;
                 Flush();
@@ -106,7 +138,8 @@ private:
             }
             double x = Page.X(pts[i].x), y = Page.Y(pts[i].y);
             if (!open) {
-                cairo_move_to(Cr, x, y);
+                if (thin) Thin->StartPath();
+                else cairo_move_to(Cr, x, y);
                 open = true;
                 skipped = false;
                 length = 0;
@@ -162,10 +195,16 @@ private:
     }
 
     // --- strokes ---
+    // Lines take the line pen with the line type and width, whatever pen
+    // was current when they were recorded: the readers leave it as the last
+    // area or label set it. Two pens are deliberate: a line recorded with
+    // the edge pen is the visible edge of an area (edge type and width), and
+    // one recorded with the marker pen is part of a marker, drawn solid in
+    // the marker colour.
     StrokeStyle LineStroke(const lm2d::DrawState& s) const {
-        int pen = s.CurrentPen >= 0 && s.CurrentPen < lm2d::PenList::kPens ? s.CurrentPen : 0;
-        if (pen == kEdgePen) return Strokes.Make(s.Pens[pen], s.EdgeWidthUnit, s.EdgeType);
-        return Strokes.Make(s.Pens[pen], s.LineWidthUnit, s.LineType);
+        if (s.CurrentPen == kMarkerPen) return Strokes.Make(s.Pens[kMarkerPen], kScaledWidth, -1);
+        if (s.CurrentPen == kEdgePen) return EdgeStroke(s);
+        return Strokes.Make(s.Pens[kLinePen], s.LineWidthUnit, s.LineType);
     }
     const StrokeStyle& LineStrokeOf(const lm2d::Primitive& p, const lm2d::DrawState& s) {
         if (p.State != CachedState) {
@@ -180,9 +219,18 @@ private:
 
     // Starts (or continues) a batch of line paths drawn with `stroke`.
     // Consecutive opaque strokes of one style share a path: with full
-    // opacity, drawing them together looks the same as one by one.
-    bool BeginStroke(const StrokeStyle& stroke) {
+    // opacity, drawing them together looks the same as one by one. Straight
+    // thin lines on a raster page are drawn by ThinLineRaster.
+    bool BeginStroke(const StrokeStyle& stroke, bool straight = false) {
         if (!stroke.Visible) return false;
+        if (straight && Thin && stroke.Width <= kMaxThinLineWidth) {
+            if (Pending == Batch::Thin && stroke == PendingStroke) return true;
+            Flush();
+            Pending = Batch::Thin;
+            PendingStroke = stroke;
+            Thin->Begin(stroke.Colour, stroke.Width, stroke.Dashes);
+            return true;
+        }
         if (Pending == Batch::Stroke && stroke.Opaque() && stroke == PendingStroke && PendingSegments < kMaxBatchSegments)
             return true;
         Flush();
@@ -198,7 +246,9 @@ private:
     }
 
     void Flush() {
-        if (Pending == Batch::Stroke) {
+        if (Pending == Batch::Thin) {
+            Thin->Finish();
+        } else if (Pending == Batch::Stroke) {
             ApplyStroke(Cr, PendingStroke, PendingDashOffset);
             cairo_stroke(Cr);
         } else if (Pending == Batch::Fill) {
@@ -217,14 +267,14 @@ private:
         switch (p.Kind) {
             case lm2d::PrimitiveKind::Polyline: {
                 PointSpan span = PointsOf(Sheet, p);
-                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s))) return;
+                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s), true)) return;
                 AppendPolyline(span.Data, span.Count);
                 EndStroke();
                 return;
             }
             case lm2d::PrimitiveKind::DisjointPolyline: {
                 PointSpan span = PointsOf(Sheet, p);
-                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s))) return;
+                if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s), true)) return;
                 for (size_t i = 0; i + 1 < span.Count; i += 2) AppendPolyline(span.Data + i, 2);
                 EndStroke();
                 return;
@@ -256,7 +306,7 @@ private:
                 if (auto* l = ItemOf(Sheet.GetLabels(), p)) {
                     Flush();
                     // Labels always take the text pen, whatever pen is current.
-                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Pens[3].Colour, Page, Fonts);
+                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Pens[kTextPen].Colour, Page, Fonts);
                 }
                 return;
             case lm2d::PrimitiveKind::Bitmap:
@@ -291,7 +341,7 @@ private:
     void DrawCircularArc(const dg::DCircularArc2D& arc, const lm2d::Primitive& p, const lm2d::DrawState& s) {
         if (arc.Degenerate) {
             // Collinear points: the arc is the way through them.
-            if (!BeginStroke(LineStrokeOf(p, s))) return;
+            if (!BeginStroke(LineStrokeOf(p, s), true)) return;
             const dg::DPoint2D pts[] = {arc.Start, arc.Middle, arc.End};
             AppendPolyline(pts, 3);
             EndStroke();
@@ -312,18 +362,20 @@ private:
     }
 
     void DrawEllipticalArc(const dg::DEllipticalArc2D& arc, const lm2d::Primitive& p, const lm2d::DrawState& s) {
-        if (p.Filled) {
+        bool closed = p.Style == lm2d::ARC_CHORD || p.Style == lm2d::ARC_PIE;
+        // A whole turn recorded open under a hollow interior is an ellipse
+        // (the readers record hollow ellipses so): an area like the others.
+        bool hollowEllipse = !closed && s.FillStyle == kHollowFill && CcwSweep(arc.StartAngle, arc.EndAngle) >= kTwoPi;
+        if (p.Filled || closed || hollowEllipse) {
             Area a;
             a.EllipticalArc = &arc;
             a.Style = p.Style == lm2d::ARC_CHORD ? lm2d::ARC_CHORD : lm2d::ARC_PIE;
             DrawArea(a, s);
             return;
         }
-        // Not filled: the line of the arc, closed as its style says (an
-        // unknown style leaves it open).
+        // Open: the line of the arc.
         if (!BeginStroke(LineStrokeOf(p, s))) return;
-        int style = p.Style == lm2d::ARC_CHORD || p.Style == lm2d::ARC_PIE ? int(p.Style) : int(lm2d::ARC_OPEN);
-        AppendArea(Area{{}, nullptr, nullptr, &arc, style});
+        AppendArea(Area{{}, nullptr, nullptr, &arc, lm2d::ARC_OPEN});
         ++PendingSegments;
         EndStroke();
     }
@@ -380,15 +432,20 @@ private:
         return true;
     }
 
+    // Areas take the fill pen with the fill style for their interior and,
+    // when edges are visible, the edge pen with the edge type and width for
+    // their boundary. An area recorded with the marker pen is a marker: solid
+    // in the marker colour, no edge.
     void DrawArea(const Area& a, const lm2d::DrawState& s) {
-        int fill = s.FillStyle;
+        bool marker = s.CurrentPen == kMarkerPen;
+        int fill = marker ? kSolidFill : s.FillStyle;
         StrokeStyle edge;
-        bool edged = s.EdgeVisible && (edge = EdgeStroke(s)).Visible;
-        dg::Color fillColour = SafeColour(s.Pens[kFillPen].Colour);
+        bool edged = !marker && s.EdgeVisible && (edge = EdgeStroke(s)).Visible;
+        dg::Color fillColour = SafeColour(s.Pens[marker ? kMarkerPen : kFillPen].Colour);
 
         // Solid, opaque, edgeless triangles and quadrilaterals (what polygon
         // sets are cut into) share one fill: no seams between neighbours.
-        if (fill == 0 && !edged && fillColour.Alpha >= 1.0f && a.Points.Count >= 3 && a.Points.Count <= 4) {
+        if (fill == kSolidFill && !edged && fillColour.Alpha >= 1.0f && a.Points.Count >= 3 && a.Points.Count <= 4) {
             if (!(Pending == Batch::Fill && PendingFill == fillColour && PendingSegments < kMaxBatchSegments)) {
                 Flush();
                 Pending = Batch::Fill;
@@ -402,16 +459,18 @@ private:
         Flush();
         AppendArea(a);
         cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_EVEN_ODD);
-        if (fill == 0) {
+        if (fill == kSolidFill) {
             SetColour(Cr, fillColour);
             cairo_fill_preserve(Cr);
-        } else if (IsHatch(fill)) {
-            HatchCurrentPath(Cr, fill, Strokes.Hairline(fillColour), HatchSpacing);
-        } else if (!edged) {
-            // Hollow: the boundary in the fill colour.
+        } else if (fill == kHollowFill) {
+            // Hollow: the boundary in the fill colour (a visible edge is
+            // drawn over it).
             ApplyStroke(Cr, Strokes.Hairline(fillColour));
             cairo_stroke_preserve(Cr);
+        } else if (IsHatch(fill)) {
+            HatchCurrentPath(Cr, fill, Strokes.Hairline(fillColour), HatchSpacing);
         }
+        // Any other code is an empty interior: nothing but the edge.
         if (edged) {
             ApplyStroke(Cr, edge);
             cairo_stroke_preserve(Cr);
@@ -442,7 +501,7 @@ private:
         cairo_surface_destroy(image);
     }
 
-    enum class Batch { None, Stroke, Fill };
+    enum class Batch { None, Stroke, Fill, Thin };
 
     cairo_t* Cr;
     const lm2d::DrawingData& Drawing;
@@ -450,6 +509,7 @@ private:
     const PageLayout& Page;
     StrokeMaker Strokes;
     FontResolver Fonts;
+    std::unique_ptr<ThinLineRaster> Thin;
     double HatchSpacing = 8.0;
     Batch Pending = Batch::None;
     StrokeStyle PendingStroke;

@@ -59,9 +59,16 @@ StrokeStyle StrokeMaker::Make(const lm2d::Pen& pen, int unit, int styleIndex) co
     // The values are fractions of one pattern length; values adding up to
     // more than one are shrunk to fit it.
     double unitLength = length / std::max(sum, 1.0);
-    for (double v : values) {
-        s.Dashes.push_back(v * unitLength);
-        if (v == 0.0) s.RoundCaps = true;
+    // An odd count repeats with dashes and gaps swapped: spell that out, so
+    // that even places are dashes.
+    if (values.size() % 2) values.insert(values.end(), values.begin(), values.end());
+    for (double v : values) s.Dashes.push_back(v * unitLength);
+    // A zero-length dash is a dot: one line width long, taken from the gap
+    // after it (cairo draws nothing for a dash of no length).
+    for (size_t i = 0; i + 1 < s.Dashes.size(); i += 2) {
+        if (s.Dashes[i] > 0.0) continue;
+        s.Dashes[i] = s.Width;
+        s.Dashes[i + 1] = std::max(0.0, s.Dashes[i + 1] - s.Width);
     }
     return s;
 }
@@ -77,7 +84,7 @@ void ApplyStroke(cairo_t* cr, const StrokeStyle& s, double dashOffset) {
     SetColour(cr, s.Colour);
     cairo_set_line_width(cr, s.Width);
     cairo_set_dash(cr, s.Dashes.empty() ? nullptr : s.Dashes.data(), static_cast<int>(s.Dashes.size()), dashOffset);
-    cairo_set_line_cap(cr, s.RoundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     // Joins only show on wide lines; round ones cost more to compute.
     cairo_set_line_join(cr, s.Width > 2.0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
 }

@@ -16,13 +16,11 @@ struct StrokeStyle {
     bool Visible = true;
     dg::Color Colour;
     double Width = 1.0;           // device units
-    std::vector<double> Dashes;   // device units; empty: solid
-    bool RoundCaps = false;       // zero-length dashes are dots
+    std::vector<double> Dashes;   // device units, dash and gap by turns; empty: solid
 
     bool Opaque() const { return Colour.Alpha >= 1.0f; }
     bool operator==(const StrokeStyle& o) const {
-        return Visible == o.Visible && Colour == o.Colour && Width == o.Width && Dashes == o.Dashes &&
-               RoundCaps == o.RoundCaps;
+        return Visible == o.Visible && Colour == o.Colour && Width == o.Width && Dashes == o.Dashes;
     }
     bool operator!=(const StrokeStyle& o) const { return !(*this == o); }
 };

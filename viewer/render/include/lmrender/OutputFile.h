@@ -30,6 +30,19 @@ PageLayout LayoutSheet(const lm2d::DrawingSheetData& sheet, OutputFormat format,
 bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned sheet, OutputFormat format, const SizeRequest& request,
                     const std::string& path, std::string& error, const PrimitiveProgress& progress = PrimitiveProgress());
 
+// Draws sheets into PNG or SVG files, sheets[i] into paths[i], several at a
+// time: one worker for each processor this process may run on, at most
+// `workers` when that is not 0. False with `error` set for the first sheet
+// (in the order given) that failed; the sheets after a failure may be left
+// undrawn. `progress` is called by one worker at a time.
+bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, OutputFormat format,
+                     const SizeRequest& request, const std::vector<std::string>& paths, std::string& error,
+                     const std::function<void(unsigned sheet, size_t done, size_t total)>& progress = {},
+                     unsigned workers = 0);
+
+// The processors this process may run on (its affinity mask), at least 1.
+unsigned AvailableProcessors();
+
 // Draws the sheets, one page each, into a PDF file.
 bool WritePdfFile(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, const SizeRequest& request,
                   const std::string& path, std::string& error,

@@ -1,0 +1,144 @@
+#include "TextEncoding.h"
+
+namespace lmrender {
+
+namespace {
+
+// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid.
+size_t Utf8Length(const std::string& s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+bool ValidUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = Utf8Length(s, i);
+        if (!n) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The Symbol font's encoding, 0x20 to 0x7E and 0xA0 to 0xFE (0: none).
+const char16_t kSymbolLow[0x5F] = {
+    0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B,  // 20-2B
+    0x002C, 0x2212, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 2C-37
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7,  // 38-43
+    0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,  // 44-4F
+    0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B,  // 50-5B
+    0x2234, 0x005D, 0x22A5, 0x005F, 0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,  // 5C-67
+    0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,  // 68-73
+    0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C,          // 74-7E
+};
+const char16_t kSymbolHigh[0x5F] = {
+    0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194,  // A0-AB
+    0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022,  // AC-B7
+    0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,  // B8-C3
+    0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,  // C4-CF
+    0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4,  // D0-DB
+    0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C,  // DC-E7
+    0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA, 0x0000, 0x232A, 0x222B, 0x2320,  // E8-F3
+    0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD,          // F4-FE
+};
+
+// ZapfDingbats: 0x21 to 0x7E are U+2701 on, but for the places that block
+// left empty when the font was made.
+char32_t DingbatLow(char32_t c) {
+    switch (c) {
+        case 0x25: return 0x260E;
+        case 0x2A: return 0x261B;
+        case 0x2B: return 0x261E;
+        case 0x48: return 0x2605;
+        case 0x6C: return 0x25CF;
+        case 0x6E: return 0x25A0;
+        case 0x73: return 0x25B2;
+        case 0x74: return 0x25BC;
+        case 0x75: return 0x25C6;
+        case 0x77: return 0x25D7;
+        default: return 0x2701 + (c - 0x21);
+    }
+}
+
+char32_t DingbatHigh(char32_t c) {
+    if (c >= 0x80 && c <= 0x8D) return 0x2768 + (c - 0x80);
+    if (c >= 0xA1 && c <= 0xA7) return 0x2761 + (c - 0xA1);
+    switch (c) {
+        case 0xA8: return 0x2663;
+        case 0xA9: return 0x2666;
+        case 0xAA: return 0x2665;
+        case 0xAB: return 0x2660;
+        case 0xD5: return 0x2192;
+        case 0xD6: return 0x2194;
+        case 0xD7: return 0x2195;
+        default: break;
+    }
+    if (c >= 0xAC && c <= 0xB5) return 0x2460 + (c - 0xAC);
+    if (c >= 0xB6 && c <= 0xD4) return 0x2776 + (c - 0xB6);
+    if (c >= 0xD8 && c <= 0xEF) return 0x2798 + (c - 0xD8);
+    if (c >= 0xF1 && c <= 0xFE) return 0x27B1 + (c - 0xF1);
+    return c;
+}
+
+}  // namespace
+
+std::vector<char32_t> LabelCodePoints(const std::string& text) {
+    std::vector<char32_t> out;
+    if (ValidUtf8(text)) {
+        for (size_t i = 0; i < text.size() && out.size() < kMaxLabelCharacters;) {
+            size_t n = Utf8Length(text, i);
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+            for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            out.push_back(cp);
+            i += n;
+        }
+    } else {
+        for (size_t i = 0; i < text.size() && out.size() < kMaxLabelCharacters; ++i)
+            out.push_back(static_cast<unsigned char>(text[i]));
+    }
+    return out;
+}
+
+char32_t Reencode(char32_t c, TextEncoding encoding) {
+    if (encoding == TextEncoding::Symbol) {
+        char16_t u = 0;
+        if (c >= 0x20 && c <= 0x7E) u = kSymbolLow[c - 0x20];
+        else if (c >= 0xA0 && c <= 0xFE) u = kSymbolHigh[c - 0xA0];
+        return u ? u : c;
+    }
+    if (encoding == TextEncoding::Dingbats) {
+        if (c >= 0x21 && c <= 0x7E) return DingbatLow(c);
+        if (c >= 0x80 && c <= 0xFE) return DingbatHigh(c);
+    }
+    return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace lmrender

@@ -1,0 +1,180 @@
+#include "ThinLines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace lmrender {
+
+namespace {
+
+uint32_t Byte(float v) { return static_cast<uint32_t>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f)); }
+
+}  // namespace
+
+std::unique_ptr<ThinLineRaster> ThinLineRaster::For(cairo_surface_t* surface) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return nullptr;
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    if (!data || w <= 0 || h <= 0 || stride < 4 * w) return nullptr;
+    return std::unique_ptr<ThinLineRaster>(new ThinLineRaster(surface, data, stride, w, h));
+}
+
+ThinLineRaster::ThinLineRaster(cairo_surface_t* surface, unsigned char* data, int stride, int width, int height)
+    : Surface(surface), Data(data), Stride(stride), Width(width), Height(height) {}
+
+void ThinLineRaster::Begin(const dg::Color& colour, double width, const std::vector<double>& dashes) {
+    DashEnds.clear();
+    double end = 0.0;
+    for (double d : dashes) DashEnds.push_back(end += std::max(0.0, d));
+    // A pattern shorter than this is solid to the eye, and would only cost.
+    if (!(end > 0.01) || !std::isfinite(end)) DashEnds.clear();
+    DashPosition = 0.0;
+    if (Coverage.empty()) Coverage.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
+    Colour[0] = Byte(colour.Blue);
+    Colour[1] = Byte(colour.Green);
+    Colour[2] = Byte(colour.Red);
+    Colour[3] = 255;
+    Alpha = Byte(colour.Alpha);
+    LineWidth = width > 0 && std::isfinite(width) ? width : 1.0;
+}
+
+void ThinLineRaster::Add(int x, int y, double coverage) {
+    uint32_t add = static_cast<uint32_t>(coverage * 255.0 + 0.5);
+    if (!add) return;
+    size_t at = static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x);
+    uint32_t v = Coverage[at];
+    if (!v) Touched.push_back(static_cast<uint32_t>(at));
+    Coverage[at] = static_cast<uint8_t>(std::min<uint32_t>(255, v + add));
+}
+
+void ThinLineRaster::Segment(double x0, double y0, double x1, double y1) {
+    if (DashEnds.empty()) {
+        Solid(x0, y0, x1, y1);
+        return;
+    }
+    double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+    if (!(length > 0.0) || !std::isfinite(length)) return;
+    const double total = DashEnds.back();
+    const double start = DashPosition;
+    DashPosition = std::fmod(start + length, total);
+    // Only the part that can touch the picture is walked: t0 to t1 of the
+    // segment within the picture grown by a line width on every side.
+    double t0 = 0.0, t1 = 1.0, grow = LineWidth + 1.0;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {x0 + grow, Width + grow - x0, y0 + grow, Height + grow - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0) return;
+            continue;
+        }
+        double t = q[k] / p[k];
+        if (p[k] < 0.0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (!(t0 < t1)) return;
+    double s = t0 * length, end = t1 * length;
+    double position = std::fmod(start + s, total);
+    size_t k = 0;
+    while (k < DashEnds.size() && DashEnds[k] <= position) ++k;
+    if (k == DashEnds.size()) {
+        k = 0;
+        position = 0.0;
+    }
+    // Each turn ends a dash or gap or the segment; pieces shorter than this
+    // count as ends, so rounding cannot stall the walk.
+    const double kTiny = 1e-9;
+    while (end - s > kTiny) {
+        double step = std::min(DashEnds[k] - position, end - s);
+        if (k % 2 == 0 && step > kTiny)
+            Solid(x0 + dx * (s / length), y0 + dy * (s / length), x0 + dx * ((s + step) / length),
+                  y0 + dy * ((s + step) / length));
+        if (step > 0.0) {
+            s += step;
+            position += step;
+        }
+        if (DashEnds[k] - position <= kTiny && ++k == DashEnds.size()) {
+            k = 0;
+            position = 0.0;
+        }
+    }
+}
+
+void ThinLineRaster::Solid(double x0, double y0, double x1, double y1) {
+    double dx = x1 - x0, dy = y1 - y0;
+    if (!(std::fabs(dx) + std::fabs(dy) > 1e-9) || !std::isfinite(dx) || !std::isfinite(dy)) return;
+    // Walk the major axis; for a steep line x and y swap roles.
+    bool steep = std::fabs(dy) > std::fabs(dx);
+    if (steep) {
+        std::swap(x0, y0);
+        std::swap(x1, y1);
+        std::swap(dx, dy);
+    }
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dx = -dx;
+        dy = -dy;
+    }
+    double m = dy / dx;
+    // Half the line's thickness measured across the major axis.
+    double half = 0.5 * LineWidth * std::sqrt(1.0 + m * m);
+    double major = steep ? Height : Width, minor = steep ? Width : Height;
+    double lo = std::max(x0, 0.0), hi = std::min(x1, major);
+    // Only where the band can touch the picture across the minor axis.
+    double below = -half - 1.0, above = minor + half + 1.0;
+    if (m == 0.0) {
+        if (y0 < below || y0 > above) return;
+    } else {
+        double a = x0 + (below - y0) / m, b = x0 + (above - y0) / m;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    }
+    if (!(lo < hi)) return;
+    int last = static_cast<int>(minor) - 1;
+    for (int i = static_cast<int>(std::floor(lo)); i < hi; ++i) {
+        double l = std::max(lo, static_cast<double>(i)), r = std::min(hi, i + 1.0);
+        double part = r - l;
+        if (!(part > 0.0)) continue;
+        double yc = y0 + m * ((l + r) * 0.5 - x0);
+        double top = yc - half, bottom = yc + half;
+        int j0 = static_cast<int>(std::max(0.0, std::floor(top)));
+        int j1 = static_cast<int>(std::min(static_cast<double>(last), std::floor(bottom)));
+        for (int j = j0; j <= j1; ++j) {
+            double cover = (std::min(bottom, j + 1.0) - std::max(top, static_cast<double>(j))) * part;
+            if (steep) Add(j, i, cover);
+            else Add(i, j, cover);
+        }
+    }
+}
+
+void ThinLineRaster::Finish() {
+    if (Touched.empty()) return;
+    cairo_surface_flush(Surface);
+    const bool packed = Stride == 4 * Width;
+    for (uint32_t at : Touched) {
+        uint32_t a = (Coverage[at] * Alpha + 127) / 255;
+        Coverage[at] = 0;
+        if (!a) continue;
+        size_t offset = packed ? static_cast<size_t>(at) * 4
+                               : (at / static_cast<uint32_t>(Width)) * static_cast<size_t>(Stride) +
+                                     (at % static_cast<uint32_t>(Width)) * 4;
+        unsigned char* p = Data + offset;
+        uint32_t pixel;
+        std::copy(p, p + 4, reinterpret_cast<unsigned char*>(&pixel));
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) {
+            uint32_t d = (pixel >> (8 * c)) & 0xFF;
+            out |= ((Colour[c] * a + d * (255 - a) + 127) / 255) << (8 * c);
+        }
+        std::copy(reinterpret_cast<unsigned char*>(&out), reinterpret_cast<unsigned char*>(&out) + 4, p);
+    }
+    Touched.clear();
+    cairo_surface_mark_dirty(Surface);
+}
+
+}  // namespace lmrender

@@ -1,0 +1,58 @@
+#pragma once
+// Thin solid lines drawn straight into the pixels of an image surface.
+// cairo's general stroker turns every line into a polygon and scans it at
+// 15 sub-rows a pixel; a dense drawing of long thin lines spends nearly all
+// its time there. Here each segment costs the pixels it covers: per pixel
+// column along the line (row, for steep lines), the part of the line's band
+// over each pixel, times the part of the column the segment spans. Coverage
+// is summed over a batch (one polyline, or lines of one style drawn
+// together) and laid on once with the batch's colour, so a polyline's joints
+// are not darkened where its segments meet.
+
+#include "dg/Geometry.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lmrender {
+
+// Lines at most this wide (device pixels) are drawn here.
+constexpr double kMaxThinLineWidth = 2.0;
+
+class ThinLineRaster {
+public:
+    // Null unless `surface` is an image surface of 32-bit pixels.
+    static std::unique_ptr<ThinLineRaster> For(cairo_surface_t* surface);
+
+    // Starts a batch of lines `width` pixels wide in `colour`, dashed by
+    // `dashes` (pixels, dash and gap by turns; empty: solid).
+    void Begin(const dg::Color& colour, double width, const std::vector<double>& dashes);
+    // Starts a new path: the dash pattern starts again.
+    void StartPath() { DashPosition = 0.0; }
+    // A segment of the batch, in device pixels, continuing the path's dash
+    // pattern; ends are cut square.
+    void Segment(double x0, double y0, double x1, double y1);
+    // Lays the batch on the pixels.
+    void Finish();
+
+private:
+    ThinLineRaster(cairo_surface_t* surface, unsigned char* data, int stride, int width, int height);
+    void Add(int x, int y, double coverage);
+    void Solid(double x0, double y0, double x1, double y1);
+
+    cairo_surface_t* Surface;
+    unsigned char* Data;
+    int Stride, Width, Height;
+    std::vector<uint8_t> Coverage;  // per pixel, 255 is full; zero outside a batch
+    std::vector<uint32_t> Touched;  // pixels with coverage in this batch
+    uint32_t Colour[4] = {0, 0, 0, 255};  // blue, green, red, alpha as the pixel holds them
+    uint32_t Alpha = 255;
+    double LineWidth = 1.0;
+    std::vector<double> DashEnds;  // where each dash or gap ends along one pattern
+    double DashPosition = 0.0;     // along the pattern, where the path has got to
+};
+
+}  // namespace lmrender
