@@ -94,7 +94,7 @@ void CGMBinParser::ReadRectangle() {
 void CGMBinParser::ReadPolygonSet() {
     if (ParamRemaining <= 0) return;
 
-    PolygonSet.reset(new PolygonSetFill(this));
+    PolygonSet.reset(new PolygonSetFill());
     PolygonSet->StartPolygon();
 
     PointList contour(new lm2d::dvPoint2DList());
@@ -157,8 +157,5 @@ void CGMBinParser::ReadPolygonSet() {
     }
 
     // Points after the last closing flag and a run still open are dropped.
-    long long doubles = 3 * count;
-    PolygonSet->VertexBuffer = GetVertexBuffer(doubles > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<int>(doubles));
-    PolygonSet->VertexBufferCapacity = VertexBufferSize;
-    if (PolygonSet->Close()) PolygonSet->Fill();
+    FillPolygonSet(count);
 }
