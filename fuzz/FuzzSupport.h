@@ -3,6 +3,7 @@
 // is written to one scratch file per process and loaded from there.
 
 #include "RasterScan.h"
+#include "TempFile.h"
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
 #include "lm2d/DrawingSheetData.h"
@@ -49,22 +50,13 @@ inline void InstallHeapMeter() {
     (void)done;
 }
 
-inline const std::string& ScratchPath() {
-    static std::string path = [] {
-        char name[] = "/tmp/lumora-fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
-    return path;
+// The one scratch file of the process, removed when it ends.
+inline const cgmtest::TempFile& Scratch() {
+    static const cgmtest::TempFile file;
+    return file;
 }
 
-inline bool WriteScratch(const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f) return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
+inline bool WriteScratch(const uint8_t* data, size_t size) { return Scratch().Rewrite(data, size); }
 
 // Detects the encoding and loads the scratch file into a fresh drawing, as
 // the drawing loader does. Without raster elements the load may not hold
@@ -76,11 +68,11 @@ inline void LoadScratch(bool mayHoldRaster = true) {
     const size_t before = meter.Live;
     size_t mapped = 0;  // large point pools live in mappings of their own
     {
-        std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(ScratchPath())));
+        std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(Scratch().Path)));
         if (!parser) return;
         lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
         parser->SetFitArc(true, 0.5f);
-        parser->Load(ScratchPath().c_str(), drawing.Get());
+        parser->Load(Scratch().Path.c_str(), drawing.Get());
         for (unsigned i = 0; i < drawing->GetTotalDrawingSheets(); ++i) {
             const lm2d::DrawingSheetData* sheet = drawing->GetDrawingSheet(i, false);
             if (sheet && sheet->GetPoints().size() * sizeof(dg::DPoint2D) >= (size_t(1) << 20))

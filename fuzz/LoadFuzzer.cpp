@@ -3,6 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietStdout();
-    if (fuzz::WriteScratch(data, size)) fuzz::LoadScratch(fuzz::HoldsRasterElement(data, size));
+    if (fuzz::WriteScratch(data, size)) fuzz::LoadScratch(cgmtest::HoldsRasterElement(data, size));
     return 0;
 }

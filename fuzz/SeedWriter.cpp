@@ -1,9 +1,10 @@
 // Writes small seed inputs for the fuzz targets: tiles made by the image
 // libraries themselves (JPEG, PNG, T.6) behind the tile header of
-// TileFuzz.h, and binary metafiles made with the test-side writer.
+// tests/support/TileInput.h, and binary metafiles made with the test-side
+// writer.
 //   fuzz_seeds DIR    writes DIR/<Target>/<name>
-#include "../tests/support/CgmWriter.h"
-#include "../tests/support/ImageEncoders.h"
+#include "CgmWriter.h"
+#include "ImageEncoders.h"
 
 #include <png.h>
 
@@ -26,7 +27,7 @@ void Put(const fs::path& dir, const std::string& target, const std::string& name
     std::fclose(f);
 }
 
-// Tile header (TileFuzz.h): w x h cells, 16-bit index and integer precision,
+// Tile header (TileInput.h): w x h cells, 16-bit index and integer precision,
 // 8-bit colour precision.
 Bytes Header(int w, int h, bool direct, int extra = 0) {
     return {static_cast<uint8_t>(w - 1), static_cast<uint8_t>(h - 1), static_cast<uint8_t>(0x09 | (direct ? 0x40 : 0)),

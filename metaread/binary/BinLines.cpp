@@ -93,7 +93,7 @@ void CGMBinParser::ReadRectangle() {
 void CGMBinParser::ReadPolygonSet() {
     if (Params.AtEnd()) return;
 
-    PolygonSet.reset(new PolygonSetFill(this));
+    PolygonSet.reset(new PolygonSetFill());
     PolygonSet->StartPolygon();
 
     PointList contour(new lm2d::dvPoint2DList());
@@ -156,8 +156,5 @@ void CGMBinParser::ReadPolygonSet() {
     }
 
     // Points after the last closing flag and a run still open are dropped.
-    long long doubles = 3 * count;
-    PolygonSet->VertexBuffer = GetVertexBuffer(doubles > cgm::limits::kMaxVertexBufferDoubles ? static_cast<int>(cgm::limits::kMaxVertexBufferDoubles) : static_cast<int>(doubles));
-    PolygonSet->VertexBufferCapacity = VertexBufferSize;
-    if (PolygonSet->Close()) PolygonSet->Fill();
+    FillPolygonSet(count);
 }

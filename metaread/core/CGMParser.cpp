@@ -1,22 +1,10 @@
 #include "core/CGMParser.h"
 
-#include "binary/CGMBinParser.h"
+#include "core/Limits.h"
 #include "core/PolygonSetFill.h"
 #include "core/SheetOutput.h"
-#include "text/CGMTextParser.h"
 
-namespace {
-
-constexpr int kReaderBuffer = 8192;
-
-// Reads the first one or two bytes; true when they are the gzip magic.
-bool ProbeGzip(du::FileReader& reader) {
-    unsigned char b = 0;
-    if (!reader.Read1Byte(&b) || b != 0x1F) return false;
-    return reader.Read1Byte(&b) && b == 0x8B;
-}
-
-}  // namespace
+#include <algorithm>
 
 CGMParser::CGMParser() { _Init(); }
 
@@ -30,32 +18,21 @@ void CGMParser::_Init() {
     ColourSelectionMode = 0;
 }
 
-CGMParser* CGMParser::GetParserHandle(const du::Symbol& fileName) {
-    du::FileReader probe;
-    if (!probe.Open(fileName, 0, kReaderBuffer)) return nullptr;
-    bool gzip = ProbeGzip(probe);
-    probe.Close();
-    if (!probe.Open(fileName, 0, kReaderBuffer)) return nullptr;
-    if (gzip) probe.StartCompressedSection();
+bool CGMParser::ProbeGzip(du::FileReader& reader) {
     unsigned char b = 0;
-    bool got;
-    while ((got = probe.Read1Byte(&b)) && b == 0x20) {
-    }
-    if (!got) return nullptr;
-    if (b == 0x00) return new CGMBinParser();
-    if (b == 0x42) return new CGMTextParser();
-    return nullptr;
+    if (!reader.Read1Byte(&b) || b != 0x1F) return false;
+    return reader.Read1Byte(&b) && b == 0x8B;
 }
 
 bool CGMParser::Load(const char* fileName, lm2d::DrawingData* drawing) {
     if (!fileName || !drawing) return false;
     if (!Reader) Reader = std::make_unique<du::FileReader>();
     if (!(Reader->IsOpen() && Reader->GetFileName() == fileName)) {
-        if (!Reader->Open(fileName, 0, kReaderBuffer)) return false;
+        if (!Reader->Open(fileName, 0, kReaderBufferSize)) return false;
     }
     bool gzip = ProbeGzip(*Reader);
     Reader->Close();
-    if (!Reader->Open(fileName, 0, kReaderBuffer)) return false;
+    if (!Reader->Open(fileName, 0, kReaderBufferSize)) return false;
     if (gzip) Reader->StartCompressedSection();
     CharPushedBack = false;
     TargetDrawing = drawing;
@@ -110,7 +87,7 @@ bool CGMParser::DoEndSheet(unsigned int& sheet) {
 }
 
 lm2d::DrawingSheetData* CGMParser::CurrentSheetData() {
-    return TargetDrawing->GetDrawingSheet(CurrentSheet ? CurrentSheet - 1 : 0, true);
+    return TargetDrawing->GetDrawingSheet(CurrentSheetIndex(), true);
 }
 
 double* CGMParser::GetVertexBuffer(int n) {
@@ -124,9 +101,21 @@ double* CGMParser::GetVertexBuffer(int n) {
     return VertexBuffer.get();
 }
 
+bool CGMParser::FillPolygonSet(long long points) {
+    if (!PolygonSet) return false;
+    const long long doubles = 3 * points;
+    const long long bounded = std::min(doubles, cgm::limits::kMaxVertexBufferDoubles);
+    PolygonSetFill::Target target;
+    target.Drawing = TargetDrawing;
+    target.Sheet = CurrentSheetIndex();
+    target.VertexBuffer = GetVertexBuffer(static_cast<int>(bounded));
+    target.VertexBufferCapacity = VertexBufferSize;
+    return PolygonSet->Close() && PolygonSet->Fill(target);
+}
+
 void CGMParser::AddPolyline(bool fitArcs, lm2d::dvPoint2DList** list) {
     if (!list) return;
-    TargetDrawing->CurrentPen = 0;
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Line);
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     // Past the model's last sheet there is nowhere to draw.
     if (*list && sheet) {

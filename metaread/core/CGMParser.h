@@ -1,8 +1,9 @@
 #pragma once
-// The abstract reader of one metafile. It decides the encoding from the first
-// bytes of a file, owns the file reader, runs the walk over the metafile in
-// four stages that the binary and clear-text readers supply, and holds the
-// state both encodings share.
+// The abstract reader of one metafile. It owns the file reader, runs the walk
+// over the metafile in four stages that the binary and clear-text readers
+// supply, and holds the state both encodings share. It knows no encoding:
+// GetParserHandle, which decides the encoding from the first bytes of a file
+// and makes the reader for it, lives with the host glue (host/ParserFactory.cpp).
 
 #include "core/ColourValueExtent.h"
 #include "core/Export.h"
@@ -39,7 +40,8 @@ public:
     virtual bool ReadPictureBody() = 0;
 
     // A new binary or clear-text parser for the file, or null when the file
-    // cannot be opened or is neither. The caller owns the result.
+    // cannot be opened or is neither. The caller owns the result. Defined in
+    // host/ParserFactory.cpp.
     static CGMParser* GetParserHandle(const du::Symbol& fileName);
 
     // Reads the whole metafile into `drawing`; false only when the file
@@ -59,6 +61,11 @@ public:
     void AddPolyline(bool fitArcs, lm2d::dvPoint2DList** list);
 
 protected:
+    // Bytes the file reader buffers.
+    static constexpr int kReaderBufferSize = 8192;
+    // Reads the first one or two bytes; true when they are the gzip magic.
+    static bool ProbeGzip(du::FileReader& reader);
+
     // The next byte of the file; at the end of the data 0, with *endOfData set.
     unsigned char GetNextUChar(bool* endOfData) {
         if (endOfData) *endOfData = false;
@@ -95,6 +102,11 @@ protected:
     bool DoEndSheet(unsigned int& sheet);
     // Scratch coordinates with room for at least n doubles.
     double* GetVertexBuffer(int n);
+    // Fills the polygon set gathered in PolygonSet, when it closes, into the
+    // current sheet; `points` is the number of points the set was read with
+    // (the vertex buffer is sized for them first, closed or not). True when
+    // something was drawn.
+    bool FillPolygonSet(long long points);
     // The face name under which the system lists an installed font file.
     bool FindFontNameFromRegistry(std::string fontFile, std::string& faceName);
     // The shared state to its defaults.
@@ -103,10 +115,7 @@ protected:
     // The sheet primitives go to: index CurrentSheet - 1, made if missing.
     // Before the first picture (CurrentSheet 0) that is sheet 0.
     lm2d::DrawingSheetData* CurrentSheetData();
-
-    friend class PolygonSetFill;
-    friend class FillPolygon;
-    friend struct TessellationState;
+    unsigned int CurrentSheetIndex() const { return CurrentSheet ? CurrentSheet - 1 : 0; }
 
     std::unique_ptr<du::FileReader> Reader;
     unsigned char LastChar = 0;

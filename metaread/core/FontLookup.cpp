@@ -6,6 +6,7 @@
 
 #include "core/CGMParser.h"
 #include "core/FontRegistry.h"
+#include "core/Limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,11 +24,11 @@ const char kFontsKey[] = "Fonts\\";
 constexpr uint32_t kNtPlatformBit = 2;
 constexpr uint32_t kInitialBuffer = 512;
 // Value names hold at most 16383 characters and font file names are short:
-// sizes reported beyond these bounds are not believed, nor is a key with
-// more values than this.
-constexpr uint32_t kMaxNameBuffer = 64 * 1024;
-constexpr uint32_t kMaxDataBuffer = 1024 * 1024;
-constexpr uint32_t kMaxValues = 1u << 20;
+// sizes reported beyond cgm::limits::kMaxFontValueName and kMaxFontValueData
+// are not believed, nor is a key with more than kMaxFontValues values.
+using cgm::limits::kMaxFontValueData;
+using cgm::limits::kMaxFontValueName;
+using cgm::limits::kMaxFontValues;
 
 #ifdef _WIN32
 
@@ -120,14 +121,14 @@ bool CGMParser::FindFontNameFromRegistry(std::string fontFile, std::string& face
     std::vector<char> name(nameCapacity + 1);
     std::vector<unsigned char> data(dataCapacity + 1);
     uint32_t index = 0;
-    while (index < kMaxValues) {
+    while (index < kMaxFontValues) {
         uint32_t nameSize = nameCapacity, dataSize = dataCapacity;
         long rc = registry.EnumValue(key, index, name.data(), &nameSize, data.data(), &dataSize);
         if (rc == FontRegistry::kNoMoreItems) break;
         if (rc == FontRegistry::kMoreData) {
             uint64_t wantName = std::max<uint64_t>(uint64_t(nameSize) + kInitialBuffer, nameCapacity);
             uint64_t wantData = std::max<uint64_t>(dataSize, dataCapacity);
-            if (wantName > kMaxNameBuffer || wantData > kMaxDataBuffer ||
+            if (wantName > kMaxFontValueName || wantData > kMaxFontValueData ||
                 (wantName == nameCapacity && wantData == dataCapacity)) {
                 ++index;  // this value cannot be read: the next one may
                 continue;

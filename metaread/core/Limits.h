@@ -43,6 +43,7 @@ constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
 constexpr size_t kPngInterlacedLimit = 256u * 1024 * 1024;
 
 // ---- B-splines --------------------------------------------------------------
+// Largest order the basis functions can be computed for (degree 49).
 constexpr int32_t kNurbMaxOrder = 50;
 
 // ---- Font lookup in the system registry ---------------------------------------

@@ -1,11 +1,12 @@
 #include "core/PolygonSetFill.h"
 
-#include "core/CGMParser.h"
 #include "core/SheetOutput.h"
+#include "core/Vocabulary.h"
+#include "lm2d/DrawingSheetData.h"
 
 bool PolygonSetFill::StartPolygon() {
     if (!Polygons.empty() && Polygons.back()->Contours.empty()) Polygons.pop_back();
-    Polygons.push_back(std::make_unique<FillPolygon>(Parser));
+    Polygons.push_back(std::make_unique<FillPolygon>());
     return true;
 }
 
@@ -33,21 +34,21 @@ bool PolygonSetFill::Close() {
     return true;
 }
 
-bool PolygonSetFill::FillContours() {
-    lm2d::DrawingData* drawing = Parser->TargetDrawing;
+bool PolygonSetFill::FillContours(const Target& target) {
     for (auto& polygon : Polygons) {
         for (auto& contour : polygon->Contours) {
-            drawing->CurrentPen = 2;
+            target.Drawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
             // No sheet past the drawing's last possible one.
-            if (lm2d::DrawingSheetData* sheet = Parser->CurrentSheetData()) sheet->AddPolygon(*contour);
+            if (lm2d::DrawingSheetData* sheet = target.Drawing->GetDrawingSheet(target.Sheet, true))
+                sheet->AddPolygon(*contour);
         }
     }
     return !Polygons.empty();
 }
 
-bool PolygonSetFill::Fill() {
-    if (!Ready) return false;
-    if (Polygons.size() <= 1) return FillContours();
+bool PolygonSetFill::Fill(const Target& target) {
+    if (!Ready || !target.Drawing) return false;
+    if (Polygons.size() <= 1) return FillContours(target);
     // Two or more polygons: tessellation comes in Tessellation.cpp.
-    return FillTessellated();
+    return FillTessellated(target);
 }

@@ -3,8 +3,10 @@
 // lists, strips or fans) are added to the sheet one by one as polygons of
 // three points with the fill pen.
 
-#include "core/CGMParser.h"
+#include "core/Limits.h"
 #include "core/PolygonSetFill.h"
+#include "core/Vocabulary.h"
+#include "lm2d/DrawingSheetData.h"
 
 #include <GL/glu.h>
 
@@ -18,6 +20,8 @@
 #define CALLBACK
 #endif
 
+namespace {
+
 struct TessellationState {
     static constexpr int BlockCapacity = 256;
     int BlockUsed = 0;
@@ -27,7 +31,7 @@ struct TessellationState {
     double Corner[3][3] = {};
     GLenum PrimitiveType = 0;
     int PrimitiveCount = 0;
-    CGMParser* Parser = nullptr;
+    const PolygonSetFill::Target* Target = nullptr;
 
     void SetCorner(int k, const double* v) {
         Corner[k][0] = v[0];
@@ -41,12 +45,11 @@ struct TessellationState {
     }
     void Emit() {
         dg::DPoint2D tri[3] = {{Corner[0][0], Corner[0][1]}, {Corner[1][0], Corner[1][1]}, {Corner[2][0], Corner[2][1]}};
-        Parser->TargetDrawing->CurrentPen = 2;
-        if (lm2d::DrawingSheetData* sheet = Parser->CurrentSheetData()) sheet->AddPolygon(3, tri);
+        Target->Drawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
+        if (lm2d::DrawingSheetData* sheet = Target->Drawing->GetDrawingSheet(Target->Sheet, true))
+            sheet->AddPolygon(3, tri);
     }
 };
-
-namespace {
 
 void CALLBACK OnBegin(GLenum type, void* data) {
     auto* s = static_cast<TessellationState*>(data);
@@ -164,7 +167,7 @@ bool Meet(const Edge& a, const Edge& b) {
 // tessellator: a sweep over x counts the most edges a vertical line crosses
 // and the crossings between edges that are not neighbours in a contour.
 bool WithinBounds(const double* v, const std::vector<ContourRun>& runs, long points) {
-    if (points > PolygonSetFill::kMaxTessellatedPoints) return false;
+    if (points > cgm::limits::kMaxTessellatedPoints) return false;
     std::vector<Edge> edges;
     edges.reserve(static_cast<size_t>(points));
     for (size_t r = 0; r < runs.size(); ++r) {
@@ -195,31 +198,31 @@ bool WithinBounds(const double* v, const std::vector<ContourRun>& runs, long poi
                 continue;
             }
             ++i;
-            if (++tests > PolygonSetFill::kMaxPairTests) return false;
+            if (++tests > cgm::limits::kMaxPairTests) return false;
             if (o.Run == e.Run) {
                 const long count = runs[static_cast<size_t>(e.Run)].Count;
                 const long gap = std::labs(o.From - e.From);
                 if (gap <= 1 || gap == count - 1) continue;  // neighbours share a point
             }
-            if (Meet(o, e) && ++crossings > PolygonSetFill::kMaxCrossings) return false;
+            if (Meet(o, e) && ++crossings > cgm::limits::kMaxCrossings) return false;
         }
         active.push_back(&e);
         widest = std::max(widest, active.size());
     }
-    return static_cast<long long>(points) * static_cast<long long>(widest) <= PolygonSetFill::kMaxSweepWork;
+    return static_cast<long long>(points) * static_cast<long long>(widest) <= cgm::limits::kMaxSweepWork;
 }
 
 }  // namespace
 
-bool PolygonSetFill::FillTessellated() {
+bool PolygonSetFill::FillTessellated(const Target& target) {
     long points = 0;
     for (auto& polygon : Polygons)
         for (auto& contour : polygon->Contours) points += static_cast<long>(contour->GetSize());
 
     TessellationState s;
-    s.Parser = Parser;
-    if (points != 0) s.Vertices = VertexBuffer;
-    long capacity = s.Vertices ? VertexBufferCapacity : 0;
+    s.Target = &target;
+    if (points != 0) s.Vertices = target.VertexBuffer;
+    long capacity = s.Vertices ? target.VertexBufferCapacity : 0;
 
     // Everything the tessellator would be fed goes to the vertex buffer
     // first, so that its cost can be judged before it starts.
@@ -230,7 +233,7 @@ bool PolygonSetFill::FillTessellated() {
             runs.push_back({first, StoreContour(s, *contour, capacity)});
         }
     }
-    if (!WithinBounds(s.Vertices, runs, s.VerticesUsed / 3)) return FillContours();
+    if (!WithinBounds(s.Vertices, runs, s.VerticesUsed / 3)) return FillContours(target);
 
     GLUtesselator* tess = gluNewTess();
     if (!tess) return false;

@@ -10,11 +10,8 @@
 
 #include <cstdint>
 
-// Largest order the basis functions can be computed for (degree 49).
-constexpr std::int32_t kNurbMaxOrder = 50;
-
 struct dnrbKnotVector {
-    std::int32_t order;      // degree + 1, at least 1
+    std::int32_t order;      // degree + 1, at least 1; evaluated up to cgm::limits::kNurbMaxOrder
     std::int32_t knotCount;  // at least order
     double* knots;           // knotCount values, non-decreasing
 };

@@ -7,11 +7,15 @@
 
 #include "spline/Nurb.h"
 
+#include "core/Limits.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+using cgm::limits::kNurbMaxOrder;
 
 bool HasKnots(const dnrbKnotVector* kv)
 {

@@ -69,9 +69,9 @@ bool CountElements(const fs::path& path, Counts& out) {
 
 TEST(BinaryDrawCorpus, TextCirclesArcsAndCurvesAllDraw) {
     std::error_code ec;
-    if (!fs::is_directory(CORPUS_DIR, ec)) GTEST_SKIP() << "no corpus at " << CORPUS_DIR;
+    if (!fs::is_directory(LUMORA_CORPUS_DIR, ec)) GTEST_SKIP() << "no corpus at " << LUMORA_CORPUS_DIR;
     std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(CORPUS_DIR, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(LUMORA_CORPUS_DIR, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const auto ext = it->path().extension().string();
         if (it->is_regular_file() && ext != ".gz" && ext != ".ncgm" && ext != ".md" && ext != ".tsv")

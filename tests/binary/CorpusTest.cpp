@@ -26,7 +26,7 @@ Bytes ReadAll(const fs::path& path) {
 
 std::vector<fs::path> BinaryCorpusFiles() {
     std::vector<fs::path> files;
-    const fs::path root(CORPUS_DIR);
+    const fs::path root(LUMORA_CORPUS_DIR);
     if (!fs::is_directory(root)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
@@ -105,7 +105,7 @@ Expectation Walk(const Bytes& b) {
 
 TEST(BinCorpus, EveryBinaryFileLoadsThroughTheHost) {
     const auto files = BinaryCorpusFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CORPUS_DIR;
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << LUMORA_CORPUS_DIR;
     ASSERT_TRUE(fs::exists(LUMORA_PROGRAM)) << LUMORA_PROGRAM << " is not built";
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
@@ -118,7 +118,7 @@ TEST(BinCorpus, EveryBinaryFileLoadsThroughTheHost) {
 
 TEST(BinCorpus, LinesAndPolygonsLandOnTheirPictureSheets) {
     const auto files = BinaryCorpusFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CORPUS_DIR;
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << LUMORA_CORPUS_DIR;
     int checked = 0;
     for (const auto& file : files) {
         if (EndsWith(file.string(), ".gz")) continue;

@@ -1,6 +1,6 @@
 // Font name lookup over a registry the test supplies.
 
-#include "core/CGMParser.h"
+#include "CoreHarness.h"
 #include "core/FontRegistry.h"
 
 #include <gtest/gtest.h>
@@ -67,15 +67,6 @@ public:
     void CloseKey(Key) override { ++Closed; }
 };
 
-class LookupParser : public CGMParser {
-public:
-    void ReadBeginMetafile() override {}
-    void ReadMetafileDescriptor() override {}
-    void ReadPictureDescriptor() override {}
-    bool ReadPictureBody() override { return true; }
-    using CGMParser::FindFontNameFromRegistry;
-};
-
 class FontLookupTest : public ::testing::Test {
 protected:
     void SetUp() override { SetFontRegistry(&Registry); }
@@ -87,7 +78,7 @@ protected:
     }
 
     TableRegistry Registry;
-    LookupParser Parser;
+    cgmtest::FrameParser Parser;
 };
 
 TEST_F(FontLookupTest, FaceNamesFromDisplayNames) {
@@ -221,7 +212,7 @@ TEST(FontLookupMoreData, UnsatisfiableValuesArePassedOver) {
         registry.ReportData = c.data;
         registry.Keys = {{kNtFonts, {{"Unreadable", "x.ttf"}, {"Arial (T)", "arial.ttf"}}}};
         SetFontRegistry(&registry);
-        LookupParser parser;
+        cgmtest::FrameParser parser;
         std::string face;
         EXPECT_TRUE(parser.FindFontNameFromRegistry("arial.ttf", face));
         EXPECT_EQ(face, "Arial");

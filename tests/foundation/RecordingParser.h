@@ -8,7 +8,7 @@
 // State. ReadBeginMetafile takes no step. When the script runs dry the stage
 // sets Stop, so that a broken script cannot keep the walk going.
 
-#include "core/CGMParser.h"
+#include "CoreHarness.h"
 
 #include <cctype>
 #include <deque>
@@ -17,7 +17,7 @@
 
 namespace foundtest {
 
-class RecordingParser : public CGMParser {
+class RecordingParser : public cgmtest::CoreHarness<CGMParser> {
 public:
     RecordingParser() = default;
     explicit RecordingParser(std::deque<std::string> script) : Script(std::move(script)) {}
@@ -42,13 +42,6 @@ public:
         return Step();
     }
 
-    // Opens a file on the parser's own reader, as Load does, without a walk.
-    bool OpenFile(const std::string& path) {
-        if (!Reader) Reader = std::make_unique<du::FileReader>();
-        return Reader->Open(path.c_str(), 0, 8192);
-    }
-    void SetTarget(lm2d::DrawingData* drawing) { TargetDrawing = drawing; }
-
     // Reads bytes with GetNextUChar until the end of the data.
     std::string ReadRest() {
         std::string out;
@@ -60,24 +53,6 @@ public:
         }
         return out;
     }
-
-    using CGMParser::BackupChar;
-    using CGMParser::CharPushedBack;
-    using CGMParser::ColourSelectionMode;
-    using CGMParser::ColourTable;
-    using CGMParser::ColourTableSize;
-    using CGMParser::CurrentSheet;
-    using CGMParser::FontList;
-    using CGMParser::GetNextSChar;
-    using CGMParser::GetNextUChar;
-    using CGMParser::LastChar;
-    using CGMParser::Reader;
-    using CGMParser::SkipBytes;
-    using CGMParser::SkipFloats;
-    using CGMParser::SkipInts;
-    using CGMParser::State;
-    using CGMParser::Stop;
-    using CGMParser::TargetDrawing;
 
     std::deque<std::string> Script;
     std::string Calls;  // e.g. "B0 M0 P1 Y2": stage letter and State on entry

@@ -1,22 +1,23 @@
 // Sheet numbering, polylines and the scratch vertex buffer of CGMParser.
 
-#include "GeometryTestParser.h"
+#include "CoreHarness.h"
+#include "SheetGeometry.h"
 
 #include <gtest/gtest.h>
 
-using namespace geomtest;
+using namespace cgmtest;
 
 namespace {
 
 lm2d::dvPoint2DList* ThreePoints() { return MakeList({{0, 0}, {1, 0}, {1, 1}}); }
 
-void DrawSomething(GeometryTestParser& p) {
+void DrawSomething(FrameParser& p) {
     lm2d::dvPoint2DList* list = ThreePoints();
     p.AddPolyline(false, &list);
 }
 
 TEST(SheetNumbering, EmptyPictureGivesItsNumberBack) {
-    GeometryTestParser p;
+    FrameParser p;
     p.DoNewSheet(p.CurrentSheet);  // a picture without primitives
     EXPECT_EQ(p.CurrentSheet, 1u);
     EXPECT_TRUE(p.DoEndSheet(p.CurrentSheet));
@@ -32,7 +33,7 @@ TEST(SheetNumbering, EmptyPictureGivesItsNumberBack) {
 }
 
 TEST(SheetNumbering, DrawingThatAlreadyHoldsSheets) {
-    GeometryTestParser p;
+    FrameParser p;
     p.Data().SetDrawingSheetSize(3);
     p.DoNewSheet(p.CurrentSheet);
     DrawSomething(p);
@@ -60,7 +61,7 @@ TEST(VertexBuffer, GrowsToTwiceTheRequest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
-        GeometryTestParser p;
+        FrameParser p;
         double* a = p.GetVertexBuffer(c.first);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(p.VertexBufferSize, 2 * c.first);
@@ -75,7 +76,7 @@ TEST(VertexBuffer, GrowsToTwiceTheRequest) {
 }
 
 TEST(AddPolyline, OpenPolylineConsumesTheList) {
-    GeometryTestParser p;
+    FrameParser p;
     p.Data().CurrentPen = 3;
     lm2d::dvPoint2DList* list = ThreePoints();
     p.AddPolyline(false, &list);
@@ -90,7 +91,7 @@ TEST(AddPolyline, OpenPolylineConsumesTheList) {
 }
 
 TEST(AddPolyline, ArcFittingRecordsTheFittedPieces) {
-    GeometryTestParser p;
+    FrameParser p;
     p.SetFitArc(true, 0.001f);
     lm2d::dvPoint2DList* list = new lm2d::dvPoint2DList();
     for (int i = 0; i <= 90; ++i) list->Add(5 * std::cos(i * 3.14159265358979 / 180), 5 * std::sin(i * 3.14159265358979 / 180));
@@ -108,7 +109,7 @@ TEST(AddPolyline, ArcFittingRecordsTheFittedPieces) {
 }
 
 TEST(AddPolyline, NoListAddsNothing) {
-    GeometryTestParser p;
+    FrameParser p;
     lm2d::dvPoint2DList* list = nullptr;
     p.AddPolyline(false, &list);
     EXPECT_EQ(p.Data().GetDrawingSheet(0, true)->GetPrimitives().size(), 0u);

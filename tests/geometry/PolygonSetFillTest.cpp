@@ -1,14 +1,15 @@
 // Filling polygon sets: one polygon draws its contours as they are; two or
 // more go through the tessellator with the odd winding rule.
 
-#include "GeometryTestParser.h"
+#include "CoreHarness.h"
+#include "SheetGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
 
-using namespace geomtest;
+using namespace cgmtest;
 using dg::DPoint2D;
 
 namespace {
@@ -18,7 +19,7 @@ protected:
     // Polygons given as lists of contours; the accumulator is filled in the
     // order the binary POLYGON SET uses.
     bool FillSet(const std::vector<std::vector<std::vector<DPoint2D>>>& polygons) {
-        P.PolygonSet = std::make_unique<PolygonSetFill>(&P);
+        P.PolygonSet = std::make_unique<PolygonSetFill>();
         PolygonSetFill& set = *P.PolygonSet;
         set.StartPolygon();
         size_t points = 0;
@@ -31,13 +32,20 @@ protected:
             }
             set.StartPolygon();
         }
-        set.VertexBuffer = P.GetVertexBuffer(static_cast<int>(3 * points));
-        set.VertexBufferCapacity = P.VertexBufferSize;
-        if (!set.Close()) return false;
-        return set.Fill();
+        return P.FillPolygonSet(static_cast<long long>(points));
     }
 
     const lm2d::DrawingSheetData& Sheet() { return *P.CurrentSheetData(); }
+
+    // The parser's current sheet with a vertex buffer of `capacity` doubles.
+    PolygonSetFill::Target TargetWith(double* buffer, long capacity) {
+        PolygonSetFill::Target target;
+        target.Drawing = &P.Data();
+        target.Sheet = P.CurrentSheetIndex();
+        target.VertexBuffer = buffer;
+        target.VertexBufferCapacity = capacity;
+        return target;
+    }
 
     // Total area of the sheet's polygons; every one is drawn with the fill pen.
     double FilledArea(size_t* count = nullptr, size_t pointsEach = 3) {
@@ -55,7 +63,7 @@ protected:
         return area;
     }
 
-    GeometryTestParser P;
+    FrameParser P;
 };
 
 TEST_F(PolygonSetFillTest, NestedContoursOfOnePolygonAreTwoFilledPolygons) {
@@ -116,14 +124,14 @@ TEST_F(PolygonSetFillTest, NonFiniteCoordinatesDoNotStopTheFill) {
 
 TEST_F(PolygonSetFillTest, EmptyAndUnclosedSets) {
     // Not closed: nothing is filled.
-    P.PolygonSet = std::make_unique<PolygonSetFill>(&P);
-    EXPECT_FALSE(P.PolygonSet->Fill());
+    P.PolygonSet = std::make_unique<PolygonSetFill>();
+    EXPECT_FALSE(P.PolygonSet->Fill(TargetWith(nullptr, 0)));
     // Polygons without contours are dropped; nothing is left to fill.
     EXPECT_TRUE(P.PolygonSet->StartPolygon());
     EXPECT_TRUE(P.PolygonSet->StartPolygon());
     EXPECT_EQ(P.PolygonSet->Polygons.size(), 1u);
     EXPECT_FALSE(P.PolygonSet->Close());
-    EXPECT_FALSE(P.PolygonSet->Fill());
+    EXPECT_FALSE(P.PolygonSet->Fill(TargetWith(nullptr, 0)));
     // No list: refused, and the accumulator keeps what it had.
     lm2d::dvPoint2DList* none = nullptr;
     EXPECT_FALSE(P.PolygonSet->AddContour(&none));
@@ -169,7 +177,7 @@ TEST_F(PolygonSetFillTest, ContourFeedingDropsRepeatedClosingPoints) {
 }
 
 TEST_F(PolygonSetFillTest, FeedStaysInsideTheBorrowedBuffer) {
-    P.PolygonSet = std::make_unique<PolygonSetFill>(&P);
+    P.PolygonSet = std::make_unique<PolygonSetFill>();
     PolygonSetFill& set = *P.PolygonSet;
     for (const auto& r : {Rect(0, 0, 4, 4), Rect(1, 1, 2, 2)}) {
         lm2d::dvPoint2DList* list = MakeList(r);
@@ -178,10 +186,8 @@ TEST_F(PolygonSetFillTest, FeedStaysInsideTheBorrowedBuffer) {
     }
     // Room for five of the eight points only: the rest is not fed.
     std::unique_ptr<double[]> small(new double[15]);
-    set.VertexBuffer = small.get();
-    set.VertexBufferCapacity = 15;
     EXPECT_TRUE(set.Close());
-    EXPECT_TRUE(set.Fill());
+    EXPECT_TRUE(set.Fill(TargetWith(small.get(), 15)));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Safe output to a sheet: non-finite points are left out of every point
 // primitive, and nothing is drawn (or leaked) where no sheet exists.
 
-#include "GeometryTestParser.h"
+#include "CoreHarness.h"
+#include "SheetGeometry.h"
 #include "core/SheetOutput.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <memory>
 #include <string>
 
-using namespace geomtest;
+using namespace cgmtest;
 using dg::DPoint2D;
 using cgm::PointShape;
 
@@ -70,7 +71,7 @@ TEST(FinitePoints, DroppedByShape) {
 }
 
 TEST(FinitePoints, SheetHelpersAddWhatIsLeft) {
-    GeometryTestParser p;
+    FrameParser p;
     lm2d::DrawingSheetData* sheet = p.CurrentSheetData();
     ASSERT_NE(sheet, nullptr);
 
@@ -128,7 +129,7 @@ TEST(FinitePoints, PolylineReadInPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GeometryTestParser p;
+        FrameParser p;
         lm2d::DrawingSheetData* sheet = p.CurrentSheetData();
         DPoint2D before(7, 7);
         sheet->AddPolygon(1, &before);  // an earlier primitive stays as it is
@@ -152,7 +153,7 @@ TEST(FinitePoints, PolylineReadInPlace) {
 TEST(FinitePoints, CoreAddPolylineLeavesThemOut) {
     for (bool fit : {false, true}) {
         SCOPED_TRACE(fit);
-        GeometryTestParser p;
+        FrameParser p;
         p.SetFitArc(fit, 0.001f);
         lm2d::dvPoint2DList* list = MakeList({{0, 0}, {kNaN, 5}, {10, 0}, {10, kInf}, {10, 10}});
         p.AddPolyline(fit, &list);
@@ -172,8 +173,8 @@ TEST(FinitePoints, CoreAddPolylineLeavesThemOut) {
 }
 
 TEST(FinitePoints, PolygonSetContoursLeaveThemOut) {
-    GeometryTestParser p;
-    p.PolygonSet = std::make_unique<PolygonSetFill>(&p);
+    FrameParser p;
+    p.PolygonSet = std::make_unique<PolygonSetFill>();
     PolygonSetFill& set = *p.PolygonSet;
     set.StartPolygon();
     lm2d::dvPoint2DList* contour = MakeList({{0, 0}, {4, 0}, {kNaN, 2}, {4, 4}, {0, 4}});
@@ -183,10 +184,7 @@ TEST(FinitePoints, PolygonSetContoursLeaveThemOut) {
     EXPECT_TRUE(set.AddContour(&broken));  // taken, and dropped: two points left
     EXPECT_EQ(broken, nullptr);
     set.StartPolygon();
-    set.VertexBuffer = p.GetVertexBuffer(3 * 8);
-    set.VertexBufferCapacity = p.VertexBufferSize;
-    ASSERT_TRUE(set.Close());
-    ASSERT_TRUE(set.Fill());
+    ASSERT_TRUE(p.FillPolygonSet(8));
     const auto& sheet = *p.CurrentSheetData();
     ASSERT_EQ(sheet.GetPrimitives().size(), 1u);
     EXPECT_EQ(sheet.GetPrimitives()[0].Count, 4u);
@@ -196,7 +194,7 @@ TEST(FinitePoints, PolygonSetContoursLeaveThemOut) {
 // A picture past the model's last sheet has nowhere to draw: every output
 // path of the core gets no sheet and draws nothing.
 TEST(NoSheet, PicturePastTheLastSheet) {
-    GeometryTestParser p;
+    FrameParser p;
     p.CurrentSheet = lm2d::DrawingData::kMaxSheets + 1;
     EXPECT_EQ(p.CurrentSheetData(), nullptr);
 
@@ -207,13 +205,10 @@ TEST(NoSheet, PicturePastTheLastSheet) {
     p.AddPolyline(true, &list);
     EXPECT_EQ(list, nullptr);
 
-    p.PolygonSet = std::make_unique<PolygonSetFill>(&p);
+    p.PolygonSet = std::make_unique<PolygonSetFill>();
     lm2d::dvPoint2DList* contour = MakeList(Rect(0, 0, 1, 1));
     p.PolygonSet->AddContour(&contour);
-    p.PolygonSet->VertexBuffer = p.GetVertexBuffer(12);
-    p.PolygonSet->VertexBufferCapacity = p.VertexBufferSize;
-    p.PolygonSet->Close();
-    p.PolygonSet->Fill();
+    p.FillPolygonSet(4);
 
     // A bitmap block is released, not handed to a missing sheet.
     EXPECT_FALSE(cgm::AddBitmap(p.CurrentSheetData(), 0, 1, 1, 0, new unsigned char[64](), 64));
@@ -222,7 +217,7 @@ TEST(NoSheet, PicturePastTheLastSheet) {
 }
 
 TEST(NoSheet, ABitmapGoesToAnExistingSheet) {
-    GeometryTestParser p;
+    FrameParser p;
     lm2d::DrawingSheetData* sheet = p.CurrentSheetData();
     ASSERT_NE(sheet, nullptr);
     unsigned char* block = new unsigned char[64]();

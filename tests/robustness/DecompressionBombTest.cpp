@@ -2,7 +2,9 @@
 // times: the load must stay far below 64 MB of drawing, whatever the element
 // turns into (B-splines become 101 points each, the most any element gives).
 
-#include "../foundation/FoundationSupport.h"
+#include "CgmWriter.h"
+#include "Gzip.h"
+#include "TempFile.h"
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-using foundtest::Bytes;
+using cgmtest::Bytes;
 
 struct Bomb {
     const char* Name;
@@ -37,7 +39,6 @@ TEST(DecompressionBomb, TenKilobyteGzipFilesStayFarBelow64MB) {
         {"labels", [](cgmtest::CgmWriter& w) { w.Text(1, 2, ""); }},
         {"polylines", [](cgmtest::CgmWriter& w) { w.Polyline({{1, 2}, {3, 4}}); }},
     };
-    foundtest::TempDir dir;
     for (const Bomb& bomb : bombs) {
         SCOPED_TRACE(bomb.Name);
         cgmtest::CgmWriter w;
@@ -47,9 +48,10 @@ TEST(DecompressionBomb, TenKilobyteGzipFilesStayFarBelow64MB) {
         Bytes one(w.Out.begin() + static_cast<std::ptrdiff_t>(before), w.Out.end());
         while (w.Out.size() < (size_t(3) << 20)) w.Raw(one);
         w.EndPicture().EndMetafile();
-        Bytes gz = foundtest::Gzip(w.Out);
+        Bytes gz = cgmtest::Gzip(w.Out);
         ASSERT_LE(gz.size(), 10240u);
-        std::string path = dir.Write(std::string(bomb.Name) + ".cgm.gz", gz);
+        cgmtest::TempFile file(gz, ".cgm.gz");
+        const std::string& path = file.Path;
 
         std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(path)));
         ASSERT_TRUE(parser);

@@ -1,14 +1,15 @@
 // The work one polygon set may cost the tessellator is bounded: a set beyond
 // the bounds is drawn contour by contour, each as a polygon of its own.
 
-#include "../geometry/GeometryTestParser.h"
+#include "CoreHarness.h"
+#include "SheetGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-using namespace geomtest;
+using namespace cgmtest;
 using dg::DPoint2D;
 
 namespace {
@@ -26,7 +27,7 @@ std::vector<DPoint2D> ZigZagStar(int spikes, double inner, double outer) {
 class PolygonSetBoundTest : public ::testing::Test {
 protected:
     bool FillSet(const std::vector<std::vector<DPoint2D>>& polygons) {
-        P.PolygonSet = std::make_unique<PolygonSetFill>(&P);
+        P.PolygonSet = std::make_unique<PolygonSetFill>();
         PolygonSetFill& set = *P.PolygonSet;
         set.StartPolygon();
         size_t points = 0;
@@ -36,9 +37,7 @@ protected:
             set.StartPolygon();
             points += contour.size();
         }
-        set.VertexBuffer = P.GetVertexBuffer(static_cast<int>(3 * points));
-        set.VertexBufferCapacity = P.VertexBufferSize;
-        return set.Close() && set.Fill();
+        return P.FillPolygonSet(static_cast<long long>(points));
     }
     // Point counts of the sheet's polygons, in order.
     std::vector<size_t> PolygonSizes() {
@@ -49,7 +48,7 @@ protected:
         }
         return sizes;
     }
-    GeometryTestParser P;
+    FrameParser P;
 };
 
 TEST_F(PolygonSetBoundTest, LargeZigZagStarIsDrawnContourByContour) {

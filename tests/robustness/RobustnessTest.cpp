@@ -2,18 +2,17 @@
 // in process without a crash, a sanitizer report or a hang, and every prefix
 // of a few real files does too (a cut download must never hurt).
 
-#include "../../fuzz/RasterScan.h"
-#include "../../fuzz/TileFuzz.h"
 #include "CgmWriter.h"
+#include "RasterScan.h"
+#include "TempFile.h"
+#include "TileInput.h"
 #include "core/CGMParser.h"
 #include "lm2d/DrawingData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,7 +58,7 @@ std::vector<char> ReadAll(const fs::path& p) {
 }  // namespace
 
 // fuzz/regressions/load holds whole files; fuzz/regressions/<Target> holds
-// inputs of one tile decoder target, laid out as fuzz/TileFuzz.h says.
+// inputs of one tile decoder target, laid out as tests/support/TileInput.h says.
 TEST(Robustness, RegressionInputsLoad) {
     for (const auto& f : FilesBelow(std::string(REGRESSIONS_DIR) + "/load")) {
         SCOPED_TRACE(f.string());
@@ -73,7 +72,7 @@ TEST(Robustness, RegressionTilesDecode) {
         if (target == "load") continue;
         SCOPED_TRACE(f.string());
         auto bytes = ReadAll(f);
-        fuzz::TileInput tile;
+        cgmtest::TileInput tile;
         if (!tile.Open(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) continue;
         raster::MethodParameters params;
         if (target == "T6TileFuzzer")
@@ -92,8 +91,8 @@ TEST(Robustness, RegressionTilesDecode) {
 }
 
 TEST(Robustness, EveryCorpusFileLoads) {
-    auto files = FilesBelow(CORPUS_DIR);
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CORPUS_DIR;
+    auto files = FilesBelow(LUMORA_CORPUS_DIR);
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << LUMORA_CORPUS_DIR;
     int parsed = 0;
     for (const auto& f : files) {
         SCOPED_TRACE(f.string());
@@ -105,8 +104,8 @@ TEST(Robustness, EveryCorpusFileLoads) {
 // Every prefix of the smallest files of each encoding, cut at every length
 // up to 4 KB and then at growing steps.
 TEST(Robustness, TruncatedCorpusFilesLoad) {
-    auto files = FilesBelow(CORPUS_DIR);
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CORPUS_DIR;
+    auto files = FilesBelow(LUMORA_CORPUS_DIR);
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << LUMORA_CORPUS_DIR;
     std::vector<fs::path> picks;
     for (const char* suffix : {".bin.cgm", ".txt.cgm", ".gz"}) {
         fs::path best;
@@ -122,16 +121,15 @@ TEST(Robustness, TruncatedCorpusFilesLoad) {
         }
         if (!best.empty()) picks.push_back(best);
     }
-    std::string scratch = (fs::temp_directory_path() / ("lumora-prefix-" + std::to_string(::getpid()))).string();
+    cgmtest::TempFile scratch;
     for (const auto& f : picks) {
         auto bytes = ReadAll(f);
         for (size_t cut = 0; cut < bytes.size(); cut += cut < 4096 ? 1 : 1 + cut / 8) {
-            std::ofstream(scratch, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(cut));
+            ASSERT_TRUE(scratch.Rewrite(bytes.data(), cut));
             SCOPED_TRACE(f.string() + " cut at " + std::to_string(cut));
-            LoadFile(scratch);
+            LoadFile(scratch.Path);
         }
     }
-    std::remove(scratch.c_str());
 }
 
 // The load fuzzers hold loads without raster elements to a heap limit; their
@@ -162,6 +160,6 @@ TEST(Robustness, FuzzRasterScanFollowsTheReader) {
         if (c.RasterId == 19) w.Element(0, 19, cgmtest::Bytes(4, 0));
         else if (c.RasterId > 0) w.Element(4, c.RasterId, cgmtest::Bytes(6, 0));
         w.EndPicture().EndMetafile();
-        EXPECT_EQ(fuzz::HoldsRasterElement(w.Out.data(), w.Out.size()), c.Expected);
+        EXPECT_EQ(cgmtest::HoldsRasterElement(w.Out.data(), w.Out.size()), c.Expected);
     }
 }

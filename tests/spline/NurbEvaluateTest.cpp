@@ -3,6 +3,7 @@
 // the failures on bad input, zero denominators and mismatched sizes.
 
 #include "NurbTestSupport.h"
+#include "core/Limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,7 @@ TEST(NurbBasis, MatchesTheRecursiveDefinitionAndSumsToOne)
         for (double u = 0.0; u < 3.5; u += 0.0625) {
             const int span = dnrbFindSpan(&kv, u);
             ASSERT_GE(span, p);
-            double N[kNurbMaxOrder];
+            double N[cgm::limits::kNurbMaxOrder];
             ASSERT_EQ(dnrbBasisFunctionCompute(&kv, u, span, N), 0) << "order " << order << " u " << u;
             double sum = 0.0;
             for (int k = 0; k <= p; ++k) {

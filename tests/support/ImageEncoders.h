@@ -2,6 +2,8 @@
 // JPEG and CCITT T.6 streams made by the image libraries themselves, for the
 // tile tests and the fuzz seeds.
 
+#include "TempFile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,6 @@
 
 #include <jpeglib.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 namespace imageenc {
 
@@ -54,10 +55,9 @@ inline Bytes EncodeJpeg(int width, int height, int components, const Bytes& samp
 
 // The raw G4 strip of a bitonal image (true = black) encoded by libtiff.
 inline Bytes EncodeT6(const std::vector<std::vector<bool>>& image) {
-    char name[] = "/tmp/lumora-t6-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0 || image.empty()) return {};
-    close(fd);
+    if (image.empty()) return {};
+    const cgmtest::TempFile file;  // libtiff writes and reads files only
+    const char* name = file.Path.c_str();
     uint32_t h = static_cast<uint32_t>(image.size()), w = static_cast<uint32_t>(image[0].size());
     TIFF* out = TIFFOpen(name, "w");
     TIFFSetField(out, TIFFTAG_IMAGEWIDTH, w);
@@ -79,7 +79,6 @@ inline Bytes EncodeT6(const std::vector<std::vector<bool>>& image) {
     Bytes strip(static_cast<size_t>(TIFFRawStripSize(in, 0)));
     TIFFReadRawStrip(in, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
     TIFFClose(in);
-    unlink(name);
     return strip;
 }
 

@@ -62,7 +62,7 @@ const char* const kDrawn[] = {
 };
 
 TEST(TextCorpus, EveryClearTextFileLoads) {
-    const std::string root = CORPUS_DIR;
+    const std::string root = LUMORA_CORPUS_DIR;
     if (!IsDirectory(root)) GTEST_SKIP() << "no corpus at " << root;
     std::vector<std::string> files;
     Collect(root, files);

@@ -1,11 +1,14 @@
 #pragma once
-// The load targets' classification of their input: loads that may allocate
-// up to the raster cap are told apart from those held to the heap limit.
+// The load fuzz targets' classification of their input: loads that may
+// allocate up to the raster cap are told apart from those held to the heap
+// limit. Shared with tests/robustness, which checks the scan.
+
+#include "core/ElementKeys.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace fuzz {
+namespace cgmtest {
 
 // Whether bytes that start like a binary metafile hold a raster element
 // anywhere (cell array, begin tile array, tile, bitonal tile): element
@@ -19,8 +22,9 @@ inline bool HoldsRasterElement(const uint8_t* d, size_t n) {
     while (at + 2 <= n) {
         unsigned word = unsigned(d[at]) << 8 | d[at + 1];
         at += 2;
-        int key = int((word >> 12) & 0xF) * 128 + int((word >> 5) & 0x7F);
-        if (key == 19 || key == 521 || key == 540 || key == 541) return true;
+        const uint32_t key = cgm::MakeElementKey((word >> 12) & 0xF, (word >> 5) & 0x7F);
+        if (key == cgm::kBeginTileArray || key == cgm::kCellArray || key == cgm::kBitonalTile || key == cgm::kTile)
+            return true;
         // As the reader lays elements out: partitions follow one another
         // unpadded, and one pad byte ends an element of odd length.
         size_t length = word & 0x1F;
@@ -43,4 +47,4 @@ inline bool HoldsRasterElement(const uint8_t* d, size_t n) {
     return false;
 }
 
-}  // namespace fuzz
+}  // namespace cgmtest

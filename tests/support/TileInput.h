@@ -1,8 +1,9 @@
 #pragma once
-// Shared by the tile decoder targets: the first four bytes of an input choose
-// the tile grid and the precisions, the rest is the tile's parameter bytes
-// (method-specific parameters record, then the bitstream) as the decoder
-// would find them after the tile's header.
+// The input of the tile decoder fuzz targets, shared with tests/robustness,
+// which decodes their regression inputs: the first four bytes of an input
+// choose the tile grid and the precisions, the rest is the tile's parameter
+// bytes (method-specific parameters record, then the bitstream) as the
+// decoder would find them after the tile's header.
 //
 //   byte 0: cells per tile line - 1       byte 1: lines per tile - 1
 //   byte 2: bits 0-2 index precision, bits 3-5 integer precision,
@@ -16,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace fuzz {
+namespace cgmtest {
 
 constexpr size_t kTileHeader = 4;
 
@@ -49,4 +50,4 @@ struct TileInput {
     }
 };
 
-}  // namespace fuzz
+}  // namespace cgmtest
