@@ -5,6 +5,7 @@
 // or to the picture-body dispatch, and which can read a whole byte stream as
 // its file.
 
+#include "support/CoreHarness.h"
 #include "binary/CGMBinParser.h"
 #include "support/CgmWriter.h"
 #include "support/TempFile.h"
@@ -15,7 +16,7 @@
 
 namespace cgmtest {
 
-class BinaryHarness : public CGMBinParser {
+class BinaryHarness : public CoreHarness<CGMBinParser> {
 public:
     // Makes `bytes` the current element's parameter data, the cursor at its start.
     void Feed(const Bytes& bytes) { SetParams(bytes.data(), bytes.size()); }
@@ -40,17 +41,6 @@ public:
     }
 
     // Walk and drawing state.
-    using CGMParser::ColourSelectionMode;
-    using CGMParser::ColourTable;
-    using CGMParser::ColourTableSize;
-    using CGMParser::CurrentSheet;
-    using CGMParser::FitArcs;
-    using CGMParser::FontList;
-    using CGMParser::PolygonSet;
-    using CGMParser::State;
-    using CGMParser::Stop;
-    using CGMParser::TargetDrawing;
-    using CGMParser::VertexBufferSize;
     using CGMBinParser::LastArcStyle;
     using CGMBinParser::Raster;
 

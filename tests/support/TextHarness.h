@@ -3,6 +3,7 @@
 // reading from a temporary file and drawing into its own drawing data, with
 // the parser state the tests look at in reach.
 
+#include "support/CoreHarness.h"
 #include "lm2d/DrawingData.h"
 #include "support/DrawingQueries.h"
 #include "support/TempFile.h"
@@ -16,7 +17,7 @@
 
 namespace cgmtest {
 
-class TextHarness : public CGMTextParser {
+class TextHarness : public CoreHarness<CGMTextParser> {
 public:
     TextHarness() : Drawing(new lm2d::DrawingData()) { TargetDrawing = Drawing.Get(); }
 
@@ -58,13 +59,6 @@ public:
     }
 
     // The protected parser state the tests read or set.
-    using CGMParser::ColourSelectionMode;
-    using CGMParser::ColourTable;
-    using CGMParser::ColourTableSize;
-    using CGMParser::CurrentSheet;
-    using CGMParser::FitArcs;
-    using CGMParser::State;
-    using CGMParser::Stop;
 
     lm2d::DrawingDataPtr Drawing;
     std::unique_ptr<TempFile> File;
