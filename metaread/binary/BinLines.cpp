@@ -58,13 +58,21 @@ void CGMBinParser::ReadDisjointPolyline() {
     ReadPolylineInPlace(true);
 }
 
-// Markers are not drawn; the element is only checked and consumed.
+// Every point becomes a marker of the current type and size, in the marker pen.
 void CGMBinParser::ReadPolymarker() {
     if (Params.AtEnd()) {
         Trace("Error in graphics element!\n");
         return;
     }
-    PointList list(ReadPointList());
+    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    if (!sheet) {
+        SkipRemaining();
+        return;
+    }
+    size_t n = PointsRemaining();
+    MarkerPoints.resize(n);
+    ReadPoints(MarkerPoints.data(), n);
+    cgm::AddMarkers(sheet, MarkerPoints.data(), n, Marker.Type, Marker.SizeInVdc());
 }
 
 void CGMBinParser::ReadPolygon() {
