@@ -8,6 +8,9 @@ namespace {
 
 using PointList = std::unique_ptr<lm2d::dvPoint2DList>;
 
+// Points of POLYMARKER scratch space kept from one element to the next.
+constexpr size_t kKeptMarkerPoints = 1u << 16;
+
 // POLYGON SET edge-out flags.
 enum EdgeOutFlag : int { kInvisibleEdge = 0, kVisibleEdge = 1, kCloseInvisible = 2, kCloseVisible = 3 };
 
@@ -73,6 +76,8 @@ void CGMBinParser::ReadPolymarker() {
     MarkerPoints.resize(n);
     ReadPoints(MarkerPoints.data(), n);
     cgm::AddMarkers(sheet, MarkerPoints.data(), n, Marker.Type, Marker.SizeInVdc());
+    // Plots write many small elements: the buffer stays, unless one element made it large.
+    if (MarkerPoints.capacity() > kKeptMarkerPoints) std::vector<dg::DPoint2D>().swap(MarkerPoints);
 }
 
 void CGMBinParser::ReadPolygon() {
