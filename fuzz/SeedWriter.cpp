@@ -145,6 +145,49 @@ Bytes Metafile(const Points& set) {
     return w.Data();
 }
 
+// Markers of every type in both size modes, and 16-bit direct colours with
+// their colour value extent.
+Bytes MarkersAndColours() {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("seed");
+    w.ColourPrecision(16);
+    w.Element(1, 10, w.Make().Rgb(0, 0, 0).Rgb(65535, 65535, 65535));
+    cgmtest::CgmWriter inner;
+    Bytes defaults = inner.ElementBytes(2, 6, inner.Make().Point(0, 0).Point(1000, 800));
+    Bytes mode = inner.ElementBytes(2, 4, inner.Make().Enum(1));
+    defaults.insert(defaults.end(), mode.begin(), mode.end());
+    w.MetafileDefaults(defaults);
+    w.BeginPicture("p");
+    w.ColourTable(1, {{0, 0, 65535}, {45875, 32768, 0}});
+    w.BeginPictureBody();
+    for (int type = 1; type <= 6; ++type) {
+        w.Element(5, 6, w.Make().Index(type));
+        w.Element(5, 7, w.Make().Real(1.5));
+        w.MarkerColour(type % 3);
+        w.Polymarker({{100.0 * type, 100}, {100.0 * type, 300}, {100.0 * type + 50, 500}});
+    }
+    w.EndPicture();
+    w.BeginPicture("absolute");
+    w.Element(2, 4, w.Make().Enum(0));
+    w.ColourSelectionMode(1);
+    w.VdcExtent(0, 0, 500, 500);
+    w.BeginPictureBody();
+    w.Element(5, 7, w.Make().Vdc(12));
+    w.MarkerColour(45875, 32768, 0);
+    w.Polymarker({{10, 10}, {20, 20}});
+    w.EndPicture();
+    w.EndMetafile();
+    return w.Data();
+}
+
+const char kClearTextMarkers[] =
+    "BEGMF 'seed'; COLRVALUEEXT 0 0 0 1000 1000 1000;\n"
+    "BEGMFDEFAULTS; COLRTABLE 1 0 0 1000 1000 0 0; LINEWIDTHMODE ABS; VDCEXT 0 0 100 100; ENDMFDEFAULTS;\n"
+    "BEGPIC 'p'; MARKERSIZEMODE ABS; BEGPICBODY;\n"
+    "MARKERTYPE 4; MARKERSIZE 3; MARKERCOLR 2; MARKER 10 10 20 20 30 30;\n"
+    "COLRTABLE 3 500 500 500; MARKERTYPE 1; MARKER 40 40; LINE 0 0 50 50;\n"
+    "ENDPIC; ENDMF;\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,5 +227,7 @@ int main(int argc, char** argv) {
     Outline(star, Star(100, 10, 1000, 0, 0));
     Outline(star, Star(7, 100, 1200, 50, 50));
     Put(dir, "LoadFuzzer", "polygon-set-stars", Metafile(star));
+    Put(dir, "LoadFuzzer", "markers-colours", MarkersAndColours());
+    Put(dir, "LoadFuzzer", "markers-colours-text", Bytes(kClearTextMarkers, kClearTextMarkers + sizeof kClearTextMarkers - 1));
     return 0;
 }

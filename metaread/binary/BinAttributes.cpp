@@ -72,22 +72,24 @@ void CGMBinParser::ReadLineColour() {
     dg::Color c;
     ReadColour(c);
     TargetDrawing->Pens.SetPenIndexColor(kLinePen, c);
+    PenColourDefaults.PenSet(cgm::Pen::Line);
 }
 
-void CGMBinParser::ReadMarkerType() {
-    // Markers are not drawn; the type is read and dropped.
-    ReadInt(IndexPrecision, true);
-}
+void CGMBinParser::ReadMarkerType() { Marker.Type = ReadInt(IndexPrecision, true); }
 
 void CGMBinParser::ReadMarkerSize() {
     float size = 0.0f;
-    if (!ReadWidthByMode(MarkerSizeMode, size)) Trace("Unhandled MARKERSIZESPEC.\n");
+    if (ReadWidthByMode(MarkerSizeMode, size))
+        Marker.Size = size;
+    else
+        Trace("Unhandled MARKERSIZESPEC.\n");
 }
 
 void CGMBinParser::ReadMarkerColour() {
     dg::Color c;
     ReadColour(c);
     TargetDrawing->Pens.SetPenIndexColor(kMarkerPen, c);
+    PenColourDefaults.PenSet(cgm::Pen::Marker);
 }
 
 void CGMBinParser::ReadInteriorStyle() {
@@ -105,6 +107,7 @@ void CGMBinParser::ReadFillColour() {
     dg::Color c;
     ReadColour(c);
     TargetDrawing->Pens.SetPenIndexColor(kFillPen, c);
+    PenColourDefaults.PenSet(cgm::Pen::Fill);
 }
 
 void CGMBinParser::ReadHatchIndex() {
@@ -125,6 +128,7 @@ void CGMBinParser::ReadEdgeColour() {
     dg::Color c;
     ReadColour(c);
     TargetDrawing->Pens.SetPenIndexColor(kEdgePen, c);
+    PenColourDefaults.PenSet(cgm::Pen::Edge);
 }
 
 void CGMBinParser::ReadEdgeVisibility() {

@@ -116,10 +116,7 @@ double CGMBinParser::ReadReal(int bits, int form) { return Params.Real(bits, for
 
 void CGMBinParser::ReadDirectColour(int bits, dg::Color& out) {
     float c[3];
-    for (float& component : c) {
-        uint32_t v = static_cast<uint32_t>(ReadInt(bits, false));
-        component = static_cast<float>((v & 0xFF) / 255.0);
-    }
+    for (int i = 0; i < 3; ++i) c[i] = ColourExtent.Component(i, static_cast<uint32_t>(ReadInt(bits, false)));
     out.Set(c[0], c[1], c[2], 1.0f);
 }
 

@@ -8,6 +8,9 @@ namespace {
 
 using PointList = std::unique_ptr<lm2d::dvPoint2DList>;
 
+// Points of POLYMARKER scratch space kept from one element to the next.
+constexpr size_t kKeptMarkerPoints = 1u << 16;
+
 // POLYGON SET edge-out flags.
 enum EdgeOutFlag : int { kInvisibleEdge = 0, kVisibleEdge = 1, kCloseInvisible = 2, kCloseVisible = 3 };
 
@@ -58,13 +61,23 @@ void CGMBinParser::ReadDisjointPolyline() {
     ReadPolylineInPlace(true);
 }
 
-// Markers are not drawn; the element is only checked and consumed.
+// Every point becomes a marker of the current type and size, in the marker pen.
 void CGMBinParser::ReadPolymarker() {
     if (Params.AtEnd()) {
         Trace("Error in graphics element!\n");
         return;
     }
-    PointList list(ReadPointList());
+    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    if (!sheet) {
+        SkipRemaining();
+        return;
+    }
+    size_t n = PointsRemaining();
+    MarkerPoints.resize(n);
+    ReadPoints(MarkerPoints.data(), n);
+    cgm::AddMarkers(sheet, MarkerPoints.data(), n, Marker.Type, Marker.SizeInVdc());
+    // Plots write many small elements: the buffer stays, unless one element made it large.
+    if (MarkerPoints.capacity() > kKeptMarkerPoints) std::vector<dg::DPoint2D>().swap(MarkerPoints);
 }
 
 void CGMBinParser::ReadPolygon() {

@@ -27,6 +27,7 @@ void CGMBinParser::ReadBeginMetafile() {
     InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
     HatchIndex = 1;
     HorizontalAlignment = 0;
+    HaveDefaultVdcExtent = false;
     TargetDrawing->LineWidthUnit = 1;
 }
 
@@ -79,12 +80,7 @@ void CGMBinParser::ReadMetafileDescriptor() {
                 }
                 break;
             }
-            case cgm::kColourValueExtent: {  // direct colours are not scaled by it
-                dg::Color low, high;
-                ReadDirectColour(ColourPrecision, low);
-                ReadDirectColour(ColourPrecision, high);
-                break;
-            }
+            case cgm::kColourValueExtent: ReadColourValueExtent(); break;
             case cgm::kMetafileDefaultsReplacement:
                 ReadMetafileDefaults();
                 break;
@@ -126,8 +122,11 @@ void CGMBinParser::ReadMetafileDefaults() {
             case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
             case cgm::kLineWidthSpecificationMode: ReadLineWidthMode(); break;
             case cgm::kEdgeWidthSpecificationMode: ReadEdgeWidthMode(); break;
-            case cgm::kVdcExtent: SkipVdcExtent(); break;
+            case cgm::kVdcExtent: ReadDefaultVdcExtent(); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(); break;
+            case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
+            case cgm::kMarkerType: ReadMarkerType(); break;
+            case cgm::kMarkerSize: ReadMarkerSize(); break;
             case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
             case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
             case cgm::kLineWidth:

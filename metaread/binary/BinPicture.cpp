@@ -67,9 +67,12 @@ void CGMBinParser::ReadPictureDescriptor() {
                 ReadEdgeWidthMode();
                 TargetDrawing->EdgeWidthUnit = EdgeWidthMode == 0 ? 3 : 1;
                 break;
-            case cgm::kVdcExtent: SkipVdcExtent(); break;
+            case cgm::kVdcExtent: ReadVdcExtent(); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(); break;
-            case cgm::kColourTable: LoadColourTable(); break;
+            case cgm::kColourTable:
+                LoadColourTable();
+                PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
+                break;
             default:
                 Trace("Unhandled element in pic descriptor: class %d, id %d\n", ElementClass, ElementId);
                 break;
@@ -92,6 +95,9 @@ void CGMBinParser::StartPicture() {
     DoNewSheet(CurrentSheet);
     ApplyPictureDefaults();
     CoordinateScale = DefaultCoordinateScale;
+    SetPictureVdcExtent();
+    PenColourDefaults.StartPicture();
+    PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
 }
 
 void CGMBinParser::ApplyPictureDefaults() {

@@ -19,9 +19,31 @@ void CGMBinParser::ReadVdcRealPrecision() {
     if (!ReadRealPrecision(VdcRealForm, VdcRealPrecision)) Trace("Illegal size in VDCREALPREC\n");
 }
 
-// The extent is read and dropped: no sheet is sized from it.
-void CGMBinParser::SkipVdcExtent() {
-    for (int i = 0; i < 4; ++i) ReadUnscaledVdc();
+// No sheet is sized from the extent; it gives the scaled marker size.
+void CGMBinParser::ReadVdcExtent() {
+    double v[4];
+    for (double& d : v) d = ReadUnscaledVdc();
+    Marker.SetExtent(v[0] * CoordinateScale, v[1] * CoordinateScale, v[2] * CoordinateScale, v[3] * CoordinateScale);
+}
+
+// In the defaults replacement the extent is every picture's until its own.
+void CGMBinParser::ReadDefaultVdcExtent() {
+    for (double& d : DefaultVdcExtent) d = ReadUnscaledVdc();
+    HaveDefaultVdcExtent = true;
+}
+
+// The extent a picture without VDC EXTENT has.
+void CGMBinParser::SetPictureVdcExtent() {
+    double v[4] = {0.0, 0.0, VdcType == 1 ? 1.0 : 32767.0, VdcType == 1 ? 1.0 : 32767.0};
+    if (HaveDefaultVdcExtent)
+        for (int i = 0; i < 4; ++i) v[i] = DefaultVdcExtent[i];
+    Marker.SetExtent(v[0] * CoordinateScale, v[1] * CoordinateScale, v[2] * CoordinateScale, v[3] * CoordinateScale);
+}
+
+void CGMBinParser::ReadColourValueExtent() {
+    int64_t v[6];
+    for (int64_t& d : v) d = static_cast<uint32_t>(ReadInt(ColourPrecision, false));
+    ColourExtent.Declare(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 void CGMBinParser::ReadFontList() {
@@ -38,9 +60,15 @@ bool CGMBinParser::ReadScalingMode(float& factor) {
     return mode == 1;
 }
 
-void CGMBinParser::ReadColourSelectionMode() { ColourSelectionMode = ReadInt(16, true); }
+void CGMBinParser::ReadColourSelectionMode() {
+    ColourSelectionMode = ReadInt(16, true);
+    PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
+}
 void CGMBinParser::ReadLineWidthMode() { LineWidthMode = ReadInt(16, true); }
-void CGMBinParser::ReadMarkerSizeMode() { MarkerSizeMode = ReadInt(16, true); }
+void CGMBinParser::ReadMarkerSizeMode() {
+    MarkerSizeMode = ReadInt(16, true);
+    Marker.Scaled = MarkerSizeMode != 0;
+}
 void CGMBinParser::ReadEdgeWidthMode() { EdgeWidthMode = ReadInt(16, true); }
 
 void CGMBinParser::ReadBackgroundColour() {

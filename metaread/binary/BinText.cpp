@@ -130,6 +130,7 @@ void CGMBinParser::ReadTextColour() {
     dg::Color c;
     ReadColour(c);
     TargetDrawing->Pens.SetPenIndexColor(kTextPen, c);
+    PenColourDefaults.PenSet(cgm::Pen::Text);
     TargetDrawing->CurrentPen = kTextPen;
 }
 

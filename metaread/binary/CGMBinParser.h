@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct RasterState;
 
@@ -115,6 +116,9 @@ public:
     int HatchIndex = 1;
     // The shift TEXT ALIGNMENT asks of labels: 0 none, 1 half, 2 the whole width.
     int HorizontalAlignment = 0;
+    // VDC EXTENT of the defaults replacement.
+    bool HaveDefaultVdcExtent = false;
+    double DefaultVdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
 
 protected:
     // Drops the rest of the current element's parameter data.
@@ -130,7 +134,12 @@ protected:
     bool ReadRealPrecision(int& form, int& precision);
     void ReadVdcIntegerPrecision();
     void ReadVdcRealPrecision();
-    void SkipVdcExtent();
+    // VDC EXTENT: the extent markers are sized from.
+    void ReadVdcExtent();
+    void ReadDefaultVdcExtent();
+    // At BEGIN PICTURE: the default extent (that of the defaults replacement, if any).
+    void SetPictureVdcExtent();
+    void ReadColourValueExtent();
     void ReadBackgroundColour();
     void ReadFontList();
     // SCALING MODE: true for metric scaling, `factor` the millimetres per VDC unit.
@@ -156,6 +165,8 @@ protected:
     // Points up to the end of the element's data, in a new list the caller owns.
     lm2d::dvPoint2DList* ReadPointList();
     void ReadPolylineInPlace(bool disjoint);
+    // Scratch points of POLYMARKER, kept between elements.
+    std::vector<dg::DPoint2D> MarkerPoints;
     int PointBytes() const;
 
     // Circles, arcs, ellipses and curves.

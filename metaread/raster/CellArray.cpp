@@ -1,6 +1,7 @@
 #include "raster/CellArray.h"
 
 #include "binary/CGMBinParser.h"
+#include "core/SheetOutput.h"
 #include "raster/TileArray.h"
 
 #include <algorithm>
@@ -73,13 +74,18 @@ void CGMBinParser::ReadCellArray() {
     if (layout.Precision == 0) layout.Precision = ColourSelectionMode == 0 ? ColourIndexPrecision : ColourPrecision;
     // Only axis-aligned cell arrays with rows along x are drawn.
     if (p.y != r.y || r.x != q.x) return;
-    if (layout.Precision < 1 || layout.Precision > 32) return;
+    // Of a value wider than 32 bits the last four bytes count.
+    if (layout.Precision < 1) return;
     layout.Mirrored = !(r.x > p.x);
     layout.FirstRowOnTop = !(p.y < q.y);
 
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
                                                               ColourIndexPrecision, ColourSelectionMode, &ColourTable);
+    colours.Extent = &ColourExtent;
     cgm::ParamCursor& in = Params;
+    // Past the drawing's last sheet there is nothing to decode for.
+    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    if (!sheet) return;
     if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > cgm::limits::kMaxRasterCells) return;
     if (!raster::CellListPlausible(layout, colours, in.Remaining())) return;
 
@@ -92,5 +98,5 @@ void CGMBinParser::ReadCellArray() {
 
     float left = static_cast<float>(std::min(p.x, q.x)), right = static_cast<float>(std::max(p.x, q.x));
     float bottom = static_cast<float>(std::min(p.y, q.y)), top = static_cast<float>(std::max(p.y, q.y));
-    CurrentSheetData()->AddDIB(left, top, right, bottom, block, size, false);
+    cgm::AddBitmap(sheet, left, top, right, bottom, block, size);
 }

@@ -34,7 +34,6 @@ bool ReadMethodParameters(cgm::ParamCursor& in, const RasterColours& precisions,
                 // Index members, and integer members (the run-count precision
                 // of run-length tiles).
                 taken = type == 11 ? indexBytes : integerBytes;
-                if (consumed + group + taken > length) return false;
                 entry.Value = type == 11 ? in.Int(static_cast<int>(8 * indexBytes), false)
                                          : in.Int(static_cast<int>(8 * integerBytes), true);
             } else if (type == 20) {
@@ -44,8 +43,8 @@ bool ReadMethodParameters(cgm::ParamCursor& in, const RasterColours& precisions,
                 uint32_t n = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
                              static_cast<uint32_t>(p[2]) << 8 | p[3];
                 taken = static_cast<long long>(n) + 12;
-                if (static_cast<unsigned long long>(taken) > in.Remaining() || consumed + group + taken > length)
-                    return false;
+                // The declared record length does not bound a member; the element does.
+                if (static_cast<unsigned long long>(taken) > in.Remaining()) return false;
                 entry.Block.reset(new (std::nothrow) unsigned char[static_cast<size_t>(taken)]);
                 if (!entry.Block) return false;
                 std::memcpy(entry.Block.get(), p, static_cast<size_t>(taken));

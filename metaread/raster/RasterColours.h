@@ -3,6 +3,7 @@
 // of the parser so that the decoders work on plain byte buffers.
 
 #include "binary/ParamCursor.h"
+#include "core/ColourValueExtent.h"
 #include "dg/Geometry.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ struct RasterColours {
     int ColourIndexPrecision = 8;
     int ColourSelectionMode = 0;  // 0 indexed, otherwise direct
     const std::vector<dg::Color>* ColourTable = nullptr;
+    // The file's colour value extent; direct colours map through it once declared.
+    const cgm::ColourValueExtent* Extent = nullptr;
 
     bool Indexed() const { return ColourSelectionMode == 0; }
 
@@ -75,10 +78,13 @@ inline long long ByteWidth(int bits) {
     return 8 * (k < 1 ? 1 : k);
 }
 
-// A direct colour component of `bits` bits. Packed precisions are scaled to
-// the full byte range; whole-byte ones keep their low byte.
-inline unsigned char DirectComponent(cgm::ParamCursor& in, int bits) {
+// Direct colour component `c` (0 red, 1 green, 2 blue) of `bits` bits. With
+// a declared colour value extent it maps through the extent; otherwise packed
+// precisions are scaled to the full byte range and whole-byte ones keep their
+// low byte.
+inline unsigned char DirectComponent(cgm::ParamCursor& in, int bits, int c, const cgm::ColourValueExtent* extent) {
     uint32_t v = in.Value(ValueWidth(bits));
+    if (extent && extent->Declared) return ComponentByte(extent->Component(c, v));
     if (bits == 1 || bits == 2 || bits == 4) return static_cast<unsigned char>(v * 255u / ((1u << bits) - 1u));
     return ComponentByte(static_cast<float>((v & 0xFF) / 255.0));
 }
@@ -88,9 +94,9 @@ inline unsigned char DirectComponent(cgm::ParamCursor& in, int bits) {
 inline Bgr ReadCellColour(cgm::ParamCursor& in, const RasterColours& c, int bits, const dg::Color& missing) {
     if (c.Indexed()) return c.Lookup(in.Value(ValueWidth(bits)), missing);
     Bgr b;
-    b.R = DirectComponent(in, bits);
-    b.G = DirectComponent(in, bits);
-    b.B = DirectComponent(in, bits);
+    b.R = DirectComponent(in, bits, 0, c.Extent);
+    b.G = DirectComponent(in, bits, 1, c.Extent);
+    b.B = DirectComponent(in, bits, 2, c.Extent);
     return b;
 }
 

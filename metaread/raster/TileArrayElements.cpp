@@ -51,6 +51,7 @@ void CGMBinParser::ReadBitonalTile() {
     }
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
                                                               ColourIndexPrecision, ColourSelectionMode, &ColourTable);
+    colours.Extent = &ColourExtent;
     switch (compression) {
     case raster::kNullBackground: raster::FillTile(tiles, background); break;
     case raster::kNullForeground: raster::FillTile(tiles, foreground); break;
@@ -72,6 +73,7 @@ void CGMBinParser::ReadTile() {
     ReadInt(IntegerPrecision, true);  // cell colour precision
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
                                                               ColourIndexPrecision, ColourSelectionMode, &ColourTable);
+    colours.Extent = &ColourExtent;
     switch (compression) {
     case raster::kRunLength: raster::DecodeRunLengthTile(tiles, Params, colours, Raster->Parameters); break;
     case raster::kBaselineJpeg: raster::DecodeJpegTile(tiles, Params, colours, Raster->Parameters); break;

@@ -86,6 +86,10 @@ public:
     float EdgeWidth = 1.0f, DefaultEdgeWidth = 1.0f;
     cgm::InteriorStyle InteriorStyle = cgm::InteriorStyle::Hollow;
     cgm::InteriorStyle DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
+    // Marker size mode (as the width modes); VDCEXT of the defaults block.
+    int MarkerSizeMode = 1;
+    bool HaveDefaultVdcExtent = false;
+    double DefaultVdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
     dg::Color BackgroundColour{1, 1, 1, 1};
     dg::Color DefaultBackgroundColour{1, 1, 1, 1};
 
@@ -149,7 +153,12 @@ protected:
     // LINEWIDTHMODE / EDGEWIDTHMODE: `unit` is the drawing's width unit,
     // which only the picture descriptor sets.
     void ReadWidthMode(Stage stage, int& mode, int& defaultMode, int& unit);
-    void ReadVdcExtent();                           // VDCEXT: read and dropped
+    void ReadVdcExtent(Stage stage);                // VDCEXT: the extent markers are sized from
+    // At BEGPIC: the extent of the defaults block, or the VDC type's default.
+    void SetPictureVdcExtent();
+    void ReadMarkerSizeMode();                      // MARKERSIZEMODE
+    void ReadMarkerType();                          // MARKERTYPE
+    void ReadMarkerSize();                          // MARKERSIZE: by the marker size mode
     void ReadVdcIntegerPrecision(Stage stage);      // VDCINTEGERPREC
     void ReadVdcRealPrecision(Stage stage);         // VDCREALPREC
     // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType.
@@ -166,6 +175,7 @@ protected:
     void ReadMaximumColourIndex();                  // MAXCOLRINDEX: the colour table grows
     void StartPicture();                            // BEGPIC
     void ReadColourTable();                         // COLRTABLE
+    void ReadColourValueExtent();                   // COLRVALUEEXT
 
     // ---- Picture body (TextPictureBody.cpp) ---------------------------------
     // Calls the handler of the current element; elements without one are skipped.
@@ -177,6 +187,7 @@ protected:
     int ReadCloseType();
     void ReadPolyline();                            // LINE, INCRLINE: never arc-fitted
     void ReadDisjointPolyline();                    // DISJTLINE, INCRDISJTLINE
+    void ReadPolymarker();                          // MARKER, INCRMARKER
     void ReadPolygon();                             // POLYGON, INCRPOLYGON
     void ReadText();                                // TEXT
     void ReadRectangle();                           // RECT

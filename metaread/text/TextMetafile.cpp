@@ -42,6 +42,8 @@ void CGMTextParser::ReadBeginMetafile() {
     InteriorStyle = DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
     BackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
     DefaultBackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
+    MarkerSizeMode = 1;
+    HaveDefaultVdcExtent = false;
 }
 
 void CGMTextParser::ReadMetafileDescriptor() {
@@ -65,6 +67,9 @@ void CGMTextParser::ReadMetafileDescriptor() {
                 break;
             case cgm::kMaximumColourIndex:
                 ReadMaximumColourIndex();
+                break;
+            case cgm::kColourValueExtent:
+                ReadColourValueExtent();
                 break;
             case cgm::kMetafileDefaultsReplacement:
                 ReadMetafileDefaults();
@@ -92,6 +97,14 @@ void CGMTextParser::ReadMaximumColourIndex() {
     }
 }
 
+// COLRVALUEEXT: the minimum and maximum colours, three integers each.
+void CGMTextParser::ReadColourValueExtent() {
+    int v[6];
+    for (int& d : v)
+        if (!ReadInteger(nullptr, d)) return;
+    ColourExtent.Declare(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
 void CGMTextParser::ReadMetafileDefaults() {
     // Every element here sets the current and, where there is one, the default value.
     while (ElementCode != kEndMetafileDefaults && ElementCode != cgm::kBeginPicture && !Stop) {
@@ -110,10 +123,26 @@ void CGMTextParser::ReadMetafileDefaults() {
                 ReadWidthMode(Stage::MetafileDefaults, EdgeWidthMode, DefaultEdgeWidthMode, drawing.EdgeWidthUnit);
                 break;
             case cgm::kVdcExtent:
-                ReadVdcExtent();
+                ReadVdcExtent(Stage::MetafileDefaults);
                 break;
             case cgm::kBackgroundColour:
                 ReadBackgroundColour(Stage::MetafileDefaults);
+                break;
+            case cgm::kColourTable:
+                ReadColourTable();
+                break;
+            case cgm::kMarkerSizeSpecificationMode:
+                ReadMarkerSizeMode();
+                break;
+            case cgm::kMarkerType:
+                ReadMarkerType();
+                break;
+            case cgm::kMarkerSize:
+                ReadMarkerSize();
+                break;
+            case cgm::kMarkerColour:
+                BuildColour = kBlack;
+                ReadPenColour(cgm::Pen::Marker, kWhite);
                 break;
             case cgm::kVdcIntegerPrecision:
                 ReadVdcIntegerPrecision(Stage::MetafileDefaults);

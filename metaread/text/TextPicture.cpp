@@ -66,7 +66,10 @@ void CGMTextParser::ReadPictureDescriptor() {
                 ReadWidthMode(Stage::PictureDescriptor, EdgeWidthMode, DefaultEdgeWidthMode, drawing.EdgeWidthUnit);
                 break;
             case cgm::kVdcExtent:
-                ReadVdcExtent();
+                ReadVdcExtent(Stage::PictureDescriptor);
+                break;
+            case cgm::kMarkerSizeSpecificationMode:
+                ReadMarkerSizeMode();
                 break;
             case cgm::kBackgroundColour:
                 ReadBackgroundColour(Stage::PictureDescriptor);
@@ -74,7 +77,7 @@ void CGMTextParser::ReadPictureDescriptor() {
             case cgm::kColourTable:
                 ReadColourTable();
                 break;
-            default:  // MARKERSIZEMODE, the VDC precisions, attributes and primitives
+            default:  // the VDC precisions, attributes and primitives
                 break;
         }
         if (Stop) return;
@@ -96,6 +99,19 @@ void CGMTextParser::StartPicture() {
     for (cgm::Pen pen : kPictureStartPens) TargetDrawing->Pens.SetPenIndexColor(cgm::PenIndex(pen), kBlack);
     for (cgm::Pen pen : kPictureStartPens) TargetDrawing->Pens.SetPenIndexWidth(cgm::PenIndex(pen), 0.0f);
     ApplyMetafileDefaults();
+    SetPictureVdcExtent();
+    PenColourDefaults.StartPicture();
+    PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
+}
+
+// The extent a picture without VDCEXT has: that of the defaults block, or
+// the default one of the VDC type.
+void CGMTextParser::SetPictureVdcExtent() {
+    double v[4] = {0.0, 0.0, VdcType == 1 ? 1.0 : 32767.0, VdcType == 1 ? 1.0 : 32767.0};
+    if (HaveDefaultVdcExtent)
+        for (int i = 0; i < 4; ++i) v[i] = DefaultVdcExtent[i];
+    const double s = CoordinateScale;
+    Marker.SetExtent(v[0] * s, v[1] * s, v[2] * s, v[3] * s);
 }
 
 void CGMTextParser::ApplyMetafileDefaults() {
@@ -138,4 +154,5 @@ void CGMTextParser::ReadColourTable() {
             ColourTable[static_cast<size_t>(i)] = colour;
         if (EndOfElement) break;
     }
+    PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
 }

@@ -62,6 +62,11 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth); break;
         case cgm::kEdgeColour: ReadPenColour(cgm::Pen::Edge, kWhite); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
+        case cgm::kPolymarker: ReadPolymarker(); break;
+        case cgm::kMarkerType: ReadMarkerType(); break;
+        case cgm::kMarkerSize: ReadMarkerSize(); break;
+        case cgm::kMarkerColour: ReadPenColour(cgm::Pen::Marker, kWhite); break;
+        case cgm::kColourTable: ReadColourTable(); break;
         default:  // everything else, TEXTFONTINDEX included, is skipped
             break;
     }
@@ -98,6 +103,11 @@ void CGMTextParser::ReadDisjointPolyline() {
     ReadPointList();
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Line);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, true);
+}
+
+void CGMTextParser::ReadPolymarker() {
+    ReadPointList();
+    cgm::AddMarkers(CurrentSheetData(), Points.Points.data(), Points.Points.size(), Marker.Type, Marker.SizeInVdc());
 }
 
 void CGMTextParser::ReadPolygon() {

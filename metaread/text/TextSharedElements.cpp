@@ -104,6 +104,25 @@ void CGMTextParser::ReadColourSelectionMode() {
         ColourSelectionMode = 0;
     else if (KeywordBuffer == "DIRECT")
         ColourSelectionMode = 1;
+    PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
+}
+
+void CGMTextParser::ReadMarkerSizeMode() {
+    int value = ReadWidthModeKeyword();
+    if (value < 0) return;
+    MarkerSizeMode = value;
+    Marker.Scaled = value != 0;
+}
+
+void CGMTextParser::ReadMarkerType() {
+    int v = 0;
+    if (ReadInteger(nullptr, v)) Marker.Type = v;
+}
+
+void CGMTextParser::ReadMarkerSize() {
+    float size = static_cast<float>(Marker.Size);
+    ReadWidthParameter(MarkerSizeMode, size);
+    Marker.Size = size;
 }
 
 void CGMTextParser::ReadWidthMode(Stage stage, int& mode, int& defaultMode, int& unit) {
@@ -112,14 +131,21 @@ void CGMTextParser::ReadWidthMode(Stage stage, int& mode, int& defaultMode, int&
     // Both stages set the default: a picture descriptor's mode holds for the
     // pictures after it too.
     mode = defaultMode = value;
-    if (stage == Stage::PictureDescriptor) unit = value == 0 ? 3 : 1;
+    if (stage != Stage::PictureBody) unit = value == 0 ? 3 : 1;
 }
 
-void CGMTextParser::ReadVdcExtent() {
-    // The extent plays no part in the drawing; its values are only consumed.
-    double v = 0.0;
-    for (int i = 0; i < 4; ++i)
-        if (!ReadVdcValue(v)) break;
+void CGMTextParser::ReadVdcExtent(Stage stage) {
+    // No sheet is sized from the extent; it gives the scaled marker size.
+    double v[4];
+    for (double& d : v)
+        if (ReadVdcStatus(d, true) != Accepted) return;
+    if (stage == Stage::MetafileDefaults) {
+        for (int i = 0; i < 4; ++i) DefaultVdcExtent[i] = v[i];
+        HaveDefaultVdcExtent = true;
+        return;
+    }
+    const double s = CoordinateScale;
+    Marker.SetExtent(v[0] * s, v[1] * s, v[2] * s, v[3] * s);
 }
 
 // In the defaults block both bounds are read into the defaults, which become
@@ -153,7 +179,9 @@ void CGMTextParser::ReadPenWidth(cgm::Pen pen, int mode, float& width) {
 
 void CGMTextParser::ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange) {
     dg::Color colour;
-    if (ReadColourParameter(outOfRange, colour)) TargetDrawing->Pens.SetPenIndexColor(cgm::PenIndex(pen), colour);
+    if (!ReadColourParameter(outOfRange, colour)) return;
+    TargetDrawing->Pens.SetPenIndexColor(cgm::PenIndex(pen), colour);
+    PenColourDefaults.PenSet(pen);
 }
 
 void CGMTextParser::ReadInteriorStyle(Stage stage) {

@@ -175,10 +175,10 @@ void CGMTextParser::ReadDirectColour(dg::Color& colour) { ReadDirectColourCount(
 int CGMTextParser::ReadDirectColourCount(dg::Color& colour) {
     float* component[3] = {&colour.Red, &colour.Green, &colour.Blue};
     int read = 0;
-    for (float* c : component) {
+    for (int i = 0; i < 3; ++i) {
         int v = 0;
         if (ReadInteger(nullptr, v)) {
-            *c = static_cast<float>(static_cast<unsigned>(v) & 0xFFu) / 255.0f;
+            *component[i] = ColourExtent.Component(i, v);
             ++read;
         }
     }

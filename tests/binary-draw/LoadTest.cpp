@@ -157,9 +157,9 @@ TEST(BinaryDrawLoad, AttributesOutliveEndPictureExceptThePensBeginPictureResets)
     EXPECT_EQ(after.FillStyle, 7);
     EXPECT_TRUE(after.EdgeVisible);
     EXPECT_EQ(after.Pens[4].Colour, red);
-    // Reset by BEGIN PICTURE: pens 0 to 3.
+    // Reset by BEGIN PICTURE: pens 0 to 3, to the default colour index 1.
     for (int pen = 0; pen < 4; ++pen) {
-        EXPECT_EQ(after.Pens[pen].Colour, black) << pen;
+        EXPECT_EQ(after.Pens[pen].Colour, red) << pen;
         EXPECT_FLOAT_EQ(after.Pens[pen].Width, 0.0f) << pen;
     }
 }

@@ -22,7 +22,11 @@ TEST(BinLines, PolylineDisjointPolylineAndPolygon) {
     ASSERT_EQ(l.Sheets(), 1u);
     const auto& sheet = *l.Sheet(0);
     const auto& prims = sheet.GetPrimitives();
-    ASSERT_EQ(prims.size(), 4u);
+    // The markers follow as one disjoint polyline of asterisks in the marker pen.
+    ASSERT_EQ(prims.size(), 5u);
+    EXPECT_EQ(prims[4].Kind, PrimitiveKind::DisjointPolyline);
+    EXPECT_EQ(PenOf(l, prims[4]), 4);
+    EXPECT_EQ(prims[4].Count, 40u);
     const struct {
         PrimitiveKind Kind;
         int Pen;

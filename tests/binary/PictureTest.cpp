@@ -83,7 +83,9 @@ TEST(BinPictureDescriptor, PictureStartInstallsPensAndLineStyles) {
         EXPECT_EQ(l.Drawing->Pens.GetPen(pen).Colour, dg::Color(0, 0, 0, 1)) << pen;
         EXPECT_EQ(l.Drawing->Pens.GetPen(pen).Width, 0.0f) << pen;
     }
-    EXPECT_EQ(l.Drawing->Pens.GetPen(4).Colour, dg::Color(1, 0, 0, 1));  // the marker pen is left alone
+    // The marker pen keeps its width; no colour element set it, so it takes the
+    // default colour index 1 (black in the default table).
+    EXPECT_EQ(l.Drawing->Pens.GetPen(4).Colour, dg::Color(0, 0, 0, 1));
     EXPECT_EQ(l.Drawing->Pens.GetPen(4).Width, 5.0f);
     ASSERT_EQ(l.Drawing->LineStyles.Size(), 11u);
     EXPECT_EQ(l.Drawing->LineStyles.GetLineStyle(0)->Pattern, lm2d::LineStyle::INVISIBLE);
@@ -146,7 +148,7 @@ TEST(BinPictureSheets, EmptyPicturesGiveTheirSheetNumberBack) {
     CgmWriter w;
     w.BeginMetafile();
     w.BeginPicture().BeginPictureBody().EndPicture();
-    w.BeginPicture().BeginPictureBody().Polymarker({{1, 1}}).EndPicture();  // markers make no sheet
+    w.BeginPicture().BeginPictureBody().MarkerColour(1).EndPicture();  // attributes make no sheet
     w.BeginPicture().BeginPictureBody().Polyline({{0, 0}, {5, 5}}).EndPicture();
     w.BeginPicture().BeginPictureBody().EndPicture();
     w.BeginPicture().BeginPictureBody().Polyline({{1, 1}, {6, 6}}).EndPicture();

@@ -147,6 +147,24 @@ TEST_F(CellArrayTest, DirectColourCells) {
     EXPECT_EQ(Pixel(Parser.Bitmap(), 0, 1), (Rgb{255, 128, 0}));
 }
 
+// Of a colour value wider than 32 bits the last four bytes count.
+TEST_F(CellArrayTest, PrecisionAboveThirtyTwoReadsTheLastFourBytes) {
+    CellArraySpec s;
+    s.Precision = 40;
+    Bytes list{0xAA, 0, 0, 0, 1, 0xBB, 0, 0, 0, 2};
+    Parser.CellArray(CellArrayParams(P, s, list));
+    ASSERT_EQ(Parser.BitmapCount(), 1u);
+    EXPECT_EQ(Pixel(Parser.Bitmap(), 0, 0), kRed);
+    EXPECT_EQ(Pixel(Parser.Bitmap(), 0, 1), kBlue);
+}
+
+// Past the drawing's last sheet a cell array is read and dropped.
+TEST_F(CellArrayTest, NoSheetDrawsNothing) {
+    Parser.CurrentSheet = lm2d::DrawingData::kMaxSheets + 1;
+    Parser.CellArray(CellArrayParams(P, {}, Params(P).ColourIndex(1).ColourIndex(2).Data));
+    EXPECT_EQ(Parser.BitmapCount(), 0u);
+}
+
 // Precisions below a byte are packed several cells to a byte, most
 // significant bits first, each row starting on a 16-bit boundary.
 TEST_F(CellArrayTest, PackedPrecisionsBelowAByte) {

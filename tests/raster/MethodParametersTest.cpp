@@ -84,6 +84,33 @@ TEST(MethodParametersTest, ChunkMembersAreCopiedWholeAndPadded) {
     EXPECT_EQ(record[r.Position], 0x99);
 }
 
+// The declared length ends the record only between groups: a group's
+// members are read whole, also where they run past that length.
+TEST(MethodParametersTest, MembersPastTheDeclaredLengthAreRead) {
+    Bytes chunk = Chunk("IHDR", Bytes(13, 0));
+    struct Case {
+        const char* What;
+        Bytes Record;
+        size_t Entries;
+    } cases[] = {
+        {"index members", {6, 0, 11, 0, 3, 0, 1, 0, 2, 0, 3}, 3},
+        {"a chunk", [&] {
+             Bytes r = ChunkGroup({chunk});
+             r.insert(r.begin(), 6);
+             return r;
+         }(), 1},
+    };
+    for (const Case& c : cases) {
+        Read r = ReadRecord(c.Record);
+        EXPECT_TRUE(r.Ok) << c.What;
+        EXPECT_EQ(r.Entries.size(), c.Entries) << c.What;
+        EXPECT_EQ(r.Position, c.Record.size()) << c.What;
+    }
+    Read r = ReadRecord({6, 0, 11, 0, 3, 0, 1, 0, 2, 0, 3});
+    ASSERT_EQ(r.Entries.size(), 3u);
+    EXPECT_EQ(r.Entries[2].Value, 3);
+}
+
 TEST(MethodParametersTest, RecordsThatCannotBeReadFail) {
     Bytes chunk = Chunk("IHDR", Bytes(13, 0));
     chunk[3] = 200;  // longer than the data
@@ -94,7 +121,6 @@ TEST(MethodParametersTest, RecordsThatCannotBeReadFail) {
         {"continued", {255, 0x80, 0x04, 0, 11, 0, 1}},
         {"unknown type", MethodRecord(Group(12, 1, {0, 1}))},
         {"chunk past the data", MethodRecord(ChunkGroup({chunk}))},
-        {"members past the record", {6, 0, 11, 0xFF, 0xFF, 0, 1, 0, 2, 0, 3}},
         {"groups past the data", {40, 0, 11, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_FALSE(ReadRecord(c.Record).Ok) << c.What;

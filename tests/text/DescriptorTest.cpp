@@ -108,7 +108,7 @@ TEST(TextDescriptor, ScaleModeInDefaultsBlock) {
     }
 }
 
-TEST(TextDescriptor, WidthModesSetUnitsOnlyInPictureDescriptor) {
+TEST(TextDescriptor, WidthModesSetUnitsInPictureDescriptorAndDefaults) {
     struct Case {
         std::string Text;
         int LineUnit, EdgeUnit, LineMode;
@@ -118,7 +118,8 @@ TEST(TextDescriptor, WidthModesSetUnitsOnlyInPictureDescriptor) {
         {TextPicture("", "LINEWIDTHMODE abs;"), 3, 1, 0},
         {TextPicture("", "LINEWIDTHMODE FRACTIONAL; EDGEWIDTHMODE absolute;"), 1, 3, 2},
         {TextPicture("", "LINEWIDTHMODE BOGUS;"), 1, 1, 1},
-        {TextPicture("", "", "BEGMFDEFAULTS; LINEWIDTHMODE ABSOLUTE; ENDMFDEFAULTS;"), 1, 1, 0},
+        {TextPicture("", "", "BEGMFDEFAULTS; LINEWIDTHMODE ABSOLUTE; ENDMFDEFAULTS;"), 3, 1, 0},
+        {TextPicture("", "", "BEGMFDEFAULTS; EDGEWIDTHMODE ABS; ENDMFDEFAULTS;"), 1, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

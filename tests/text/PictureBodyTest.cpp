@@ -255,11 +255,10 @@ TEST(TextBody, BodyCutByEndOfFileKeepsWhatWasDrawn) {
 TEST(TextBody, SkippedElementsChangeNothing) {
     TextHarness p;
     p.LoadText(TextPicture(
-        "MARKER 1 1; POLYGONSET 0 0 1 0 1 1 closevis; POLYBEZIER 1 0 0 1 1 2 2 3 3; "
-        "SCALEMODE METRIC 0.5; COLRTABLE 0 255 0 0; BEGPIC 'inner'; ENDMF; TEXTFONTINDEX 3; LINE 2 2;"));
+        "POLYGONSET 0 0 1 0 1 1 closevis; POLYBEZIER 1 0 0 1 1 2 2 3 3; "
+        "SCALEMODE METRIC 0.5; BEGPIC 'inner'; ENDMF; TEXTFONTINDEX 3; LINE 2 2;"));
     ASSERT_EQ(p.Primitives().size(), 1u);
     EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{2, 2}}));
-    EXPECT_EQ(p.ColourTable[0], dg::Color(0, 0, 0, 1));
     EXPECT_EQ(p.Drawing->GetTotalDrawingSheets(), 1u);
 }
 
