@@ -27,6 +27,7 @@ void CGMBinParser::ReadBeginMetafile() {
     InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
     HatchIndex = 1;
     HorizontalAlignment = 0;
+    TextPath = 0;
     TargetDrawing->LineWidthUnit = 1;
 }
 

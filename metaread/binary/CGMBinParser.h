@@ -115,6 +115,8 @@ public:
     int HatchIndex = 1;
     // The shift TEXT ALIGNMENT asks of labels: 0 none, 1 half, 2 the whole width.
     int HorizontalAlignment = 0;
+    // TEXT PATH: 0 right, 1 left, 2 up, 3 down.
+    int TextPath = 0;
 
 protected:
     // Drops the rest of the current element's parameter data.
@@ -161,7 +163,8 @@ protected:
     // Circles, arcs, ellipses and curves.
     void ReadCircle();
     void ReadArc3Point(bool close);
-    void ReadArcCentre(bool close);
+    // ARC CENTRE, ARC CENTRE CLOSE, and ARC CENTRE REVERSED (swept clockwise).
+    void ReadArcCentre(bool close, bool reversed = false);
     void ReadEllipse();
     void ReadEllipticalArc(bool close);
     void ReadPolyBezier();
