@@ -1,5 +1,7 @@
 #include "core/TextOutput.h"
 
+#include "core/Limits.h"
+
 #include <cmath>
 
 namespace cgm {
@@ -114,8 +116,12 @@ bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const st
             q.y += baseX * step;
         }
         if (!Finite(q)) continue;
-        AddOneLabel(*sheet, drawing, s.substr(i, 1), q, trueType);
+        // A label per character costs a hundred times the character: past
+        // the limit the rest of the text goes in one label at the next place.
+        const bool last = i + 1 == cgm::limits::kMaxPathLabels && s.size() > i + 1;
+        AddOneLabel(*sheet, drawing, last ? s.substr(i) : s.substr(i, 1), q, trueType);
         added = true;
+        if (last) break;
     }
     return added;
 }

@@ -2,6 +2,7 @@
 // TrueType height rule and the text attributes.
 
 #include "DrawTestSupport.h"
+#include "core/Limits.h"
 
 #include <gtest/gtest.h>
 
@@ -398,4 +399,18 @@ TEST(BinaryText, TextBeyondSinglePrecisionIsNotDrawn) {
     EXPECT_TRUE(p.Primitives().empty());
     // The restricted text's box is put back even when nothing was drawn.
     EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 1.0f);
+}
+
+TEST(BinaryText, LongTextAlongAPathIsSplitIntoBoundedLabels) {
+    const size_t limit = cgm::limits::kMaxPathLabels;
+    DrawParser p;
+    p.Drawing->CharacterHeight = 1.0f;
+    Path(p, 3);
+    const std::string text(limit + 10, 'x');
+    Text(p, 0, 0, text);
+    const auto& labels = p.Sheet().GetLabels();
+    ASSERT_EQ(labels.size(), limit);
+    EXPECT_EQ(labels.front().Text, "x");
+    EXPECT_EQ(labels.back().Text, std::string(11, 'x'));  // the rest of the text
+    EXPECT_NEAR(labels.back().Position.y, -static_cast<double>(limit), 1e-6);
 }
