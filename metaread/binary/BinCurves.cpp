@@ -1,6 +1,7 @@
 // Curved primitives of the picture body. Circles, arcs and ellipses go to the
-// current sheet as exact shapes; Bezier curves and B-splines are sampled into
-// polylines here.
+// current sheet as exact shapes (a reversed centre arc as the counter-clockwise
+// arc from its end to its start); Bezier curves (core/CurveOutput.h) and
+// B-splines are sampled into polylines.
 
 #include "binary/CGMBinParser.h"
 #include "core/CurveOutput.h"
@@ -112,7 +113,8 @@ void CGMBinParser::ReadPolyBezier() {
     // Whole points only: a segment whose points are not all in the data is
     // dropped rather than completed with zeros.
     const size_t n = static_cast<size_t>(Remaining() / PointBytes());
-    std::vector<dg::DPoint2D> points(continuity == cgm::kDiscontinuousBezier || continuity == cgm::kContinuousBezier ? n : 0);
+    const bool known = continuity == cgm::kDiscontinuousBezier || continuity == cgm::kContinuousBezier;
+    std::vector<dg::DPoint2D> points(known ? n : 0);
     ReadPoints(points.data(), points.size());
     SkipRemaining();
     cgm::AddPolyBezier(CurrentSheetData(), *TargetDrawing, points.data(), points.size(), continuity);

@@ -2,9 +2,9 @@
 // current sheet (core/TextOutput.h places them), and the text attributes set
 // the drawing data's label members the next label is drawn with. Labels are
 // placed by a horizontal alignment shift and along the text path; vertical
-// alignment is not applied. Labels are always
-// drawn with the text pen: the pen a polygon left current would paint them in
-// the fill colour, and illustrations put their callouts on white masks.
+// alignment is not applied. Labels are always drawn with the text pen: the
+// pen a polygon left current would paint them in the fill colour, and
+// illustrations put their callouts on white masks.
 
 #include "binary/CGMBinParser.h"
 #include "core/TextOutput.h"
