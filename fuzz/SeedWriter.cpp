@@ -180,6 +180,34 @@ Bytes MarkersAndColours() {
     return w.Data();
 }
 
+// Text and geometry both encodings share: restricted text, alignment, paths,
+// fonts, the reversed centre arc, Bezier curves and polygon sets.
+const char kTextGeometry[] =
+    "BEGMF 'seed'; FONTLIST 'Helvetica' 'Times-Roman';\n"
+    "BEGPIC 'p'; BEGPICBODY;\n"
+    "TEXTFONTINDEX 2; TEXTALIGN ctr half 0.0 0.0; RESTRTEXT 400 100 (50, 50) final 'restricted';\n"
+    "TEXTPATH left; TEXT 500 500 final 'left'; TEXTPATH up; TEXT 600 100 final 'up'; TEXTPATH right;\n"
+    "ARCCTRREV (100, 100) (0, 1024) (1024, 0) 64; ARC3PTCLOSE 0 0 40000 5 2 0 PIE;\n"
+    "POLYBEZIER 2 (0,0) (10,20) (30,20) (40,0) (50,-20) (70,-20) (80,0);\n"
+    "INTSTYLE SOLID; POLYGONSET (0,0) vis (100,0) vis (100,100) invis (0,100) closevis (20,20) invis (80,20) "
+    "invis (50,80) closeinvis;\n"
+    "ENDPIC; ENDMF;\n";
+
+Bytes BinaryTextGeometry() {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("seed");
+    w.MetafileVersion(1);
+    w.BeginPicture("p");
+    w.BeginPictureBody();
+    w.Element(5, 17, w.Make().Enum(1));  // TEXT PATH left
+    w.Text(500, 500, "left");
+    w.RestrictedText(400, 100, 50, 50, "restricted");
+    w.Element(4, 20, w.Make().Point(100, 100).Vdc(0).Vdc(1024).Vdc(1024).Vdc(0).Vdc(64));  // ARC CENTRE REVERSED
+    w.EndPicture();
+    w.EndMetafile();
+    return w.Data();
+}
+
 const char kClearTextMarkers[] =
     "BEGMF 'seed'; COLRVALUEEXT 0 0 0 1000 1000 1000;\n"
     "BEGMFDEFAULTS; COLRTABLE 1 0 0 1000 1000 0 0; LINEWIDTHMODE ABS; VDCEXT 0 0 100 100; ENDMFDEFAULTS;\n"
@@ -229,5 +257,7 @@ int main(int argc, char** argv) {
     Put(dir, "LoadFuzzer", "polygon-set-stars", Metafile(star));
     Put(dir, "LoadFuzzer", "markers-colours", MarkersAndColours());
     Put(dir, "LoadFuzzer", "markers-colours-text", Bytes(kClearTextMarkers, kClearTextMarkers + sizeof kClearTextMarkers - 1));
+    Put(dir, "LoadFuzzer", "text-geometry", BinaryTextGeometry());
+    Put(dir, "TextFuzzer", "text-geometry", Bytes(kTextGeometry, kTextGeometry + sizeof kTextGeometry - 1));
     return 0;
 }

@@ -1,8 +1,11 @@
 // Curved primitives of the picture body. Circles, arcs and ellipses go to the
-// current sheet as exact shapes; Bezier curves and B-splines are sampled into
-// polylines here.
+// current sheet as exact shapes (a reversed centre arc as the counter-clockwise
+// arc from its end to its start); Bezier curves (core/CurveOutput.h) and
+// B-splines are sampled into polylines.
 
 #include "binary/CGMBinParser.h"
+#include "core/CurveOutput.h"
+#include "core/SheetOutput.h"
 #include "spline/Nurb.h"
 #include "spline/SampleNurb.h"
 
@@ -22,18 +25,6 @@ bool Finite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y
 lm2d::ArcStyle StyleOfCloseType(int closeType) {
     return closeType == 0 ? lm2d::ARC_PIE : lm2d::ARC_CHORD;
 }
-
-// One cubic Bezier coordinate in power form.
-struct CubicCoefficients {
-    double a, b, c, d;
-    CubicCoefficients(double p0, double p1, double p2, double p3)
-        : a(3.0 * (p1 - p2) + p3 - p0), b(3.0 * (p0 - 2.0 * p1 + p2)), c(3.0 * (p1 - p0)), d(p0) {}
-    double At(double t) const {
-        if (t < 0.0) t = 0.0;
-        if (t > 1.0) t = 1.0;
-        return ((a * t + b) * t + c) * t + d;
-    }
-};
 
 }  // namespace
 
@@ -58,7 +49,7 @@ void CGMBinParser::ReadArc3Point(bool close) {
         sheet->AddCircularArc(dg::DCircularArc2D(start, middle, end), style);
 }
 
-void CGMBinParser::ReadArcCentre(bool close) {
+void CGMBinParser::ReadArcCentre(bool close, bool reversed) {
     dg::DPoint2D centre;
     ReadPoint(centre);
     const double startX = ReadVdc(), startY = ReadVdc();
@@ -68,8 +59,8 @@ void CGMBinParser::ReadArcCentre(bool close) {
     const lm2d::ArcStyle style = close ? StyleOfCloseType(ReadInt(16, true)) : lm2d::ARC_OPEN;
     LastArcStyle = style;
     if (!Finite(centre)) return;
-    const dg::DCircularArc2D arc(centre, radius, dg::Angle(dg::DVec2(startX, startY)),
-                                 dg::Angle(dg::DVec2(endX, endY)));
+    const dg::DCircularArc2D arc =
+        cgm::CentreArc(centre, radius, dg::DVec2(startX, startY), dg::DVec2(endX, endY), reversed);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, style);
 }
 
@@ -119,41 +110,14 @@ void CGMBinParser::ReadEllipticalArc(bool close) {
 
 void CGMBinParser::ReadPolyBezier() {
     const int continuity = ReadInt(IndexPrecision, true);
-    if (continuity != 1 && continuity != 2) return;  // neither discontinuous nor continuous
-
-    // A segment whose points are not all in the data is dropped rather than
-    // completed with zeros.
-    dg::DPoint2D p[4];
-    for (dg::DPoint2D& point : p) ReadPoint(point);
-    if (Params.RanShort()) return;
-
-    const double step = 0.05f;  // single-precision 0.05, summed in double
-    for (;;) {
-        if (Finite(p[0]) && Finite(p[1]) && Finite(p[2]) && Finite(p[3])) {
-            const CubicCoefficients x(p[0].x, p[1].x, p[2].x, p[3].x);
-            const CubicCoefficients y(p[0].y, p[1].y, p[2].y, p[3].y);
-            lm2d::dvPoint2DList list(22);
-            list.Add(p[0]);
-            int k = 0;
-            for (double t = 0.0; t < 1.0 && k < 20; t += step, ++k) list.Add(x.At(t), y.At(t));
-            list.Add(p[3]);
-            TargetDrawing->CurrentPen = kLinePen;
-            if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(list, false);
-        }
-        if (Params.AtEnd()) break;
-
-        // Discontinuous segments bring their own start point; continuous ones
-        // start where the previous one ended.
-        if (continuity == 1)
-            ReadPoint(p[0]);
-        else
-            p[0] = p[3];
-        ReadPoint(p[1]);
-        ReadPoint(p[2]);
-        ReadPoint(p[3]);
-        if (Params.RanShort()) break;
-    }
+    // Whole points only: a segment whose points are not all in the data is
+    // dropped rather than completed with zeros.
+    const size_t n = static_cast<size_t>(Remaining() / PointBytes());
+    const bool known = continuity == cgm::kDiscontinuousBezier || continuity == cgm::kContinuousBezier;
+    std::vector<dg::DPoint2D> points(known ? n : 0);
+    ReadPoints(points.data(), points.size());
     SkipRemaining();
+    cgm::AddPolyBezier(CurrentSheetData(), *TargetDrawing, points.data(), points.size(), continuity);
 }
 
 void CGMBinParser::ReadBSpline(bool rational) {
@@ -161,13 +125,12 @@ void CGMBinParser::ReadBSpline(bool rational) {
     const uint32_t count = static_cast<uint32_t>(ReadInt(VdcIntegerPrecision, false));
 
     // Nothing is allocated for counts the element's data cannot hold: the
-    // control points, the knots, the parameter range and the weights must
-    // all be there.
+    // control points, the knots and the parameter range must all be there.
+    // The weights need not: they do not move the sampled points.
     const int64_t pointValueBytes = VdcBytes();
     const int64_t realBytes = VdcRealPrecision == 64 ? 8 : 4;
     const int64_t knotCount = static_cast<int64_t>(order) + count;
-    const int64_t needed = static_cast<int64_t>(count) * 2 * pointValueBytes + (knotCount + 2) * realBytes +
-                           (rational ? static_cast<int64_t>(count) * realBytes : 0);
+    const int64_t needed = static_cast<int64_t>(count) * 2 * pointValueBytes + (knotCount + 2) * realBytes;
     if (needed > Remaining()) {
         std::printf("Cannot create nurb\n");
         SkipRemaining();
@@ -194,8 +157,10 @@ void CGMBinParser::ReadBSpline(bool rational) {
     const float end = static_cast<float>(ReadReal(VdcRealPrecision, VdcRealForm));
     if (rational) {
         // Kept with the points, but the curve is made non-rational: the
-        // weights do not move the sampled points.
-        for (uint32_t i = 0; i < count; ++i) points[static_cast<size_t>(i) * 4 + 3] = ReadReal(VdcRealPrecision, VdcRealForm);
+        // weights do not move the sampled points. Those the data does not
+        // hold stay 1.
+        for (uint32_t i = 0; i < count && Remaining() >= realBytes; ++i)
+            points[static_cast<size_t>(i) * 4 + 3] = ReadReal(VdcRealPrecision, VdcRealForm);
     }
 
     nurbCurve* curve = nurbCurveCreate(static_cast<int32_t>(order), static_cast<int32_t>(knotCount), knots.data(),
@@ -207,6 +172,6 @@ void CGMBinParser::ReadBSpline(bool rational) {
     lm2d::dvPoint2DList list;
     SampleNurbCurve(curve, start, end, CoordinateScale, list);
     TargetDrawing->CurrentPen = kLinePen;
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(list, false);
+    cgm::AddFinitePolyline(CurrentSheetData(), list, false);
     nurbCurveDestroy(curve);
 }

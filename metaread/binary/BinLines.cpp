@@ -1,8 +1,10 @@
 #include "binary/CGMBinParser.h"
 
 #include "core/PolygonSetFill.h"
+#include "core/SheetOutput.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -10,9 +12,6 @@ using PointList = std::unique_ptr<lm2d::dvPoint2DList>;
 
 // Points of POLYMARKER scratch space kept from one element to the next.
 constexpr size_t kKeptMarkerPoints = 1u << 16;
-
-// POLYGON SET edge-out flags.
-enum EdgeOutFlag : int { kInvisibleEdge = 0, kVisibleEdge = 1, kCloseInvisible = 2, kCloseVisible = 3 };
 
 }  // namespace
 
@@ -37,7 +36,10 @@ void CGMBinParser::ReadPolylineInPlace(bool disjoint) {
         return;
     }
     size_t n = PointsRemaining();
-    ReadPoints(sheet->AddPolylinePoints(n, disjoint), n);
+    dg::DPoint2D* points = sheet->AddPolylinePoints(n, disjoint);
+    ReadPoints(points, n);
+    // Integer coordinates are always finite.
+    if (VdcType == 1) cgm::FinishPolylinePoints(*sheet, points, n, disjoint);
 }
 
 void CGMBinParser::ReadPolyline() {
@@ -87,87 +89,33 @@ void CGMBinParser::ReadPolygon() {
     }
     PointList list(ReadPointList());
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(*list);
+    cgm::AddFinitePolygon(CurrentSheetData(), *list);
 }
 
 void CGMBinParser::ReadRectangle() {
     dg::DPoint2D a, b;
     ReadPoint(a);
     ReadPoint(b);
-    const dg::DPoint2D corners[4] = {a, dg::DPoint2D(a.x, b.y), b, dg::DPoint2D(b.x, a.y)};
+    dg::DPoint2D corners[4] = {a, dg::DPoint2D(a.x, b.y), b, dg::DPoint2D(b.x, a.y)};
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(4, corners);
+    cgm::AddFinitePolygon(CurrentSheetData(), 4, corners);
 }
 
-// Each vertex carries an edge-out flag: 0 invisible edge, 1 visible edge,
-// 2 close with an invisible closing edge, 3 close with a visible one. Closed
-// contours are filled together (odd winding, so inner contours make holes);
-// runs of visible edges are drawn as open polylines as they end.
+// Each vertex carries an edge-out flag (CGMParser::AddPolygonSet draws them).
+// A value cut short by the end of the data is completed with zeros.
 void CGMBinParser::ReadPolygonSet() {
     if (Params.AtEnd()) return;
-
-    PolygonSet.reset(new PolygonSetFill());
-    PolygonSet->StartPolygon();
-
-    PointList contour(new lm2d::dvPoint2DList());
-    PointList run;
-    bool haveFirst = false;
-    dg::DPoint2D first;
-    long long count = 0;
-
-    auto drawRun = [this, &run]() {
-        lm2d::dvPoint2DList* edges = run.release();
-        AddPolyline(false, &edges);
-    };
-    auto closeContour = [this, &contour, &haveFirst]() {
-        lm2d::dvPoint2DList* outline = contour.release();
-        PolygonSet->AddContour(&outline);
-        delete outline;  // null unless the accumulator refused it
-        PolygonSet->StartPolygon();
-        contour.reset(new lm2d::dvPoint2DList());
-        haveFirst = false;
-    };
-
-    dg::DPoint2D p;
+    std::vector<dg::DPoint2D> points;
+    std::vector<int> flags;
+    // Each vertex takes at least a point and a flag: the count is bounded by the data.
+    const size_t most = Params.Remaining() / static_cast<size_t>(PointBytes() + 2) + 1;
+    points.reserve(most);
+    flags.reserve(most);
     while (!Params.AtEnd()) {
+        dg::DPoint2D p;
         ReadPoint(p);
-        contour->Add(p);
-        ++count;
-        int flag = ReadInt(16, true);
-        switch (flag) {
-            case kInvisibleEdge:
-            case kVisibleEdge:
-                if (!haveFirst) {
-                    first = p;
-                    haveFirst = true;
-                }
-                if (flag == kVisibleEdge) {
-                    if (!run) run.reset(new lm2d::dvPoint2DList());
-                    run->Add(p);
-                } else if (run) {
-                    run->Add(p);
-                    drawRun();
-                }
-                break;
-            case kCloseInvisible:
-                if (run) {
-                    run->Add(p);
-                    drawRun();
-                }
-                closeContour();
-                break;
-            case kCloseVisible:
-                if (!run) run.reset(new lm2d::dvPoint2DList());
-                run->Add(p);
-                if (haveFirst) run->Add(first);
-                drawRun();
-                closeContour();
-                break;
-            default:
-                break;
-        }
+        points.push_back(p);
+        flags.push_back(ReadInt(16, true));
     }
-
-    // Points after the last closing flag and a run still open are dropped.
-    FillPolygonSet(count);
+    AddPolygonSet(points.data(), flags.data(), points.size());
 }

@@ -28,6 +28,7 @@ void CGMBinParser::ReadBeginMetafile() {
     HatchIndex = 1;
     HorizontalAlignment = 0;
     HaveDefaultVdcExtent = false;
+    TextPath = 0;
     TargetDrawing->LineWidthUnit = 1;
 }
 

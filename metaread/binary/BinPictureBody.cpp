@@ -41,10 +41,10 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kCircularArc3PointClose: ReadArc3Point(true); break;
         case cgm::kCircularArcCentre: ReadArcCentre(false); break;
         case cgm::kCircularArcCentreClose: ReadArcCentre(true); break;
+        case cgm::kCircularArcCentreReversed: ReadArcCentre(false, true); break;
         case cgm::kEllipse: ReadEllipse(); break;
         case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
         case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
-        case cgm::kCircularArcCentreReversed:
         case cgm::kHyperbolicArc:
         case cgm::kParabolicArc:
         case cgm::kPolysymbol:

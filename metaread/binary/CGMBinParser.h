@@ -119,6 +119,8 @@ public:
     // VDC EXTENT of the defaults replacement.
     bool HaveDefaultVdcExtent = false;
     double DefaultVdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
+    // TEXT PATH: 0 right, 1 left, 2 up, 3 down.
+    int TextPath = 0;
 
 protected:
     // Drops the rest of the current element's parameter data.
@@ -172,7 +174,8 @@ protected:
     // Circles, arcs, ellipses and curves.
     void ReadCircle();
     void ReadArc3Point(bool close);
-    void ReadArcCentre(bool close);
+    // ARC CENTRE, ARC CENTRE CLOSE, and ARC CENTRE REVERSED (swept clockwise).
+    void ReadArcCentre(bool close, bool reversed = false);
     void ReadEllipse();
     void ReadEllipticalArc(bool close);
     void ReadPolyBezier();

@@ -132,3 +132,68 @@ void CGMParser::AddPolyline(bool fitArcs, lm2d::dvPoint2DList** list) {
     delete *list;
     *list = nullptr;
 }
+
+void CGMParser::AddPolygonSet(const dg::DPoint2D* points, const int* flags, size_t n) {
+    using PointList = std::unique_ptr<lm2d::dvPoint2DList>;
+    PolygonSet.reset(new PolygonSetFill());
+    PolygonSet->StartPolygon();
+
+    PointList contour(new lm2d::dvPoint2DList());
+    PointList run;
+    bool haveFirst = false;
+    dg::DPoint2D first;
+
+    auto drawRun = [this, &run]() {
+        lm2d::dvPoint2DList* edges = run.release();
+        AddPolyline(false, &edges);
+    };
+    auto closeContour = [this, &contour, &haveFirst]() {
+        lm2d::dvPoint2DList* outline = contour.release();
+        PolygonSet->AddContour(&outline);
+        delete outline;  // null unless the accumulator refused it
+        PolygonSet->StartPolygon();
+        contour.reset(new lm2d::dvPoint2DList());
+        haveFirst = false;
+    };
+
+    for (size_t i = 0; i < n; ++i) {
+        const dg::DPoint2D& p = points[i];
+        contour->Add(p);
+        const int flag = flags[i];
+        switch (flag) {
+            case kInvisibleEdge:
+            case kVisibleEdge:
+                if (!haveFirst) {
+                    first = p;
+                    haveFirst = true;
+                }
+                if (flag == kVisibleEdge) {
+                    if (!run) run.reset(new lm2d::dvPoint2DList());
+                    run->Add(p);
+                } else if (run) {
+                    run->Add(p);
+                    drawRun();
+                }
+                break;
+            case kCloseInvisible:
+                if (run) {
+                    run->Add(p);
+                    drawRun();
+                }
+                closeContour();
+                break;
+            case kCloseVisible:
+                if (!run) run.reset(new lm2d::dvPoint2DList());
+                run->Add(p);
+                if (haveFirst) run->Add(first);
+                drawRun();
+                closeContour();
+                break;
+            default:
+                break;
+        }
+    }
+
+    // A run still open is dropped.
+    FillPolygonSet(static_cast<long long>(n));
+}

@@ -65,6 +65,15 @@ protected:
     static constexpr int kReaderBufferSize = 8192;
     // Reads the first one or two bytes; true when they are the gzip magic.
     static bool ProbeGzip(du::FileReader& reader);
+    // POLYGON SET vertex flags: the edge from the vertex to the next one is
+    // invisible or visible; or the vertex closes its polygon with an
+    // invisible or a visible closing edge.
+    enum EdgeOutFlag : int { kInvisibleEdge = 0, kVisibleEdge = 1, kCloseInvisible = 2, kCloseVisible = 3 };
+    // Draws a polygon set of n vertices with their edge-out flags: the closed
+    // contours filled together (odd winding, so inner contours make holes),
+    // the runs of visible edges as open polylines. Vertices after the last
+    // closing flag are dropped, as is an unknown flag's edge.
+    void AddPolygonSet(const dg::DPoint2D* points, const int* flags, size_t n);
 
     // The next byte of the file; at the end of the data 0, with *endOfData set.
     unsigned char GetNextUChar(bool* endOfData) {

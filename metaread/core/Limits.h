@@ -22,6 +22,13 @@ constexpr int kMaxTextColourTable = 65536;
 constexpr size_t kMaxTokenLength = 1u << 20;
 // Longest name kept (keywords, enumerations).
 constexpr size_t kMaxNameLength = 63;
+// Clear-text FONTLIST: names kept, and their characters together; the rest
+// of the list is dropped.
+constexpr size_t kMaxFontListEntries = 4096;
+constexpr size_t kMaxFontListBytes = 1u << 20;
+// Labels one text along a path left, up or down is split into, one per
+// character; the last one holds the rest of the text.
+constexpr size_t kMaxPathLabels = 4096;
 
 // ---- Geometry ---------------------------------------------------------------
 // Doubles of the scratch coordinate buffer one polygon set may ask for.

@@ -92,6 +92,10 @@ public:
     double DefaultVdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
     dg::Color BackgroundColour{1, 1, 1, 1};
     dg::Color DefaultBackgroundColour{1, 1, 1, 1};
+    // The shift TEXTALIGN asks of labels (cgm::AlignmentShift) and the
+    // TEXTPATH (cgm::TextPathValue); kept for the whole load.
+    int HorizontalAlignment = 0;
+    int TextPath = 0;
 
 protected:
     inline static const dg::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -173,6 +177,7 @@ protected:
 
     // ---- Descriptors (TextMetafile.cpp, TextPicture.cpp) --------------------
     void ReadMaximumColourIndex();                  // MAXCOLRINDEX: the colour table grows
+    void ReadFontList();                            // FONTLIST: appended to the font list
     void StartPicture();                            // BEGPIC
     void ReadColourTable();                         // COLRTABLE
     void ReadColourValueExtent();                   // COLRVALUEEXT
@@ -183,6 +188,9 @@ protected:
     // Reads the points of the current element into Points.
     void ReadPointList();
     bool ReadPoint(dg::DPoint2D& p);
+    // Both coordinates, the second read even when the first is out of range
+    // (used all the same, as is a value outside the range).
+    void ReadPointUntested(dg::DPoint2D& p);
     // Close type of a closed arc: PIE, or CHORD for any other keyword.
     int ReadCloseType();
     void ReadPolyline();                            // LINE, INCRLINE: never arc-fitted
@@ -193,18 +201,25 @@ protected:
     void ReadRectangle();                           // RECT
     void ReadCircle();                              // CIRCLE
     void ReadArc3Point(bool closed);                // ARC3PT, ARC3PTCLOSE
-    void ReadArcCentre(bool closed);                // ARCCTR, ARCCTRCLOSE
+    void ReadArcCentre(bool closed, bool reversed = false);  // ARCCTR, ARCCTRCLOSE, ARCCTRREV
     void ReadEllipse();                             // ELLIPSE
     void ReadEllipticalArc(bool closed);            // ELLIPARC, ELLIPARCCLOSE
     void ReadCharacterExpansion();                  // CHAREXPAN
     void ReadCharacterSpacing();                    // CHARSPACE
     void ReadCharacterHeight();                     // CHARHEIGHT
     void ReadCharacterOrientation();                // CHARORI
+    void ReadRestrictedText();                      // RESTRTEXT
+    void ReadPolyBezier();                          // POLYBEZIER
+    void ReadPolygonSet();                          // POLYGONSET, INCRPOLYGONSET
+    void ReadTextFontIndex();                       // TEXTFONTINDEX
+    void ReadTextPath();                            // TEXTPATH
+    void ReadTextAlignment();                       // TEXTALIGN
 
     // Reused buffers: no allocation per element once they have grown.
     std::string Token;
     std::string KeywordBuffer;
     lm2d::dvPoint2DList Points;
+    std::vector<int> PolygonSetFlags;
 
     // Kept for one picture body.
     int LastArcStyle = 1;

@@ -1,6 +1,7 @@
 // Stage 0 and 1: the initial state, the metafile descriptor and the metafile
 // defaults block.
 
+#include "core/Limits.h"
 #include "text/CGMTextParser.h"
 #include "text/TextKeywords.h"
 
@@ -44,6 +45,8 @@ void CGMTextParser::ReadBeginMetafile() {
     DefaultBackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
     MarkerSizeMode = 1;
     HaveDefaultVdcExtent = false;
+    HorizontalAlignment = 0;
+    TextPath = 0;
 }
 
 void CGMTextParser::ReadMetafileDescriptor() {
@@ -76,7 +79,10 @@ void CGMTextParser::ReadMetafileDescriptor() {
                 // A block left open ends at the first picture, which stays current.
                 if (ElementCode == cgm::kBeginPicture) continue;
                 break;
-            default:  // MFVERSION, FONTLIST and the precisions not kept
+            case cgm::kFontList:
+                ReadFontList();
+                break;
+            default:  // MFVERSION and the precisions not kept
                 break;
         }
         if (Stop) break;
@@ -84,6 +90,18 @@ void CGMTextParser::ReadMetafileDescriptor() {
         ReadElementName();
     }
     State = cgm::WalkState::PictureDescriptor;
+}
+
+void CGMTextParser::ReadFontList() {
+    std::string font;
+    size_t bytes = 0;
+    for (const std::string& name : FontList) bytes += name.size();
+    while (!EndOfElement && !Stop && FontList.size() < cgm::limits::kMaxFontListEntries) {
+        if (ReadToken(font) < 0) break;
+        bytes += font.size();
+        if (bytes > cgm::limits::kMaxFontListBytes) break;
+        FontList.push_back(font);
+    }
 }
 
 void CGMTextParser::ReadMaximumColourIndex() {

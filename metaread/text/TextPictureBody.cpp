@@ -3,9 +3,13 @@
 
 #include "text/CGMTextParser.h"
 
+#include "core/CurveOutput.h"
+#include "core/SheetOutput.h"
+#include "core/TextOutput.h"
 #include "dg/Geometry.h"
 
 #include <cmath>
+#include <initializer_list>
 
 bool CGMTextParser::ReadPictureBody() {
     if (Stop) return true;
@@ -45,6 +49,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kCircularArc3PointClose: ReadArc3Point(true); break;
         case cgm::kCircularArcCentre: ReadArcCentre(false); break;
         case cgm::kCircularArcCentreClose: ReadArcCentre(true); break;
+        case cgm::kCircularArcCentreReversed: ReadArcCentre(false, true); break;
         case cgm::kEllipse: ReadEllipse(); break;
         case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
         case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
@@ -67,7 +72,13 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kMarkerSize: ReadMarkerSize(); break;
         case cgm::kMarkerColour: ReadPenColour(cgm::Pen::Marker, kWhite); break;
         case cgm::kColourTable: ReadColourTable(); break;
-        default:  // everything else, TEXTFONTINDEX included, is skipped
+        case cgm::kRestrictedText: ReadRestrictedText(); break;
+        case cgm::kPolybezier: ReadPolyBezier(); break;
+        case cgm::kPolygonSet: ReadPolygonSet(); break;
+        case cgm::kTextFontIndex: ReadTextFontIndex(); break;
+        case cgm::kTextPath: ReadTextPath(); break;
+        case cgm::kTextAlignment: ReadTextAlignment(); break;
+        default:  // everything else is skipped
             break;
     }
 }
@@ -85,6 +96,11 @@ void CGMTextParser::ReadPointList() {
 
 bool CGMTextParser::ReadPoint(dg::DPoint2D& p) { return ReadVdcValue(p.x) && ReadVdcValue(p.y); }
 
+void CGMTextParser::ReadPointUntested(dg::DPoint2D& p) {
+    ReadVdcValue(p.x);
+    ReadVdcValue(p.y);
+}
+
 int CGMTextParser::ReadCloseType() {
     if (ReadKeyword(KeywordBuffer) && KeywordBuffer == "PIE") return lm2d::ARC_PIE;
     return lm2d::ARC_CHORD;
@@ -96,13 +112,13 @@ int CGMTextParser::ReadCloseType() {
 void CGMTextParser::ReadPolyline() {
     ReadPointList();
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Line);
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, false);
+    cgm::AddFinitePolyline(CurrentSheetData(), Points, false);
 }
 
 void CGMTextParser::ReadDisjointPolyline() {
     ReadPointList();
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Line);
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolyline(Points, true);
+    cgm::AddFinitePolyline(CurrentSheetData(), Points, true);
 }
 
 void CGMTextParser::ReadPolymarker() {
@@ -113,15 +129,15 @@ void CGMTextParser::ReadPolymarker() {
 void CGMTextParser::ReadPolygon() {
     ReadPointList();
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(Points);
+    cgm::AddFinitePolygon(CurrentSheetData(), Points);
 }
 
 void CGMTextParser::ReadRectangle() {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!ReadVdcValue(x1) || !ReadVdcValue(y1) || !ReadVdcValue(x2) || !ReadVdcValue(y2)) return;
-    const dg::DPoint2D corners[4] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}};
+    dg::DPoint2D corners[4] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}};
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddPolygon(4, corners);
+    cgm::AddFinitePolygon(CurrentSheetData(), 4, corners);
 }
 
 void CGMTextParser::ReadText() {
@@ -130,11 +146,71 @@ void CGMTextParser::ReadText() {
     ReadKeyword(KeywordBuffer);  // final / not final: every string is drawn alone
     // A text whose flag ends the element repeats the previous string.
     ReadString(LastText);
-    lm2d::DrawingData& drawing = *TargetDrawing;
-    drawing.CurrentPen = cgm::PenIndex(cgm::Pen::Text);
-    drawing.SetLabel(LastText);
-    drawing.LabelPosition = dg::DPoint2D(x, y);
-    if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddLabel();
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
+    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment,
+                 true);
+}
+
+void CGMTextParser::ReadRestrictedText() {
+    // The box is used as read; the position must be there, as for TEXT.
+    double width = 0.0, height = 0.0, x = 0.0, y = 0.0;
+    ReadVdcValue(width);
+    ReadVdcValue(height);
+    if (!ReadVdcValue(x) || !ReadVdcValue(y)) return;
+    ReadKeyword(KeywordBuffer);  // final / not final
+    ReadString(LastText);
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
+    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
+                           ToFloat(height), TextPath, HorizontalAlignment);
+}
+
+void CGMTextParser::ReadTextFontIndex() {
+    int i = 0;
+    if (!ReadInteger(nullptr, i)) return;
+    if (i >= 1 && static_cast<size_t>(i) <= FontList.size())
+        TargetDrawing->FontName = du::Symbol(FontList[static_cast<size_t>(i) - 1]);
+}
+
+void CGMTextParser::ReadTextPath() {
+    if (!ReadKeyword(KeywordBuffer)) return;
+    static const char* const kPaths[] = {"RIGHT", "LEFT", "UP", "DOWN"};
+    for (int i = 0; i < 4; ++i)
+        if (KeywordBuffer == kPaths[i]) TextPath = cgm::TextPathFor(i, TextPath);
+}
+
+// Only the horizontal alignment is applied; the vertical one and the
+// continuous values are left in the element.
+void CGMTextParser::ReadTextAlignment() {
+    if (!ReadKeyword(KeywordBuffer)) return;
+    static const char* const kHorizontal[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT"};
+    for (int i = 0; i < 4; ++i)
+        if (KeywordBuffer == kHorizontal[i]) HorizontalAlignment = cgm::AlignmentShiftFor(i, HorizontalAlignment);
+}
+
+void CGMTextParser::ReadPolyBezier() {
+    int continuity = 0;
+    if (!ReadInteger(nullptr, continuity)) return;
+    ReadPointList();
+    cgm::AddPolyBezier(CurrentSheetData(), *TargetDrawing, Points.Points.data(), Points.GetSize(), continuity);
+}
+
+// Vertices as point and edge-out flag; a vertex whose point or flag cannot
+// be read ends the list.
+void CGMTextParser::ReadPolygonSet() {
+    static const char* const kFlags[] = {"INVIS", "VIS", "CLOSEINVIS", "CLOSEVIS"};
+    Points.Clear();
+    PolygonSetFlags.clear();
+    while (!EndOfElement && !Stop) {
+        dg::DPoint2D p;
+        if (!ReadPoint(p) || !ReadKeyword(KeywordBuffer)) break;
+        int flag = -1;
+        for (int i = 0; i < 4; ++i)
+            if (KeywordBuffer == kFlags[i]) flag = i;
+        if (flag < 0) break;
+        Points.Add(p);
+        PolygonSetFlags.push_back(flag);
+    }
+    AddPolygonSet(Points.Points.data(), PolygonSetFlags.data(), PolygonSetFlags.size());
 }
 
 void CGMTextParser::ReadCircle() {
@@ -146,21 +222,36 @@ void CGMTextParser::ReadCircle() {
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircle(dg::DCircle2D(centre, r));
 }
 
-// Coordinates of the arcs below are used whether or not they could be read;
-// one that could not be read is 0.
+// Coordinates of the arcs below are used whether or not they could be read
+// or lie in the VDC range; one that could not be read is 0. A value beyond
+// the doubles (such as 1e999) leaves the shape out, as in the binary reader.
+namespace {
+
+bool AllFinite(std::initializer_list<dg::DPoint2D> points) {
+    for (const dg::DPoint2D& p : points)
+        if (!cgm::IsFinite(p)) return false;
+    return true;
+}
+
+bool Finite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+}  // namespace
 
 void CGMTextParser::ReadArc3Point(bool closed) {
     dg::DPoint2D start, middle, end;
-    ReadPoint(start) && ReadPoint(middle) && ReadPoint(end);
+    ReadPointUntested(start);
+    ReadPointUntested(middle);
+    ReadPointUntested(end);
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
+    if (!AllFinite({start, middle, end})) return;
     dg::DCircularArc2D arc(start, middle, end);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
 
-void CGMTextParser::ReadArcCentre(bool closed) {
+void CGMTextParser::ReadArcCentre(bool closed, bool reversed) {
     dg::DPoint2D centre;
-    ReadPoint(centre);
+    ReadPointUntested(centre);
     // Vectors and radius: range checked and scaled, real values not rounded.
     double v[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     for (double& d : v) {
@@ -169,13 +260,18 @@ void CGMTextParser::ReadArcCentre(bool closed) {
     }
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    dg::DCircularArc2D arc(centre, v[4], dg::Angle(dg::DVec2(v[0], v[1])), dg::Angle(dg::DVec2(v[2], v[3])));
+    if (!AllFinite({centre, {v[0], v[1]}, {v[2], v[3]}}) || !std::isfinite(v[4])) return;
+    const dg::DCircularArc2D arc =
+        cgm::CentreArc(centre, v[4], dg::DVec2(v[0], v[1]), dg::DVec2(v[2], v[3]), reversed);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
 
 void CGMTextParser::ReadEllipse() {
     dg::DPoint2D o, p1, p2;
-    ReadPoint(o) && ReadPoint(p1) && ReadPoint(p2);
+    ReadPointUntested(o);
+    ReadPointUntested(p1);
+    ReadPointUntested(p2);
+    if (!AllFinite({o, p1, p2}) && Finite(p1 - o) && Finite(p2 - o)) return;
     dg::DEllipticalArc2D arc(o, p1 - o, p2 - o, 0.0, dg::kTwoPi);
     lm2d::DrawingSheetData* sheet = CurrentSheetData();
     if (!sheet) return;
@@ -187,12 +283,14 @@ void CGMTextParser::ReadEllipse() {
 
 void CGMTextParser::ReadEllipticalArc(bool closed) {
     dg::DPoint2D o, p1, p2, s, e;
-    ReadPoint(o) && ReadPoint(p1) && ReadPoint(p2) && ReadPoint(s) && ReadPoint(e);
+    for (dg::DPoint2D* p : {&o, &p1, &p2, &s, &e}) ReadPointUntested(*p);
+    const bool finite = AllFinite({o, p1, p2, s, e}) && Finite(p1 - o) && Finite(p2 - o);
     dg::DEllipse2D ellipse(o, p1 - o, p2 - o);
     double start = ellipse.CalculateAngle(dg::DVec2(s.x, s.y));
     double end = ellipse.CalculateAngle(dg::DVec2(e.x, e.y));
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
+    if (!finite) return;
     dg::DEllipticalArc2D arc(ellipse, start, end);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddEllipticalArc(arc, lm2d::ArcStyle(style), false);
 }

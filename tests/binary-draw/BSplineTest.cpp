@@ -148,11 +148,24 @@ TEST(BinaryBSpline, CountsBeyondTheElementDataAreRefusedBeforeAllocating) {
         EXPECT_EQ(Sample(p, false), "Cannot create nurb\n");
         EXPECT_TRUE(p.Primitives().empty());
     }
-    // The rational form needs its weights too.
-    DrawParser p;
-    p.Feed(BSplineParams(p, 4, 4, kCubic, kBezierKnots, 0, 1, {1, 1}));
-    EXPECT_EQ(Sample(p, true), "Cannot create nurb\n");
-    EXPECT_TRUE(p.Primitives().empty());
+}
+
+TEST(BinaryBSpline, RationalCurveCutInsideItsWeightsStillDraws) {
+    // The weights do not move the sampled points: two of four weights, or
+    // none, give the curve the whole element gives.
+    DrawParser whole;
+    whole.Feed(BSplineParams(whole, 4, 4, kCubic, kBezierKnots, 0, 1, {1, 1, 1, 1}));
+    EXPECT_EQ(Sample(whole, true), "");
+    ASSERT_EQ(whole.Primitives().size(), 1u);
+    const std::vector<std::vector<double>> cuts = {{1, 1}, {}};
+    for (const auto& weights : cuts) {
+        SCOPED_TRACE(weights.size());
+        DrawParser p;
+        p.Feed(BSplineParams(p, 4, 4, kCubic, kBezierKnots, 0, 1, weights));
+        EXPECT_EQ(Sample(p, true), "");
+        ASSERT_EQ(p.Primitives().size(), 1u);
+        EXPECT_EQ(p.PointsOf(p.Primitives()[0]), whole.PointsOf(whole.Primitives()[0]));
+    }
 }
 
 TEST(BinaryBSpline, OrderAboveFiftyGivesAnEmptyPolyline) {

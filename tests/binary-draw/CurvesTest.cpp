@@ -312,3 +312,77 @@ TEST(BinaryCurves, PolyBezierWithAHugeVdcPrecisionDrawsNothing) {
     p.ReadPolyBezier();
     EXPECT_TRUE(p.Primitives().empty());
 }
+
+TEST(BinaryCurves, ReversedCentreArcSweepsClockwise) {
+    // Start vector (1, 0), end vector (0, 1): clockwise from 0 to pi/2 is the
+    // three-quarter arc, which the model holds as counter-clockwise from pi/2
+    // to 0. The forward arc is the quarter.
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        DrawParser p;
+        p.LastArcStyle = 2;
+        p.Element(reversed ? cgm::kCircularArcCentreReversed : cgm::kCircularArcCentre,
+                  p.Make().Point(5, 6).Vdc(1).Vdc(0).Vdc(0).Vdc(1).Vdc(10));
+        ASSERT_EQ(p.Primitives().size(), 1u);
+        EXPECT_EQ(p.Primitives()[0].Style, lm2d::ARC_OPEN);
+        EXPECT_EQ(p.LastArcStyle, lm2d::ARC_OPEN);
+        const auto& arc = p.Sheet().GetCircularArcs().at(0);
+        EXPECT_EQ(arc.Center, dg::DPoint2D(5, 6));
+        EXPECT_DOUBLE_EQ(arc.Radius, 10.0);
+        EXPECT_NEAR(arc.StartAngle, reversed ? kPi / 2 : 0.0, 1e-12);
+        EXPECT_NEAR(arc.EndAngle, reversed ? 0.0 : kPi / 2, 1e-12);
+        EXPECT_EQ(p.Remaining(), 0);
+    }
+}
+
+TEST(BinaryCurves, NonFinitePointsAreLeftOutOfLinesAndPolygons) {
+    // 1e300 is beyond single precision: that point is left out, the rest drawn.
+    using Pts = std::vector<std::pair<double, double>>;
+    const double far = 1e300;
+    const struct {
+        const char* name;
+        int element;  // 1 polyline, 2 disjoint polyline, 3 polygon, 4 rectangle
+        Pts points;
+        Pts drawn;  // empty: nothing drawn
+    } cases[] = {
+        {"polyline", 1, {{0, 0}, {far, 1}, {2, 2}}, {{0, 0}, {2, 2}}},
+        {"disjoint polyline: the pair goes", 2, {{0, 0}, {1, 1}, {far, 0}, {3, 3}, {4, 4}, {5, 5}},
+         {{0, 0}, {1, 1}, {4, 4}, {5, 5}}},
+        {"polygon", 3, {{0, 0}, {far, 0}, {4, 0}, {4, 4}}, {{0, 0}, {4, 0}, {4, 4}}},
+        {"polygon left with two points", 3, {{0, 0}, {far, 0}, {4, 0}}, {}},
+        {"rectangle with a far corner", 4, {{0, 0}, {far, 1}}, {}},
+        {"polyline all finite", 1, {{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawParser p;
+        p.UseRealVdc(0, 64);
+        const cgm::ElementKey keys[] = {cgm::kPolyline, cgm::kDisjointPolyline, cgm::kPolygon, cgm::kRectangle};
+        p.Element(keys[c.element - 1], p.Make().Points(c.points));
+        if (c.drawn.empty()) {
+            EXPECT_TRUE(p.Primitives().empty());
+            continue;
+        }
+        ASSERT_EQ(p.Primitives().size(), 1u);
+        std::vector<dg::DPoint2D> want;
+        for (const auto& d : c.drawn) want.push_back(dg::DPoint2D(d.first, d.second));
+        EXPECT_EQ(p.PointsOf(p.Primitives()[0]), want);
+    }
+}
+
+TEST(BinaryCurves, PolyBezierDropsPointsThatMakeNoWholeSegment) {
+    const struct {
+        int continuity;
+        size_t points;
+        size_t segments;
+    } cases[] = {{1, 4, 1}, {1, 7, 1}, {1, 8, 2}, {2, 7, 2}, {2, 9, 2}, {2, 10, 3}, {3, 8, 0}, {1, 3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.continuity << " " << c.points);
+        DrawParser p;
+        std::vector<std::pair<double, double>> pts;
+        for (size_t i = 0; i < c.points; ++i) pts.push_back({static_cast<double>(i), i % 2 ? 1.0 : 0.0});
+        p.Feed(p.Make().Index(c.continuity).Points(pts));
+        p.ReadPolyBezier();
+        EXPECT_EQ(p.Primitives().size(), c.segments);
+    }
+}

@@ -2,6 +2,7 @@
 // TrueType height rule and the text attributes.
 
 #include "DrawTestSupport.h"
+#include "core/Limits.h"
 
 #include <gtest/gtest.h>
 
@@ -73,30 +74,31 @@ TEST(BinaryText, LabelsLeaveTheCurrentPenAlone) {
 }
 
 TEST(BinaryText, HorizontalAlignmentShiftsAgainstTheTextDirection) {
-    // "AB", height 10, expansion 1: the text is 20 wide.
+    // "AB", height 10, expansion 1: the text is 20 wide. The direction is the
+    // base vector's angle (TEXT PATH leaves it alone).
     const struct {
         const char* name;
         int horizontal;  // TEXT ALIGNMENT value
-        int path;        // TEXT PATH, -1 for none
+        float angle;     // TextAngle
         double x, y;
     } cases[] = {
-        {"normal", 0, -1, 100, 50},
-        {"left", 1, -1, 100, 50},
-        {"centre at angle 0", 2, -1, 90, 50},
-        {"right at angle 0", 3, -1, 80, 50},
-        {"centre, path up", 2, 2, 100, 40},
-        {"right, path up", 3, 2, 100, 30},
-        {"right, path left", 3, 1, 120, 50},
-        {"centre, path down", 2, 3, 100, 60},
-        {"continuous alignment: no shift", 4, -1, 100, 50},
+        {"normal", 0, 0.0f, 100, 50},
+        {"left", 1, 0.0f, 100, 50},
+        {"centre at angle 0", 2, 0.0f, 90, 50},
+        {"right at angle 0", 3, 0.0f, 80, 50},
+        {"centre, base up", 2, kPi / 2, 100, 40},
+        {"right, base up", 3, kPi / 2, 100, 30},
+        {"right, base left", 3, kPi, 120, 50},
+        {"centre, base down", 2, 3 * kPi / 2, 100, 60},
+        {"continuous alignment: no shift", 4, 0.0f, 100, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DrawParser p;
         p.Drawing->CharacterHeight = 10.0f;
         p.Drawing->InverseCharacterExpansion = 1.0f;
+        p.Drawing->TextAngle = c.angle;
         Align(p, c.horizontal);
-        if (c.path >= 0) Path(p, c.path);
         Text(p, 100, 50, "AB");
         const auto& label = OnlyLabel(p);
         EXPECT_NEAR(label.Position.x, c.x, 1e-5);
@@ -184,10 +186,13 @@ TEST(BinaryText, RestrictedTextFillsItsExtent) {
         SCOPED_TRACE(c.text);
         DrawParser p;
         UseFont(p, "Arial.ttf");  // restricted text never takes the TrueType route
+        p.Drawing->CharacterHeight = 3.0f;
+        p.Drawing->InverseCharacterExpansion = 0.25f;
         p.Feed(p.Make().Vdc(c.width).Vdc(c.height).Point(5, 6).Enum(1).String(c.text));
         p.ReadRestrictedText();
-        EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, static_cast<float>(c.height));
-        EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, c.expansion);
+        // The box is the label's alone: the next text has the members back.
+        EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 3.0f);
+        EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, 0.25f);
         ASSERT_EQ(p.Primitives().size(), 1u);
         EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::Label);
         const auto& label = OnlyLabel(p);
@@ -228,9 +233,10 @@ TEST(BinaryText, DegenerateRestrictedTextKeepsTheExpansion) {
         p.Feed(p.Make().Vdc(c.width).Vdc(c.height).Point(7, 8).Enum(1).String(c.text));
         p.ReadRestrictedText();
         EXPECT_FLOAT_EQ(p.Drawing->InverseCharacterExpansion, 2.0f);
-        EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, static_cast<float>(c.height));
+        EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 1.0f);  // put back
         EXPECT_EQ(OnlyLabel(p).Position, dg::DPoint2D(c.x, 8));
         EXPECT_FLOAT_EQ(OnlyLabel(p).Expansion, 2.0f);
+        EXPECT_FLOAT_EQ(OnlyLabel(p).Height, static_cast<float>(c.height));
     }
 }
 
@@ -263,6 +269,7 @@ TEST(BinaryText, OrientationSetsAngleAndSkew) {
         {-1, 0, 0, 1, kPi / 2, 0.0f},        // rotated a quarter turn
         {1, 0, 0, -1, 3 * kPi / 2, 0.0f},    // base down: angle in [0, 2 pi)
         {1, 0, 1, 0, 0.0f, 0.0f},            // up along the base: 0 degrees, skew 90 not drawn
+        {1, 2, 1, 2, 1.1071488f, 0.0f},      // parallel in single precision too: cosine 1
         {0, 0, 1, 0, 0.0f, 0.0f},            // zero up vector
         {0, 0, 0, 0, 0.0f, 0.0f},            // nothing at all
     };
@@ -287,28 +294,78 @@ TEST(BinaryText, OrientationVectorsAreNotScaled) {
     EXPECT_EQ(p.Remaining(), 0);
 }
 
-TEST(BinaryText, PathSetsTheTextAngle) {
+TEST(BinaryText, PathKeepsTheCharactersUpright) {
     const struct {
         int path;
-        float angle;
-    } cases[] = {{0, 0.0f}, {1, kPi}, {2, kPi / 2}, {3, 3 * kPi / 2}, {4, 1.5f}, {-1, 1.5f}};
+        int kept;  // TextPath afterwards
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 2}, {-1, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         DrawParser p;
         p.Drawing->TextAngle = 1.5f;
+        Path(p, 2);
         Path(p, c.path);
-        EXPECT_FLOAT_EQ(p.Drawing->TextAngle, c.angle);
+        EXPECT_EQ(p.TextPath, c.kept);  // other values keep the path
+        EXPECT_FLOAT_EQ(p.Drawing->TextAngle, 1.5f);
     }
 }
 
-TEST(BinaryText, TheLaterOfPathAndOrientationWins) {
+TEST(BinaryText, PathPlacesTheCharacters) {
+    // Height 10, expansion 2 (characters 5 wide), "ABC" at (100, 50).
+    using Pts = std::vector<dg::DPoint2D>;
+    const struct {
+        const char* name;
+        int path;
+        float angle;
+        std::vector<std::string> texts;
+        Pts positions;
+    } cases[] = {
+        {"right: one label", 0, 0.0f, {"ABC"}, {{100, 50}}},
+        {"left: right to left from the position", 1, 0.0f, {"A", "B", "C"}, {{95, 50}, {90, 50}, {85, 50}}},
+        {"up: stacked above", 2, 0.0f, {"A", "B", "C"}, {{100, 50}, {100, 60}, {100, 70}}},
+        {"down: stacked below", 3, 0.0f, {"A", "B", "C"}, {{100, 40}, {100, 30}, {100, 20}}},
+        {"up with the base turned a quarter", 2, kPi / 2, {"A", "B", "C"}, {{100, 50}, {90, 50}, {80, 50}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawParser p;
+        p.Drawing->CharacterHeight = 10.0f;
+        p.Drawing->InverseCharacterExpansion = 2.0f;
+        p.Drawing->TextAngle = c.angle;
+        Path(p, c.path);
+        Text(p, 100, 50, "ABC");
+        const auto& labels = p.Sheet().GetLabels();
+        ASSERT_EQ(labels.size(), c.texts.size());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].Text, c.texts[i]);
+            EXPECT_NEAR(labels[i].Position.x, c.positions[i].x, 1e-4);
+            EXPECT_NEAR(labels[i].Position.y, c.positions[i].y, 1e-4);
+            EXPECT_FLOAT_EQ(labels[i].Angle, c.angle);  // upright
+        }
+    }
+}
+
+TEST(BinaryText, CentredLeftPathIsCentredOnThePosition) {
+    DrawParser p;
+    p.Drawing->CharacterHeight = 10.0f;
+    p.Drawing->InverseCharacterExpansion = 1.0f;
+    Path(p, 1);
+    Align(p, 2);
+    Text(p, 100, 50, "AB");  // 20 wide: from 110 back to 90
+    const auto& labels = p.Sheet().GetLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_NEAR(labels[0].Position.x, 100.0, 1e-5);
+    EXPECT_NEAR(labels[1].Position.x, 90.0, 1e-5);
+}
+
+TEST(BinaryText, OrientationAfterPathSetsTheAngle) {
     DrawParser p;
     Path(p, 2);
     p.Feed(p.Make().Vdc(0).Vdc(1).Vdc(-1).Vdc(0));
     p.ReadCharacterOrientation();
     EXPECT_FLOAT_EQ(p.Drawing->TextAngle, kPi);
     Path(p, 0);
-    EXPECT_FLOAT_EQ(p.Drawing->TextAngle, 0.0f);
+    EXPECT_FLOAT_EQ(p.Drawing->TextAngle, kPi);
 }
 
 TEST(BinaryText, TextColourSetsPenThreeAndMakesItCurrent) {
@@ -340,6 +397,20 @@ TEST(BinaryText, TextBeyondSinglePrecisionIsNotDrawn) {
     p.Feed(p.Make().Vdc(40).Vdc(10).Point(5, -1e300).Enum(1).String("ABCD"));
     p.ReadRestrictedText();
     EXPECT_TRUE(p.Primitives().empty());
-    // The restricted text's extent still sets the text members.
-    EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 10.0f);
+    // The restricted text's box is put back even when nothing was drawn.
+    EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 1.0f);
+}
+
+TEST(BinaryText, LongTextAlongAPathIsSplitIntoBoundedLabels) {
+    const size_t limit = cgm::limits::kMaxPathLabels;
+    DrawParser p;
+    p.Drawing->CharacterHeight = 1.0f;
+    Path(p, 3);
+    const std::string text(limit + 10, 'x');
+    Text(p, 0, 0, text);
+    const auto& labels = p.Sheet().GetLabels();
+    ASSERT_EQ(labels.size(), limit);
+    EXPECT_EQ(labels.front().Text, "x");
+    EXPECT_EQ(labels.back().Text, std::string(11, 'x'));  // the rest of the text
+    EXPECT_NEAR(labels.back().Position.y, -static_cast<double>(limit), 1e-6);
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kLinePen = 0, kFillPen = 2, kMarkerPen = 4;
 
-std::string RealFile(const char* name) { return std::string(CORPUS_DIR) + "/real/" + name; }
+std::string RealFile(const char* name) { return std::string(LUMORA_CORPUS_DIR) + "/real/" + name; }
 
 bool Exists(const std::string& path) {
     struct stat st;

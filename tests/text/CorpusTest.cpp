@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -88,6 +90,88 @@ TEST(TextCorpus, EveryClearTextFileLoads) {
         }
         EXPECT_GT(it->second.Primitives, 0u) << name;
     }
+}
+
+// Element keywords of a clear-text file, counted: the first word of each
+// statement (strings, which may hold ";", skipped).
+std::map<std::string, int> CountKeywords(const std::string& path) {
+    std::map<std::string, int> counts;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return counts;
+    std::string word;
+    bool atStart = true, inWord = false;
+    int quote = 0;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (inWord) {
+            if (std::isalnum(c)) {
+                word += static_cast<char>(std::toupper(c));
+                continue;
+            }
+            ++counts[word];
+            word.clear();
+            inWord = atStart = false;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            atStart = false;
+        } else if (c == ';' || c == '/') {
+            atStart = true;
+        } else if (atStart && std::isalpha(c)) {
+            word += static_cast<char>(std::toupper(c));
+            inWord = true;
+        } else if (!std::isspace(c)) {
+            atStart = false;
+        }
+    }
+    std::fclose(f);
+    return counts;
+}
+
+TEST(TextCorpus, ProducersLabelsReversedArcsAndCurvesAllDraw) {
+    // plotutils writes its labels as RESTRTEXT, clockwise arcs as ARCCTRREV
+    // and curves as POLYBEZIER.
+    const char* const files[] = {
+        "real/plotutils-graph-lines.txt.cgm",
+        "real/plotutils-graph-fill.txt.cgm",
+        "real/plotutils-pic2plot-diagram.txt.cgm",
+        "real/libplot-api-demo.txt.cgm",
+    };
+    const std::string root = LUMORA_CORPUS_DIR;
+    int restricted = 0, reversed = 0, beziers = 0;
+    for (const char* name : files) {
+        const std::string path = root + "/" + name;
+        std::FILE* probe = std::fopen(path.c_str(), "rb");
+        if (!probe) continue;
+        std::fclose(probe);
+        SCOPED_TRACE(name);
+        std::map<std::string, int> want = CountKeywords(path);
+        std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(path.c_str())));
+        ASSERT_TRUE(parser);
+        lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
+        ASSERT_TRUE(parser->Load(path.c_str(), drawing.Get()));
+        size_t labels = 0, arcs = 0, curves = 0;
+        for (unsigned i = 0; i < drawing->GetTotalDrawingSheets(); ++i) {
+            const auto* sheet = drawing->GetDrawingSheet(i, false);
+            labels += sheet->GetLabels().size();
+            arcs += sheet->GetCircularArcs().size();
+            for (const auto& p : sheet->GetPrimitives())
+                if (p.Kind == lm2d::PrimitiveKind::Polyline && p.Count == 22) ++curves;
+        }
+        EXPECT_GE(labels, static_cast<size_t>(want["RESTRTEXT"] + want["TEXT"]));
+        EXPECT_EQ(arcs, static_cast<size_t>(want["ARC3PT"] + want["ARC3PTCLOSE"] + want["ARCCTR"] +
+                                            want["ARCCTRCLOSE"] + want["ARCCTRREV"]));
+        EXPECT_GE(curves, static_cast<size_t>(want["POLYBEZIER"]));
+        restricted += want["RESTRTEXT"];
+        reversed += want["ARCCTRREV"];
+        beziers += want["POLYBEZIER"];
+    }
+    if (restricted == 0) GTEST_SKIP() << "no plotutils clear-text files in " << root;
+    EXPECT_GT(reversed, 0);
+    EXPECT_GT(beziers, 0);
 }
 
 }  // namespace

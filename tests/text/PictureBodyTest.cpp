@@ -255,11 +255,175 @@ TEST(TextBody, BodyCutByEndOfFileKeepsWhatWasDrawn) {
 TEST(TextBody, SkippedElementsChangeNothing) {
     TextHarness p;
     p.LoadText(TextPicture(
-        "POLYGONSET 0 0 1 0 1 1 closevis; POLYBEZIER 1 0 0 1 1 2 2 3 3; "
         "SCALEMODE METRIC 0.5; BEGPIC 'inner'; ENDMF; TEXTFONTINDEX 3; LINE 2 2;"));
     ASSERT_EQ(p.Primitives().size(), 1u);
     EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{2, 2}}));
     EXPECT_EQ(p.Drawing->GetTotalDrawingSheets(), 1u);
+}
+
+TEST(TextBody, RestrictedTextFillsItsBoxForItsLabelOnly) {
+    TextHarness p;
+    p.LoadText(TextPicture("CHARHEIGHT 7; RESTRTEXT 40 10 (5, 6) final 'ABCD'; TEXT 1 1 final 'after';"
+                           "RESTRTEXT 40 10 (5; RESTRTEXT 20 10 8 9 final;"));
+    const auto& labels = p.Sheet().GetLabels();
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].Text, "ABCD");
+    EXPECT_EQ(labels[0].Position, dg::DPoint2D(5, 6));
+    EXPECT_FLOAT_EQ(labels[0].Height, 10.0f);
+    EXPECT_FLOAT_EQ(labels[0].Expansion, 1.0f);
+    EXPECT_EQ(labels[1].Text, "after");  // the box is put back
+    EXPECT_FLOAT_EQ(labels[1].Height, 7.0f);
+    EXPECT_FLOAT_EQ(labels[1].Expansion, 1.0f);
+    // No position: nothing; no string: the previous text, as TEXT does.
+    EXPECT_EQ(labels[2].Text, "after");
+    EXPECT_FLOAT_EQ(labels[2].Expansion, 2.5f);
+    EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 7.0f);
+    EXPECT_EQ(p.StateOf(p.Primitives()[0]).CurrentPen, 3);
+}
+
+TEST(TextBody, TextAlignmentPathAndFontsAsInBinary) {
+    struct Case {
+        const char* Body;
+        std::vector<std::string> Texts;
+        Points Positions;
+        const char* Font;
+    };
+    // Height 10, expansion 1: characters 10 wide.
+    const Case cases[] = {
+        {"TEXTALIGN ctr half 0.0 0.0; TEXT 100 50 final 'AB';", {"AB"}, {{90, 50}}, ""},
+        {"TEXTALIGN right base 0.0 0.0; TEXT 100 50 final 'AB';", {"AB"}, {{80, 50}}, ""},
+        {"TEXTALIGN right top 0.0 0.0; TEXTALIGN left top 0 0; TEXT 100 50 final 'AB';", {"AB"}, {{100, 50}}, ""},
+        {"TEXTALIGN right top 0 0; TEXTALIGN conthoriz top 0 0; TEXT 100 50 final 'AB';", {"AB"}, {{80, 50}}, ""},
+        {"TEXTALIGN ctr half 0 0; RESTRTEXT 40 10 100 50 final 'ABCD';", {"ABCD"}, {{80, 50}}, ""},
+        {"TEXTPATH left; TEXT 100 50 final 'AB';", {"A", "B"}, {{90, 50}, {80, 50}}, ""},
+        {"TEXTPATH up; TEXT 100 50 final 'AB';", {"A", "B"}, {{100, 50}, {100, 60}}, ""},
+        {"TEXTPATH down; TEXT 100 50 final 'AB';", {"A", "B"}, {{100, 40}, {100, 30}}, ""},
+        {"TEXTPATH up; TEXTPATH sideways; TEXTPATH right; TEXT 100 50 final 'AB';", {"AB"}, {{100, 50}}, ""},
+        {"TEXTFONTINDEX 2; TEXT 1 1 final 'x';", {"x"}, {{1, 1}}, "Times-Roman"},
+        {"TEXTFONTINDEX 3; TEXTFONTINDEX 0; TEXT 1 1 final 'x';", {"x"}, {{1, 1}}, "Courier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Body);
+        TextHarness p;
+        p.LoadText(TextPicture(std::string("CHARHEIGHT 10;") + c.Body, "",
+                               "FONTLIST 'Helvetica', 'Times-Roman' \"Courier\";\n"));
+        const auto& labels = p.Sheet().GetLabels();
+        ASSERT_EQ(labels.size(), c.Texts.size());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].Text, c.Texts[i]);
+            EXPECT_NEAR(labels[i].Position.x, c.Positions[i].x, 1e-4);
+            EXPECT_NEAR(labels[i].Position.y, c.Positions[i].y, 1e-4);
+            EXPECT_FLOAT_EQ(labels[i].Angle, 0.0f);  // upright whatever the path
+            EXPECT_EQ(labels[i].Font, c.Font);
+        }
+    }
+}
+
+TEST(TextBody, ReversedCentreArc) {
+    TextHarness p;
+    p.LoadText(TextPicture("ARCCTRREV (5, 6) (1, 0) (0, 1) 10; INTSTYLE HOLLOW; ELLIPSE 0 0 2 0 0 1;"));
+    const auto& arcs = p.Sheet().GetCircularArcs();
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0].Center, dg::DPoint2D(5, 6));
+    EXPECT_DOUBLE_EQ(arcs[0].Radius, 10.0);
+    // Clockwise from 0 to pi/2: counter-clockwise from pi/2 to 0.
+    EXPECT_NEAR(arcs[0].StartAngle, kPi / 2, 1e-12);
+    EXPECT_NEAR(arcs[0].EndAngle, 0.0, 1e-12);
+    EXPECT_EQ(p.Primitives()[0].Style, 1);
+    EXPECT_EQ(p.Primitives()[1].Style, 1);  // an open arc for the hollow ellipse
+}
+
+TEST(TextBody, PolyBezierSegments) {
+    struct Case {
+        const char* Body;
+        size_t Segments;
+    };
+    const Case cases[] = {
+        {"POLYBEZIER 1 (0,0) (1,1) (2,1) (3,0);", 1},
+        {"POLYBEZIER 1 0 0 1 1 2 1 3 0 4 0 5 1 6 1;", 1},  // three points make no segment
+        {"POLYBEZIER 2 0 0 1 1 2 1 3 0 4 0 5 1 6 0;", 2},
+        {"POLYBEZIER 3 0 0 1 1 2 1 3 0;", 0},
+        {"POLYBEZIER;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Body);
+        TextHarness p;
+        p.LoadText(TextPicture(c.Body));
+        ASSERT_EQ(p.Primitives().size(), c.Segments);
+        for (const auto& prim : p.Primitives()) {
+            EXPECT_EQ(prim.Kind, lm2d::PrimitiveKind::Polyline);
+            EXPECT_EQ(prim.Count, 22u);
+            EXPECT_EQ(p.StateOf(prim).CurrentPen, 0);
+        }
+    }
+    TextHarness p;
+    p.LoadText(TextPicture("POLYBEZIER 2 0 0 1 1 2 1 3 0 4 -1 5 -1 6 0;"));
+    ASSERT_EQ(p.Primitives().size(), 2u);
+    const Points second = p.PointsOf(p.Primitives()[1]);
+    EXPECT_EQ(second.front(), dg::DPoint2D(3, 0));  // continues where the first ended
+    EXPECT_EQ(second.back(), dg::DPoint2D(6, 0));
+}
+
+TEST(TextBody, PolygonSetWithEdgeFlags) {
+    TextHarness p;
+    p.LoadText(TextPicture("INTSTYLE SOLID; POLYGONSET (0,0) vis (10,0) vis (10,10) invis (0,10) closevis "
+                           "(2,2) invis (4,2) invis (4,4) closeinvis;"));
+    // One filled set of two contours, and the visible edges as lines.
+    std::vector<lm2d::PrimitiveKind> kinds;
+    for (const auto& prim : p.Primitives()) kinds.push_back(prim.Kind);
+    size_t polylines = 0, polygons = 0;
+    for (auto k : kinds) {
+        if (k == lm2d::PrimitiveKind::Polyline) ++polylines;
+        if (k == lm2d::PrimitiveKind::Polygon) ++polygons;
+    }
+    EXPECT_EQ(polylines, 2u);  // (0,0)-(10,0)-(10,10), then (0,10)-(0,0)
+    EXPECT_GE(polygons, 1u);
+    // An unknown flag ends the vertices; the contours closed before it stay.
+    TextHarness q;
+    q.LoadText(TextPicture("POLYGONSET 0 0 invis 5 0 invis 5 5 closeinvis 7 7 sideways 8 8 closeinvis;"));
+    EXPECT_FALSE(q.Primitives().empty());
+    for (const auto& prim : q.Primitives()) EXPECT_NE(prim.Kind, lm2d::PrimitiveKind::Polyline);
+}
+
+TEST(TextBody, ArcsReadEveryValueOutsideTheRange) {
+    // A coordinate outside the VDC range is used all the same, and the
+    // values after it are still read.
+    TextHarness p;
+    p.LoadText(TextPicture("ARC3PTCLOSE 0 0 40000 5 2 0 PIE; ARCCTRCLOSE 40000 1 1 0 0 1 5 PIE;"
+                           "ELLIPSE 0 40000 2 0 0 1; ELLIPARCCLOSE 0 0 40000 0 0 1 1 0 0 1 PIE;"));
+    const auto& arcs = p.Sheet().GetCircularArcs();
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_EQ(arcs[0].Middle, dg::DPoint2D(40000, 5));
+    EXPECT_EQ(arcs[0].End, dg::DPoint2D(2, 0));
+    EXPECT_EQ(arcs[1].Center, dg::DPoint2D(40000, 1));
+    EXPECT_DOUBLE_EQ(arcs[1].Radius, 5.0);
+    const auto& ellipses = p.Sheet().GetEllipticalArcs();
+    ASSERT_EQ(ellipses.size(), 2u);
+    EXPECT_EQ(ellipses[0].Center, dg::DPoint2D(0, 40000));
+    EXPECT_DOUBLE_EQ(ellipses[0].Axis2.y, -39999.0);
+    EXPECT_DOUBLE_EQ(ellipses[1].Axis1.x, 40000.0);
+    EXPECT_NEAR(ellipses[1].EndAngle, kPi / 2, 1e-12);
+    ASSERT_EQ(p.Primitives().size(), 4u);
+    EXPECT_EQ(p.Primitives()[0].Style, 3);  // the close type, not a leftover coordinate
+    EXPECT_EQ(p.Primitives()[1].Style, 3);
+    EXPECT_EQ(p.Primitives()[3].Style, 3);
+}
+
+TEST(TextBody, ValuesBeyondTheDoublesAreNeverDrawn) {
+    // Coordinates are rounded to single precision (saturating), but the
+    // centre arc's vectors and radius are not: 1e300 times a metric scale of
+    // 1e30 is infinite, and that arc is left out. No point is infinite.
+    TextHarness p;
+    p.LoadText(TextPicture("VDCREALPREC -1e308 1e308 7; ARCCTR 0 0 1 0 0 1 1e300; ARCCTR 0 0 1e300 0 0 1 1;"
+                           "ARC3PT 0 0 1e300 1 2 0; LINE 0 0 1e300 1 1 1; RECT 0 0 1e300 1;",
+                           "SCALEMODE METRIC 1e30;", "VDCTYPE REAL;"));
+    ASSERT_EQ(p.Primitives().size(), 3u);
+    EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::CircularArc);
+    EXPECT_TRUE(p.Sheet().GetCircularArcs().at(0).ThreePoint);
+    for (const auto& pt : p.Sheet().GetPoints()) {
+        EXPECT_TRUE(std::isfinite(pt.x));
+        EXPECT_TRUE(std::isfinite(pt.y));
+    }
 }
 
 }  // namespace

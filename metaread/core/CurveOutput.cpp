@@ -1,0 +1,63 @@
+#include "core/CurveOutput.h"
+
+#include "core/SheetOutput.h"
+#include "core/Vocabulary.h"
+
+namespace cgm {
+
+namespace {
+
+// One cubic Bezier coordinate in power form.
+struct CubicCoefficients {
+    double a, b, c, d;
+    CubicCoefficients(double p0, double p1, double p2, double p3)
+        : a(3.0 * (p1 - p2) + p3 - p0), b(3.0 * (p0 - 2.0 * p1 + p2)), c(3.0 * (p1 - p0)), d(p0) {}
+    double At(double t) const {
+        if (t < 0.0) t = 0.0;
+        if (t > 1.0) t = 1.0;
+        return ((a * t + b) * t + c) * t + d;
+    }
+};
+
+bool AddSegment(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const dg::DPoint2D* p) {
+    for (int i = 0; i < 4; ++i)
+        if (!IsFinite(p[i])) return false;
+    const CubicCoefficients x(p[0].x, p[1].x, p[2].x, p[3].x);
+    const CubicCoefficients y(p[0].y, p[1].y, p[2].y, p[3].y);
+    const double step = 0.05f;  // single-precision 0.05, summed in double
+    lm2d::dvPoint2DList list(22);
+    list.Add(p[0]);
+    int k = 0;
+    for (double t = 0.0; t < 1.0 && k < 20; t += step, ++k) list.Add(x.At(t), y.At(t));
+    list.Add(p[3]);
+    drawing.CurrentPen = PenIndex(Pen::Line);
+    // Finite control points can still overflow on the way.
+    return AddFinitePolyline(sheet, list, false);
+}
+
+}  // namespace
+
+dg::DCircularArc2D CentreArc(const dg::DPoint2D& centre, double radius, const dg::DVec2& start, const dg::DVec2& end,
+                             bool reversed) {
+    const double a = dg::Angle(start), b = dg::Angle(end);
+    return reversed ? dg::DCircularArc2D(centre, radius, b, a) : dg::DCircularArc2D(centre, radius, a, b);
+}
+
+size_t AddPolyBezier(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const dg::DPoint2D* points, size_t n,
+                     int continuity) {
+    if (continuity != kDiscontinuousBezier && continuity != kContinuousBezier) return 0;
+    if (n < 4) return 0;
+    size_t drawn = 0;
+    if (AddSegment(sheet, drawing, points)) ++drawn;
+    if (continuity == kDiscontinuousBezier) {
+        for (size_t i = 4; i + 4 <= n; i += 4)
+            if (AddSegment(sheet, drawing, points + i)) ++drawn;
+    } else {
+        // Each next segment starts at the last point of the one before.
+        for (size_t i = 3; i + 4 <= n; i += 3)
+            if (AddSegment(sheet, drawing, points + i)) ++drawn;
+    }
+    return drawn;
+}
+
+}  // namespace cgm

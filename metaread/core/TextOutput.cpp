@@ -1,0 +1,159 @@
+#include "core/TextOutput.h"
+
+#include "core/Limits.h"
+
+#include <cmath>
+
+namespace cgm {
+
+namespace {
+
+// The host draws TrueType labels with heights in its own unit, 3.78 of ours.
+constexpr float kTrueTypeHeightDivisor = 3.78f;
+constexpr float kTwoPi = static_cast<float>(dg::kTwoPi);
+constexpr float kPi = 3.14159265358979323846f;
+
+bool Finite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// An expansion (height over width) that describes a drawable text. Zero,
+// infinite or undefined ratios come from empty texts or zero extents and
+// would otherwise spoil every later label.
+bool UsableExpansion(float inverse) { return std::isfinite(inverse) && inverse != 0.0f; }
+
+void AddOneLabel(lm2d::DrawingSheetData& sheet, lm2d::DrawingData& drawing, const std::string& s,
+                 const dg::DPoint2D& p, bool trueType) {
+    drawing.SetLabel(s);
+    drawing.LabelPosition = p;
+    if (!trueType) {
+        sheet.AddLabel();
+        return;
+    }
+    const float height = drawing.CharacterHeight;
+    drawing.CharacterHeight = height / kTrueTypeHeightDivisor;
+    sheet.AddFontLabel();
+    drawing.CharacterHeight = height;
+}
+
+}  // namespace
+
+int AlignmentShiftFor(int horizontal, int current) {
+    switch (horizontal) {
+        case 0:  // normal
+        case 1: return kNoShift;  // left
+        case 2: return kHalfWidth;
+        case 3: return kWholeWidth;
+        default: return current;  // continuous alignment: not applied
+    }
+}
+
+int TextPathFor(int value, int current) {
+    return value >= kPathRight && value <= kPathDown ? value : current;
+}
+
+bool IsTrueTypeFont(const du::Symbol& font) {
+    const size_t n = font.length();
+    return n >= 3 && font.substr(n - 3, 3) == "ttf";
+}
+
+void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n, dg::DPoint2D& p) {
+    if (alignment == kNoShift) return;
+    const float width = drawing.CharacterHeight / drawing.InverseCharacterExpansion * static_cast<float>(n);
+    float d = 0.0f;
+    if (alignment == kHalfWidth)
+        d = -width / 2.0f;
+    else if (alignment == kWholeWidth)
+        d = -width;
+    // A zero or non-finite expansion gives no usable width: leave the text
+    // where the file put it rather than at infinity.
+    if (!std::isfinite(d)) return;
+    const float a = drawing.TextAngle;
+    if (a == 0.0f) {
+        p.x += d;
+    } else {
+        p.x += std::cos(a) * d;
+        p.y += std::sin(a) * d;
+    }
+}
+
+bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
+             int path, int alignment, bool trueTypeRule) {
+    const bool trueType = trueTypeRule && IsTrueTypeFont(drawing.GetFontName());
+    if (path != kPathLeft && path != kPathUp && path != kPathDown) {
+        ShiftForAlignment(drawing, alignment, s.size(), p);
+        if (!Finite(p) || !sheet) return false;  // a position beyond single precision: nowhere to draw
+        AddOneLabel(*sheet, drawing, s, p, trueType);
+        return true;
+    }
+
+    // One upright label per character, stepped along the base direction (left)
+    // or its perpendicular (up, down).
+    const float a = drawing.TextAngle;
+    const double baseX = std::cos(a), baseY = std::sin(a);
+    const double charWidth = drawing.CharacterHeight / drawing.InverseCharacterExpansion;
+    const double charHeight = drawing.CharacterHeight;
+    if (path == kPathLeft) {
+        // The run ends at p (its right end); centred, it is centred on p.
+        if (alignment == kHalfWidth && std::isfinite(charWidth)) {
+            const double half = charWidth * static_cast<double>(s.size()) / 2.0;
+            p.x += baseX * half;
+            p.y += baseY * half;
+        }
+    } else {
+        ShiftForAlignment(drawing, alignment, 1, p);  // one character wide
+    }
+    if (!Finite(p) || !sheet) return false;
+
+    bool added = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        dg::DPoint2D q = p;
+        const double k = static_cast<double>(i);
+        if (path == kPathLeft) {
+            q.x -= baseX * charWidth * (k + 1.0);
+            q.y -= baseY * charWidth * (k + 1.0);
+        } else {
+            const double step = path == kPathUp ? charHeight * k : -charHeight * (k + 1.0);
+            q.x -= baseY * step;
+            q.y += baseX * step;
+        }
+        if (!Finite(q)) continue;
+        // A label per character costs a hundred times the character: past
+        // the limit the rest of the text goes in one label at the next place.
+        const bool last = i + 1 == cgm::limits::kMaxPathLabels && s.size() > i + 1;
+        AddOneLabel(*sheet, drawing, last ? s.substr(i) : s.substr(i, 1), q, trueType);
+        added = true;
+        if (last) break;
+    }
+    return added;
+}
+
+bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s,
+                       dg::DPoint2D p, float width, float height, int path, int alignment) {
+    const float keptHeight = drawing.CharacterHeight;
+    const float keptInverse = drawing.InverseCharacterExpansion;
+    // n characters fill the box's width.
+    drawing.CharacterHeight = height;
+    const float inverse = height / (width / static_cast<float>(s.size()));
+    if (UsableExpansion(inverse)) drawing.InverseCharacterExpansion = inverse;
+    const bool added = AddText(sheet, drawing, s, p, path, alignment, false);  // never a TrueType label
+    drawing.CharacterHeight = keptHeight;
+    drawing.InverseCharacterExpansion = keptInverse;
+    return added;
+}
+
+float TextAngleOf(float baseX, float baseY) {
+    float angle = std::atan2(baseY, baseX);
+    if (angle < 0.0f) angle += kTwoPi;
+    return angle;
+}
+
+float TextSkewOf(float upX, float upY, float baseX, float baseY) {
+    const float baseLength = std::sqrt(baseX * baseX + baseY * baseY);
+    const float upLength = std::sqrt(upX * upX + upY * upY);
+    const float c = (baseX * upX + baseY * upY) / (baseLength * upLength);
+    float theta = 0.0f;
+    if (c >= -1.0f && c <= 1.0f) theta = std::acos(c) / kPi * 180.0f;
+    const float skew = 90.0f - theta;
+    return skew > 0.0f && skew < 90.0f ? skew : 0.0f;
+}
+
+}  // namespace cgm
