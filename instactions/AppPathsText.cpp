@@ -4,13 +4,10 @@
 
 namespace instactions {
 
-std::optional<std::string> ApplicationFolderFromPathValue(std::string_view value)
-{
+std::optional<std::string> ApplicationFolderFromPathValue(std::string_view value) {
     std::string_view folder = value.substr(0, value.find(';'));
-    if (folder.empty())
-        return std::nullopt;
-    if (folder.back() == '\\')
-        return JoinPath({folder});
+    if (folder.empty()) return std::nullopt;
+    if (folder.back() == '\\') return JoinPath({folder});
     return JoinPath({folder, "\\"});
 }
 

@@ -10,8 +10,7 @@ constexpr const char* kAutoLoadToolsKey = "AutoLoadTools";
 constexpr std::string_view kToolKeyPrefix = "lmtb-";
 
 // The viewer's App Paths entry and its value that lists the application folder.
-constexpr const char* kAppPathsKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\lumora.exe";
+constexpr const char* kAppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\lumora.exe";
 constexpr const char* kAppPathsValue = "Path";
 
 constexpr const char* kTypeLibRoot = "Software\\Classes\\TypeLib";

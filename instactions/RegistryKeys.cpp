@@ -20,22 +20,18 @@ constexpr int kMaxKeyDepth = 512;
 // RegDeleteKey opens the key by name and so follows a link to the key it
 // leads to; the key opened as itself is deleted through its handle instead.
 // Like RegDeleteKey, this leaves a key that has subkeys (access denied).
-LSTATUS deleteKeyItself(HKEY root, const std::string& subkey)
-{
+LSTATUS deleteKeyItself(HKEY root, const std::string& subkey) {
     HKEY key = nullptr;
     LSTATUS status = OpenKeyWithoutLinks(root, subkey, DELETE, &key);
-    if (status != ERROR_SUCCESS)
-        return status;
+    if (status != ERROR_SUCCESS) return status;
     NTSTATUS deleted = NtDeleteKey(key);
     RegCloseKey(key);
     return static_cast<LSTATUS>(RtlNtStatusToDosError(deleted));
 }
 
-bool deleteKeyTree(HKEY root, const std::string& subkey, int depth)
-{
+bool deleteKeyTree(HKEY root, const std::string& subkey, int depth) {
     // An empty name would remove the root itself.
-    if (subkey.empty() || depth > kMaxKeyDepth)
-        return false;
+    if (subkey.empty() || depth > kMaxKeyDepth) return false;
     HKEY key = nullptr;
     LSTATUS status = OpenKeyWithoutLinks(root, subkey, KEY_ALL_ACCESS, &key);
     if (status != ERROR_SUCCESS) {
@@ -56,8 +52,7 @@ bool deleteKeyTree(HKEY root, const std::string& subkey, int depth)
                     TraceMessage("deleteRegistryKey: RegEnumKeyEx failed: %s\n", SystemErrorText(status).c_str());
                 break;
             }
-            if (!deleteKeyTree(key, std::string(name, strnlen(name, sizeof name - 1)), depth + 1))
-                ++index;
+            if (!deleteKeyTree(key, std::string(name, strnlen(name, sizeof name - 1)), depth + 1)) ++index;
         }
         RegCloseKey(key);
     }
@@ -69,17 +64,12 @@ bool deleteKeyTree(HKEY root, const std::string& subkey, int depth)
 
 }  // namespace
 
-bool deleteRegistryKey(HKEY root, const std::string& subkey)
-{
-    return deleteKeyTree(root, subkey, 0);
-}
+bool deleteRegistryKey(HKEY root, const std::string& subkey) { return deleteKeyTree(root, subkey, 0); }
 
-void cleanupRegistryKeys()
-{
+void cleanupRegistryKeys() {
     TraceMessage("cleanupRegistryKeys: Inside cleanupRegistryKeys\n");
     HKEY product = nullptr;
-    if (OpenKeyWithoutLinks(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS, &product) != ERROR_SUCCESS)
-        return;
+    if (OpenKeyWithoutLinks(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS, &product) != ERROR_SUCCESS) return;
     // Names opened below a link would lead into the key it points to; the
     // product key's own removal takes the link away.
     if (IsLinkKey(product)) {
@@ -99,8 +89,7 @@ void cleanupRegistryKeys()
         char name[1024];
         DWORD length = sizeof name;
         status = RegEnumKeyExA(product, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS)
-            break;
+        if (status != ERROR_SUCCESS) break;
         name[sizeof name - 1] = '\0';
         if (HasToolKeyPrefix(name)) {
             LSTATUS deleted = deleteKeyItself(product, name);
@@ -119,23 +108,19 @@ void cleanupRegistryKeys()
     RegCloseKey(product);
 }
 
-std::string ReadRegistryString(HKEY root, const char* subkey, const char* valueName)
-{
+std::string ReadRegistryString(HKEY root, const char* subkey, const char* valueName) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return std::string();
+    if (RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string();
     char value[260] = {};
     DWORD size = sizeof value;
     DWORD type = 0;
     LSTATUS status = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ)
-        return std::string();
+    if (status != ERROR_SUCCESS || type != REG_SZ) return std::string();
     return TerminatedText(value, size, sizeof value).value_or(std::string());
 }
 
-LSTATUS OpenKeyWithoutLinks(HKEY root, const std::string& path, REGSAM access, HKEY* key)
-{
+LSTATUS OpenKeyWithoutLinks(HKEY root, const std::string& path, REGSAM access, HKEY* key) {
     *key = nullptr;
     HKEY parent = root;
     std::size_t start = 0;
@@ -148,10 +133,8 @@ LSTATUS OpenKeyWithoutLinks(HKEY root, const std::string& path, REGSAM access, H
         LSTATUS status = name.empty() ? ERROR_INVALID_PARAMETER
                                       : RegOpenKeyExA(parent, name.c_str(), REG_OPTION_OPEN_LINK,
                                                       last ? access : KEY_QUERY_VALUE, &next);
-        if (parent != root)
-            RegCloseKey(parent);
-        if (status != ERROR_SUCCESS)
-            return status;
+        if (parent != root) RegCloseKey(parent);
+        if (status != ERROR_SUCCESS) return status;
         if (last) {
             *key = next;
             return ERROR_SUCCESS;
@@ -166,8 +149,7 @@ LSTATUS OpenKeyWithoutLinks(HKEY root, const std::string& path, REGSAM access, H
     }
 }
 
-bool IsLinkKey(HKEY key)
-{
+bool IsLinkKey(HKEY key) {
     DWORD type = REG_NONE;
     return RegQueryValueExA(key, "SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
            type == REG_LINK;

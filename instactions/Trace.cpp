@@ -6,11 +6,9 @@
 
 namespace instactions {
 
-int TraceMessage(const char* format, ...)
-{
+int TraceMessage(const char* format, ...) {
     HWND tracer = FindWindowA(nullptr, kTracerWindowTitle);
-    if (!tracer)
-        return 0;
+    if (!tracer) return 0;
     std::va_list args;
     va_start(args, format);
     std::string text = FormatTraceText(format, args);
@@ -23,29 +21,22 @@ int TraceMessage(const char* format, ...)
     return static_cast<int>(SendMessageA(tracer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record)));
 }
 
-std::string SystemErrorText(DWORD code)
-{
+std::string SystemErrorText(DWORD code) {
     char* buffer = nullptr;
     DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&buffer), 0,
-        nullptr);
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text;
-    if (length != 0 && buffer)
-        text.assign(buffer, length);
-    if (buffer)
-        LocalFree(buffer);
+    if (length != 0 && buffer) text.assign(buffer, length);
+    if (buffer) LocalFree(buffer);
     return text;
 }
 
-std::string WideForTrace(std::wstring_view text)
-{
-    if (text.empty() || text.size() > INT_MAX)
-        return std::string();
+std::string WideForTrace(std::wstring_view text) {
+    if (text.empty() || text.size() > INT_MAX) return std::string();
     int wideLength = static_cast<int>(text.size());
     int length = WideCharToMultiByte(CP_ACP, 0, text.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return std::string();
+    if (length <= 0) return std::string();
     std::string rendered(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_ACP, 0, text.data(), wideLength, rendered.data(), length, nullptr, nullptr);
     return rendered;

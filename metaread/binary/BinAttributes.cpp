@@ -59,9 +59,7 @@ bool Hatched(int interiorStyle) {
 
 }  // namespace
 
-void CGMBinParser::ReadLineType() {
-    TargetDrawing->LineType = LineStyleIndexOfType(ReadInt(IndexPrecision, true));
-}
+void CGMBinParser::ReadLineType() { TargetDrawing->LineType = LineStyleIndexOfType(ReadInt(IndexPrecision, true)); }
 
 void CGMBinParser::ReadLineWidth() {
     if (!ReadWidthByMode(LineWidthMode, LineWidth)) Trace("Unhandled LINEWIDTHSPEC.\n");
@@ -115,9 +113,7 @@ void CGMBinParser::ReadHatchIndex() {
     if (Hatched(InteriorStyle)) TargetDrawing->FillStyle = FillStyleOfHatch(HatchIndex);
 }
 
-void CGMBinParser::ReadEdgeType() {
-    TargetDrawing->EdgeType = LineStyleIndexOfType(ReadInt(IndexPrecision, true));
-}
+void CGMBinParser::ReadEdgeType() { TargetDrawing->EdgeType = LineStyleIndexOfType(ReadInt(IndexPrecision, true)); }
 
 void CGMBinParser::ReadEdgeWidth() {
     if (!ReadWidthByMode(EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");
@@ -131,6 +127,4 @@ void CGMBinParser::ReadEdgeColour() {
     PenColourDefaults.PenSet(cgm::Pen::Edge);
 }
 
-void CGMBinParser::ReadEdgeVisibility() {
-    TargetDrawing->EdgeVisible = ReadInt(16, true) == 1;
-}
+void CGMBinParser::ReadEdgeVisibility() { TargetDrawing->EdgeVisible = ReadInt(16, true) == 1; }

@@ -22,9 +22,7 @@ bool Finite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(
 bool Finite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Close type 0 closes through the centre (pie), any other value by the chord.
-lm2d::ArcStyle StyleOfCloseType(int closeType) {
-    return closeType == 0 ? lm2d::ARC_PIE : lm2d::ARC_CHORD;
-}
+lm2d::ArcStyle StyleOfCloseType(int closeType) { return closeType == 0 ? lm2d::ARC_PIE : lm2d::ARC_CHORD; }
 
 }  // namespace
 
@@ -59,8 +57,8 @@ void CGMBinParser::ReadArcCentre(bool close, bool reversed) {
     const lm2d::ArcStyle style = close ? StyleOfCloseType(ReadInt(16, true)) : lm2d::ARC_OPEN;
     LastArcStyle = style;
     if (!Finite(centre)) return;
-    const dg::DCircularArc2D arc =
-        cgm::CentreArc(centre, radius, dg::DVec2(startX, startY), dg::DVec2(endX, endY), reversed);
+    const dg::DCircularArc2D arc = cgm::CentreArc(centre, radius, dg::DVec2(startX, startY), dg::DVec2(endX, endY),
+                                                  reversed);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, style);
 }
 

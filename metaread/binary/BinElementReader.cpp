@@ -15,8 +15,8 @@ int CGMBinParser::ReadElementHeader() {
     if (Stop) return -1;
     ElementClass = static_cast<int16_t>(b1 >> 4);
     ElementId = static_cast<int16_t>(((b1 & 0x0F) << 3) | (b2 >> 5));
-    ElementKey = static_cast<cgm::ElementKey>(cgm::MakeElementKey(static_cast<uint32_t>(ElementClass),
-                                                                  static_cast<uint32_t>(ElementId)));
+    ElementKey = static_cast<cgm::ElementKey>(
+        cgm::MakeElementKey(static_cast<uint32_t>(ElementClass), static_cast<uint32_t>(ElementId)));
     ParamLength = b2 & 0x1F;
     return 0;
 }
@@ -63,7 +63,8 @@ void CGMBinParser::ReadElementParams() {
                 ParamBuffer[used++] = GetNextUChar(nullptr);
                 --length;
             }
-            size_t got = length > 0 && Reader ? Reader->ReadBytes(ParamBuffer.get() + used, static_cast<size_t>(length)) : 0;
+            size_t got = length > 0 && Reader ? Reader->ReadBytes(ParamBuffer.get() + used, static_cast<size_t>(length))
+                                              : 0;
             total = used + static_cast<int>(got);
             if (static_cast<int>(got) < length) {
                 Stop = true;
@@ -144,9 +145,7 @@ void CGMBinParser::ReadString(std::string& out) {
     }
 }
 
-double CGMBinParser::ReadVdc() {
-    return ReadUnscaledVdc() * CoordinateScale;
-}
+double CGMBinParser::ReadVdc() { return ReadUnscaledVdc() * CoordinateScale; }
 
 double CGMBinParser::ReadUnscaledVdc() {
     if (VdcType == 1) return static_cast<float>(ReadReal(VdcRealPrecision, VdcRealForm));

@@ -44,12 +44,8 @@ void CGMBinParser::ReadMetafileDescriptor() {
         ReadElementParams();
         if (Stop || ElementKey == cgm::kBeginPicture) break;
         switch (ElementKey) {
-            case cgm::kMetafileVersion:
-                ReadInt(IntegerPrecision, true);
-                break;
-            case cgm::kVdcType:
-                VdcType = ReadInt(16, true);
-                break;
+            case cgm::kMetafileVersion: ReadInt(IntegerPrecision, true); break;
+            case cgm::kVdcType: VdcType = ReadInt(16, true); break;
             case cgm::kIntegerPrecision: {
                 int bits = ReadInt(IntegerPrecision, true);
                 if (IsIntegerPrecision(bits))
@@ -62,18 +58,13 @@ void CGMBinParser::ReadMetafileDescriptor() {
                 if (!ReadRealPrecision(RealForm, RealPrecision))
                     Trace("Error in real precision in metafile descriptor section!\n");
                 break;
-            case cgm::kIndexPrecision:
-                IndexPrecision = ReadInt(IntegerPrecision, true);
-                break;
-            case cgm::kColourPrecision:
-                ColourPrecision = ReadInt(IntegerPrecision, true);
-                break;
-            case cgm::kColourIndexPrecision:
-                ColourIndexPrecision = ReadInt(IntegerPrecision, true);
-                break;
+            case cgm::kIndexPrecision: IndexPrecision = ReadInt(IntegerPrecision, true); break;
+            case cgm::kColourPrecision: ColourPrecision = ReadInt(IntegerPrecision, true); break;
+            case cgm::kColourIndexPrecision: ColourIndexPrecision = ReadInt(IntegerPrecision, true); break;
             case cgm::kMaximumColourIndex: {
                 // The largest index in use: the table needs one entry more.
-                long long entries = static_cast<long long>(static_cast<uint32_t>(ReadInt(ColourIndexPrecision, false))) + 1;
+                long long entries =
+                    static_cast<long long>(static_cast<uint32_t>(ReadInt(ColourIndexPrecision, false))) + 1;
                 if (entries > cgm::limits::kMaxBinaryColourTable) entries = cgm::limits::kMaxBinaryColourTable;
                 if (entries > ColourTableSize) {
                     ColourTable.resize(static_cast<size_t>(entries), dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
@@ -82,9 +73,7 @@ void CGMBinParser::ReadMetafileDescriptor() {
                 break;
             }
             case cgm::kColourValueExtent: ReadColourValueExtent(); break;
-            case cgm::kMetafileDefaultsReplacement:
-                ReadMetafileDefaults();
-                break;
+            case cgm::kMetafileDefaultsReplacement: ReadMetafileDefaults(); break;
             case cgm::kFontList: ReadFontList(); break;
             default:
                 Trace("Unhandled element in metafile descriptor: class %d, id %d\n", ElementClass, ElementId);
@@ -133,18 +122,12 @@ void CGMBinParser::ReadMetafileDefaults() {
             case cgm::kLineWidth:
                 if (!ReadWidthByMode(LineWidthMode, LineWidth)) Trace("Unhandled LINEWIDTHSPEC.\n");
                 break;
-            case cgm::kInteriorStyle:
-                InteriorStyle = ReadInt(16, true);
-                break;
+            case cgm::kInteriorStyle: InteriorStyle = ReadInt(16, true); break;
             case cgm::kEdgeWidth:
                 if (!ReadWidthByMode(EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");
                 break;
-            case cgm::kEdgeVisibility:
-                ReadInt(16, true);
-                break;
-            default:
-                Trace("Unhandled opcode %Xd in MFDR.\n", static_cast<unsigned>(key));
-                break;
+            case cgm::kEdgeVisibility: ReadInt(16, true); break;
+            default: Trace("Unhandled opcode %Xd in MFDR.\n", static_cast<unsigned>(key)); break;
         }
     }
     outer.SkipToEnd();

@@ -42,9 +42,7 @@ void CGMBinParser::ReadPictureDescriptor() {
     }
     for (;;) {
         switch (ElementKey) {
-            case cgm::kEndMetafile:
-                State = cgm::WalkState::MetafileEnded;
-                return;
+            case cgm::kEndMetafile: State = cgm::WalkState::MetafileEnded; return;
             case cgm::kBeginPicture: StartPicture(); break;  // its name is not needed
             case cgm::kScalingMode: {
                 float factor = 1.0f;
@@ -73,9 +71,7 @@ void CGMBinParser::ReadPictureDescriptor() {
                 LoadColourTable();
                 PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
                 break;
-            default:
-                Trace("Unhandled element in pic descriptor: class %d, id %d\n", ElementClass, ElementId);
-                break;
+            default: Trace("Unhandled element in pic descriptor: class %d, id %d\n", ElementClass, ElementId); break;
         }
         if (Stop) break;
         ReadElementHeader();

@@ -47,8 +47,7 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
         case cgm::kHyperbolicArc:
         case cgm::kParabolicArc:
-        case cgm::kPolysymbol:
-            break;  // not drawn, silently
+        case cgm::kPolysymbol: break;  // not drawn, silently
         case cgm::kNonUniformBSpline: ReadBSpline(false); break;
         case cgm::kNonUniformRationalBSpline: ReadBSpline(true); break;
         case cgm::kPolybezier: ReadPolyBezier(); break;
@@ -80,8 +79,6 @@ void CGMBinParser::DispatchBodyElement() {
             LoadColourTable();
             PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
             break;
-        default:
-            Trace("Unhandled element in pic body: class %d, id %d\n", ElementClass, ElementId);
-            break;
+        default: Trace("Unhandled element in pic body: class %d, id %d\n", ElementClass, ElementId); break;
     }
 }

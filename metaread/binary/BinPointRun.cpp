@@ -14,7 +14,8 @@ static_assert(sizeof(dg::DPoint2D) == 2 * sizeof(double), "a point is its two co
 inline uint32_t Big16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 
 inline uint32_t Big32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 inline uint64_t Big64(const unsigned char* p) { return static_cast<uint64_t>(Big32(p)) << 32 | Big32(p + 4); }
@@ -64,9 +65,13 @@ void CGMBinParser::ReadPoints(dg::DPoint2D* out, size_t n) {
     if (whole) {
         if (VdcType != 1) {
             if (VdcIntegerPrecision == 16)
-                done = Run<2>(p, whole, out, scale, [](const unsigned char* q) { return static_cast<double>(static_cast<int16_t>(Big16(q))); });
+                done = Run<2>(p, whole, out, scale, [](const unsigned char* q) {
+                    return static_cast<double>(static_cast<int16_t>(Big16(q)));
+                });
             else if (VdcIntegerPrecision == 32)
-                done = Run<4>(p, whole, out, scale, [](const unsigned char* q) { return static_cast<double>(static_cast<int32_t>(Big32(q))); });
+                done = Run<4>(p, whole, out, scale, [](const unsigned char* q) {
+                    return static_cast<double>(static_cast<int32_t>(Big32(q)));
+                });
         } else if (VdcRealPrecision == 32) {
             if (VdcRealForm == static_cast<int>(cgm::RealForm::Fixed))
                 done = Run<4>(p, whole, out, scale, [](const unsigned char* q) {

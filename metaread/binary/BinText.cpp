@@ -68,9 +68,7 @@ void CGMBinParser::ReadTextColour() {
     TargetDrawing->CurrentPen = kTextPen;
 }
 
-void CGMBinParser::ReadCharacterHeight() {
-    TargetDrawing->CharacterHeight = static_cast<float>(ReadVdc());
-}
+void CGMBinParser::ReadCharacterHeight() { TargetDrawing->CharacterHeight = static_cast<float>(ReadVdc()); }
 
 void CGMBinParser::ReadCharacterOrientation() {
     // The vectors give directions only, so the coordinate scale is not applied.

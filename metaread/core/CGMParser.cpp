@@ -189,8 +189,7 @@ void CGMParser::AddPolygonSet(const dg::DPoint2D* points, const int* flags, size
                 drawRun();
                 closeContour();
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 

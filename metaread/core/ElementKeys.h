@@ -7,9 +7,7 @@
 
 namespace cgm {
 
-constexpr uint32_t MakeElementKey(uint32_t elementClass, uint32_t id) {
-    return elementClass * 128 + id;
-}
+constexpr uint32_t MakeElementKey(uint32_t elementClass, uint32_t id) { return elementClass * 128 + id; }
 
 enum ElementKey : uint32_t {
     // Class 0: delimiters

@@ -35,10 +35,10 @@ constexpr size_t kMaxPathLabels = 4096;
 constexpr long long kMaxVertexBufferDoubles = 0x3FFFFFFF;
 // Work one polygon set may hand to the tessellator; beyond any of these the
 // set is drawn contour by contour, without holes.
-constexpr long kMaxTessellatedPoints = 20000;              // points fed
-constexpr long long kMaxSweepWork = 1LL << 25;             // points × most edges a vertical line crosses
-constexpr long long kMaxPairTests = 1LL << 22;             // edge pairs examined for crossings
-constexpr long kMaxCrossings = 8192;                       // crossings between non-neighbouring edges
+constexpr long kMaxTessellatedPoints = 20000;   // points fed
+constexpr long long kMaxSweepWork = 1LL << 25;  // points × most edges a vertical line crosses
+constexpr long long kMaxPairTests = 1LL << 22;  // edge pairs examined for crossings
+constexpr long kMaxCrossings = 8192;            // crossings between non-neighbouring edges
 
 // ---- Raster -----------------------------------------------------------------
 // Cells of a cell array, tile grid or tile image (256 megapixels, 768 MB).

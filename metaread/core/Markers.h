@@ -21,9 +21,9 @@ MarkerType MarkerTypeOf(int value);
 
 // The marker attributes a reader keeps, and the size they give in VDC.
 struct MarkerAttributes {
-    int Type = 3;           // MARKER TYPE as read
-    double Size = 1.0;      // MARKER SIZE as read: a factor (scaled) or VDC units (absolute)
-    bool Scaled = true;     // MARKER SIZE SPECIFICATION MODE: scaled (the default) or absolute
+    int Type = 3;             // MARKER TYPE as read
+    double Size = 1.0;        // MARKER SIZE as read: a factor (scaled) or VDC units (absolute)
+    bool Scaled = true;       // MARKER SIZE SPECIFICATION MODE: scaled (the default) or absolute
     double ExtentSide = 1.0;  // the larger side of the picture's VDC extent, in the units points are in
 
     // The picture's VDC extent (two corners, in the units points are in).

@@ -46,15 +46,15 @@ size_t FinitePointCount(dg::DPoint2D* points, size_t n, PointShape shape) {
     while (first < n && IsFinite(points[first])) ++first;
     if (first == n) return n;  // the common case: nothing to drop, nothing moved
     size_t kept = shape == PointShape::DisjointPolyline ? CompactFiniteSegments(points, n)
-                                                         : CompactFinitePoints(points, n);
+                                                        : CompactFinitePoints(points, n);
     return kept < MinimumPoints(shape) ? 0 : kept;
 }
 
 bool AddFinitePolyline(lm2d::DrawingSheetData* sheet, lm2d::dvPoint2DList& list, bool disjoint) {
     if (!sheet) return false;
     size_t n = list.GetSize();
-    size_t kept =
-        FinitePointCount(list.Points.data(), n, disjoint ? PointShape::DisjointPolyline : PointShape::Polyline);
+    size_t kept = FinitePointCount(list.Points.data(), n,
+                                   disjoint ? PointShape::DisjointPolyline : PointShape::Polyline);
     if (kept != n) {
         list.Points.resize(kept);
         if (kept == 0) return false;

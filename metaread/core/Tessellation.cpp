@@ -44,7 +44,8 @@ struct TessellationState {
         Corner[to][2] = Corner[from][2];
     }
     void Emit() {
-        dg::DPoint2D tri[3] = {{Corner[0][0], Corner[0][1]}, {Corner[1][0], Corner[1][1]}, {Corner[2][0], Corner[2][1]}};
+        dg::DPoint2D tri[3] = {
+            {Corner[0][0], Corner[0][1]}, {Corner[1][0], Corner[1][1]}, {Corner[2][0], Corner[2][1]}};
         Target->Drawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
         if (lm2d::DrawingSheetData* sheet = Target->Drawing->GetDrawingSheet(Target->Sheet, true))
             sheet->AddPolygon(3, tri);
@@ -78,7 +79,7 @@ void CALLBACK OnVertex(void* vertex, void* data) {
     s->PrimitiveCount = n + 1;
 }
 
-void CALLBACK OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void CALLBACK OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     auto* s = static_cast<TessellationState*>(data);
     if (s->Blocks.empty() || s->BlockUsed == TessellationState::BlockCapacity) {
         s->Blocks.emplace_back(new double[3 * TessellationState::BlockCapacity]);

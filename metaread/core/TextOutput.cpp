@@ -20,8 +20,8 @@ bool Finite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(
 // would otherwise spoil every later label.
 bool UsableExpansion(float inverse) { return std::isfinite(inverse) && inverse != 0.0f; }
 
-void AddOneLabel(lm2d::DrawingSheetData& sheet, lm2d::DrawingData& drawing, const std::string& s,
-                 const dg::DPoint2D& p, bool trueType) {
+void AddOneLabel(lm2d::DrawingSheetData& sheet, lm2d::DrawingData& drawing, const std::string& s, const dg::DPoint2D& p,
+                 bool trueType) {
     drawing.SetLabel(s);
     drawing.LabelPosition = p;
     if (!trueType) {
@@ -38,7 +38,7 @@ void AddOneLabel(lm2d::DrawingSheetData& sheet, lm2d::DrawingData& drawing, cons
 
 int AlignmentShiftFor(int horizontal, int current) {
     switch (horizontal) {
-        case 0:  // normal
+        case 0:                   // normal
         case 1: return kNoShift;  // left
         case 2: return kHalfWidth;
         case 3: return kWholeWidth;
@@ -46,9 +46,7 @@ int AlignmentShiftFor(int horizontal, int current) {
     }
 }
 
-int TextPathFor(int value, int current) {
-    return value >= kPathRight && value <= kPathDown ? value : current;
-}
+int TextPathFor(int value, int current) { return value >= kPathRight && value <= kPathDown ? value : current; }
 
 bool IsTrueTypeFont(const du::Symbol& font) {
     const size_t n = font.length();
@@ -75,8 +73,8 @@ void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n
     }
 }
 
-bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
-             int path, int alignment, bool trueTypeRule) {
+bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p, int path,
+             int alignment, bool trueTypeRule) {
     const bool trueType = trueTypeRule && IsTrueTypeFont(drawing.GetFontName());
     if (path != kPathLeft && path != kPathUp && path != kPathDown) {
         ShiftForAlignment(drawing, alignment, s.size(), p);
@@ -126,8 +124,8 @@ bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const st
     return added;
 }
 
-bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s,
-                       dg::DPoint2D p, float width, float height, int path, int alignment) {
+bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
+                       float width, float height, int path, int alignment) {
     const float keptHeight = drawing.CharacterHeight;
     const float keptInverse = drawing.InverseCharacterExpansion;
     // n characters fill the box's width.

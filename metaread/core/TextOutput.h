@@ -41,15 +41,15 @@ void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n
 // TrueType label (when `trueTypeRule` and the font is TrueType) is added at
 // the height the host wants for it, CharacterHeight put back after. Returns
 // false when the position is not finite or there is no sheet: nothing added.
-bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
-             int path, int alignment, bool trueTypeRule);
+bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p, int path,
+             int alignment, bool trueTypeRule);
 
 // RESTRICTED TEXT: the label(s) of s sized so that its characters fill the
 // box width x height, then CharacterHeight and InverseCharacterExpansion put
 // back: the box is that label's alone. A box that gives no usable
 // height-to-width ratio keeps the expansion in force.
-bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s,
-                       dg::DPoint2D p, float width, float height, int path, int alignment);
+bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
+                       float width, float height, int path, int alignment);
 
 // CHARACTER ORIENTATION with the up vector (upX, upY) and the base vector
 // (baseX, baseY): TextAngle from the base in [0, 2 pi); TextSkew (degrees)

@@ -39,7 +39,8 @@ void FileParser::OnFileReady(unsigned int requestId, int status) {
         return;
     }
     Parser->SetFitArc(ArcFitting, ArcTolerance);
-    if (!PendingDrawing->GetDrawingData()) PendingDrawing->SetDrawingData(lm2d::DrawingDataPtr(new lm2d::DrawingData()));
+    if (!PendingDrawing->GetDrawingData())
+        PendingDrawing->SetDrawingData(lm2d::DrawingDataPtr(new lm2d::DrawingData()));
     bool ok = Parser->Load(name.c_str(), PendingDrawing->GetDrawingData().Get());
     if (ok) {
         if (PendingEvent) PendingEvent->Signal();

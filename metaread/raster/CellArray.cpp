@@ -21,7 +21,8 @@ long long CellBits(const CellArrayLayout& layout, const RasterColours& colours) 
 bool CellListPlausible(const CellArrayLayout& layout, const RasterColours& colours, size_t available) {
     if (layout.Columns * layout.Rows <= cgm::limits::kShortListCells) return true;
     unsigned long long bits = static_cast<unsigned long long>(available) * 8;
-    if (layout.Mode == 1) return bits >= static_cast<unsigned long long>(layout.Columns * layout.Rows) * CellBits(layout, colours);
+    if (layout.Mode == 1)
+        return bits >= static_cast<unsigned long long>(layout.Columns * layout.Rows) * CellBits(layout, colours);
     if (layout.Mode == 0)
         return bits >= static_cast<unsigned long long>(layout.Rows) *
                            (ByteWidth(colours.IntegerPrecision) + CellBits(layout, colours));

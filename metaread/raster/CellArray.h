@@ -11,12 +11,12 @@
 namespace raster {
 
 struct CellArrayLayout {
-    long long Columns = 0;      // nx, cells per row
-    long long Rows = 0;         // ny
-    int Precision = 8;          // local colour precision in bits (not 0)
-    int Mode = 1;               // 0 run-length list, 1 packed list, other: no list
-    bool Mirrored = false;      // cells of a row fill the columns right to left
-    bool FirstRowOnTop = false; // the first row read is the top row of the image
+    long long Columns = 0;       // nx, cells per row
+    long long Rows = 0;          // ny
+    int Precision = 8;           // local colour precision in bits (not 0)
+    int Mode = 1;                // 0 run-length list, 1 packed list, other: no list
+    bool Mirrored = false;       // cells of a row fill the columns right to left
+    bool FirstRowOnTop = false;  // the first row read is the top row of the image
 };
 
 // Whether `available` bytes of colour list can describe the layout: always

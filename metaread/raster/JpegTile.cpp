@@ -112,8 +112,9 @@ void Decode(JpegTileJob* job) {
         JDIMENSION y = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, line, 1) != 1) break;
         const JSAMPLE* p = line[0];
-        JDIMENSION width = cinfo->output_width < static_cast<JDIMENSION>(tile.Width) ? cinfo->output_width
-                                                                                      : static_cast<JDIMENSION>(tile.Width);
+        JDIMENSION width = cinfo->output_width < static_cast<JDIMENSION>(tile.Width)
+                               ? cinfo->output_width
+                               : static_cast<JDIMENSION>(tile.Width);
         for (JDIMENSION x = 0; x < width; ++x) {
             Bgr c;
             c.R = p[3 * x];

@@ -10,8 +10,8 @@
 namespace raster {
 
 struct MethodParameter {
-    int Type = 0;   // data type code of the record: 6 integer, 11 index, 20 bitstream
-    int Value = 0;  // integer and index members
+    int Type = 0;                            // data type code of the record: 6 integer, 11 index, 20 bitstream
+    int Value = 0;                           // integer and index members
     std::unique_ptr<unsigned char[]> Block;  // bitstream members: one whole PNG chunk
     int BlockLength = 0;
 };

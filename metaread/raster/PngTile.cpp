@@ -42,8 +42,8 @@ struct PngTileJob {
     std::vector<unsigned char> Scratch;
 };
 
-void StoreRow(TileCells& tile, long long y, const unsigned char* row, png_uint_32 width, int channels,
-              int colourType, png_colorp palette, int paletteSize) {
+void StoreRow(TileCells& tile, long long y, const unsigned char* row, png_uint_32 width, int channels, int colourType,
+              png_colorp palette, int paletteSize) {
     png_uint_32 n = width < static_cast<png_uint_32>(tile.Width) ? width : static_cast<png_uint_32>(tile.Width);
     for (png_uint_32 x = 0; x < n; ++x) {
         Bgr c;
@@ -95,8 +95,10 @@ void Decode(PngTileJob* job) {
     // indexes, transparency is not expanded.
     if (bitDepth == 16) png_set_strip_16(png);
     if (bitDepth < 8) {
-        if (colourType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
-        else png_set_packing(png);
+        if (colourType == PNG_COLOR_TYPE_GRAY)
+            png_set_expand_gray_1_2_4_to_8(png);
+        else
+            png_set_packing(png);
     }
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);

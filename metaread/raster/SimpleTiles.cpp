@@ -30,7 +30,8 @@ void DecodeBitmapTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColour
     in.Skip(rowBytes * static_cast<size_t>(tile.Height));
 }
 
-void DecodeRunLengthTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params) {
+void DecodeRunLengthTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours,
+                         MethodParameters& params) {
     bool ok = ReadMethodParameters(in, colours, params) && params.size() == 1 && params[0].Type == 6;
     int countBits = ok ? params[0].Value : 0;
     ClearMethodParameters(params);

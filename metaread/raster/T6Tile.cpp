@@ -39,9 +39,12 @@ tmsize_t MemRead(thandle_t h, void* buffer, tmsize_t n) {
 tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return 0; }
 toff_t MemSeek(thandle_t h, toff_t offset, int whence) {
     auto* m = static_cast<TiffMemoryHandle*>(h);
-    if (whence == SEEK_SET) m->Position = offset;
-    else if (whence == SEEK_CUR) m->Position += offset;
-    else return static_cast<toff_t>(-1);
+    if (whence == SEEK_SET)
+        m->Position = offset;
+    else if (whence == SEEK_CUR)
+        m->Position += offset;
+    else
+        return static_cast<toff_t>(-1);
     return m->Position;
 }
 int MemClose(thandle_t) { return 0; }
@@ -57,8 +60,10 @@ void Entry(unsigned char*& p, uint16_t tag, uint16_t type, uint32_t value) {
     PutLE16(p, tag);
     PutLE16(p + 2, type);
     PutLE32(p + 4, 1);
-    if (type == TIFF_SHORT) PutLE16(p + 8, value);
-    else PutLE32(p + 8, value);
+    if (type == TIFF_SHORT)
+        PutLE16(p + 8, value);
+    else
+        PutLE32(p + 8, value);
     p += 12;
 }
 

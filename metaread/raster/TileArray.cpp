@@ -53,7 +53,8 @@ bool TileArray::AllocateCells() {
     // taking the next.
     long long w = static_cast<long long>(TilesInPath) * CellsPerTileInPath;
     long long h = static_cast<long long>(TilesInLine) * CellsPerTileInLine;
-    if (w > cgm::limits::kMaxRasterCells || h > cgm::limits::kMaxRasterCells || w * h > cgm::limits::kMaxRasterCells) return false;
+    if (w > cgm::limits::kMaxRasterCells || h > cgm::limits::kMaxRasterCells || w * h > cgm::limits::kMaxRasterCells)
+        return false;
     size_t bytes = static_cast<size_t>(3 * w * h);
     Cells.reset(new (std::nothrow) unsigned char[bytes]);
     if (!Cells) return false;
@@ -103,8 +104,8 @@ void TileArray::AddToSheet(lm2d::DrawingSheetData* sheet, float scale) {
     if (!block) return;
     for (long long i = i0; i < i1; ++i) {
         long long row = rising ? i - i0 : i1 - 1 - i;
-        const unsigned char* from =
-            Cells.get() + 3 * static_cast<size_t>((ImageOffsetInLine + i) * GridW + ImageOffsetInPath + j0);
+        const unsigned char* from = Cells.get() +
+                                    3 * static_cast<size_t>((ImageOffsetInLine + i) * GridW + ImageOffsetInPath + j0);
         std::memcpy(block + 54 + static_cast<size_t>(row) * stride, from, static_cast<size_t>(3 * w));
     }
 

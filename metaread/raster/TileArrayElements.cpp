@@ -53,13 +53,15 @@ void CGMBinParser::ReadBitonalTile() {
                                                               ColourIndexPrecision, ColourSelectionMode, &ColourTable);
     colours.Extent = &ColourExtent;
     switch (compression) {
-    case raster::kNullBackground: raster::FillTile(tiles, background); break;
-    case raster::kNullForeground: raster::FillTile(tiles, foreground); break;
-    case raster::kT6: raster::DecodeT6Tile(tiles, Params, colours, Raster->Parameters, background, foreground); break;
-    case raster::kBitmap:
-        raster::DecodeBitmapTile(tiles, Params, colours, Raster->Parameters, background, foreground);
-        break;
-    default: break;  // T.4 and the rest: the tile stays as it is
+        case raster::kNullBackground: raster::FillTile(tiles, background); break;
+        case raster::kNullForeground: raster::FillTile(tiles, foreground); break;
+        case raster::kT6:
+            raster::DecodeT6Tile(tiles, Params, colours, Raster->Parameters, background, foreground);
+            break;
+        case raster::kBitmap:
+            raster::DecodeBitmapTile(tiles, Params, colours, Raster->Parameters, background, foreground);
+            break;
+        default: break;  // T.4 and the rest: the tile stays as it is
     }
     SkipRemaining();
     ++tiles.TileIndex;
@@ -75,10 +77,10 @@ void CGMBinParser::ReadTile() {
                                                               ColourIndexPrecision, ColourSelectionMode, &ColourTable);
     colours.Extent = &ColourExtent;
     switch (compression) {
-    case raster::kRunLength: raster::DecodeRunLengthTile(tiles, Params, colours, Raster->Parameters); break;
-    case raster::kBaselineJpeg: raster::DecodeJpegTile(tiles, Params, colours, Raster->Parameters); break;
-    case raster::kPng: raster::DecodePngTile(tiles, Params, colours, Raster->Parameters); break;
-    default: break;  // LZW and the rest: the tile stays as it is
+        case raster::kRunLength: raster::DecodeRunLengthTile(tiles, Params, colours, Raster->Parameters); break;
+        case raster::kBaselineJpeg: raster::DecodeJpegTile(tiles, Params, colours, Raster->Parameters); break;
+        case raster::kPng: raster::DecodePngTile(tiles, Params, colours, Raster->Parameters); break;
+        default: break;  // LZW and the rest: the tile stays as it is
     }
     SkipRemaining();
     ++tiles.TileIndex;

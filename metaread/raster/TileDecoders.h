@@ -34,7 +34,8 @@ void FillTile(TileArray& tiles, const dg::Color& colour);
 void DecodeBitmapTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params,
                       const dg::Color& background, const dg::Color& foreground);
 // Compression type 6: runs of count and colour, continuing across lines.
-void DecodeRunLengthTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params);
+void DecodeRunLengthTile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours,
+                         MethodParameters& params);
 // Compression type 2: CCITT T.6 through libtiff.
 void DecodeT6Tile(TileArray& tiles, cgm::ParamCursor& in, const RasterColours& colours, MethodParameters& params,
                   const dg::Color& background, const dg::Color& foreground);

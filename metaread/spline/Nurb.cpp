@@ -15,8 +15,7 @@ constexpr double kKnotDropTolerance = 0.001;
 
 }  // namespace
 
-dnrbKnotVector* dnrbKnotVectorCreate(std::int32_t order, std::int32_t knotCount, const double* knots)
-{
+dnrbKnotVector* dnrbKnotVectorCreate(std::int32_t order, std::int32_t knotCount, const double* knots) {
     // Fewer knots than the order leave nothing to clamp against (and the
     // clamp would index outside the array).
     if (order < 1 || knotCount < 1 || knotCount < order) {
@@ -24,8 +23,7 @@ dnrbKnotVector* dnrbKnotVectorCreate(std::int32_t order, std::int32_t knotCount,
         return nullptr;
     }
     auto* kv = static_cast<dnrbKnotVector*>(std::calloc(1, sizeof(dnrbKnotVector)));
-    if (!kv)
-        return nullptr;
+    if (!kv) return nullptr;
     // calloc checks the count * size product for overflow.
     kv->knots = static_cast<double*>(std::calloc(static_cast<size_t>(knotCount), sizeof(double)));
     if (!kv->knots) {
@@ -34,8 +32,7 @@ dnrbKnotVector* dnrbKnotVectorCreate(std::int32_t order, std::int32_t knotCount,
     }
     kv->order = order;
     kv->knotCount = knotCount;
-    if (!knots)
-        return kv;
+    if (!knots) return kv;
 
     std::memcpy(kv->knots, knots, static_cast<size_t>(knotCount) * sizeof(double));
     // Clamp: the curve starts at the first and ends at the last control point
@@ -53,18 +50,14 @@ dnrbKnotVector* dnrbKnotVectorCreate(std::int32_t order, std::int32_t knotCount,
     return kv;
 }
 
-void dnrbKnotVectorDestroy(dnrbKnotVector* knotVector)
-{
-    if (!knotVector)
-        return;
+void dnrbKnotVectorDestroy(dnrbKnotVector* knotVector) {
+    if (!knotVector) return;
     std::free(knotVector->knots);
     std::free(knotVector);
 }
 
-int dnrbKnotVectorValidate(dnrbKnotVector* knotVector)
-{
-    if (!knotVector || !knotVector->knots || knotVector->knotCount < 1)
-        return -1;
+int dnrbKnotVectorValidate(dnrbKnotVector* knotVector) {
+    if (!knotVector || !knotVector->knots || knotVector->knotCount < 1) return -1;
     double* u = knotVector->knots;
     const std::int32_t last = knotVector->knotCount - 1;
     // Only knots after the first are repaired, so the range stays fixed.
@@ -72,23 +65,20 @@ int dnrbKnotVectorValidate(dnrbKnotVector* knotVector)
     for (std::int32_t i = 0; i < last; ++i) {
         if (u[i] > u[i + 1]) {
             const double drop = u[i] - u[i + 1];
-            if (drop >= kKnotDropTolerance * range)
-                return -1;
+            if (drop >= kKnotDropTolerance * range) return -1;
             u[i + 1] = u[i];
         }
     }
     return 0;
 }
 
-nurbControlPolygon* nurbControlPolygonCreate(std::int32_t count, const double* points)
-{
+nurbControlPolygon* nurbControlPolygonCreate(std::int32_t count, const double* points) {
     if (count < 1) {
         std::printf("Invalid input to nurbControlPolygonCreate\n");
         return nullptr;
     }
     auto* polygon = static_cast<nurbControlPolygon*>(std::calloc(1, sizeof(nurbControlPolygon)));
-    if (!polygon)
-        return nullptr;
+    if (!polygon) return nullptr;
     polygon->controlPoints = static_cast<nurbControlPoint*>(
         std::calloc(static_cast<size_t>(count), sizeof(nurbControlPoint)));
     if (!polygon->controlPoints) {
@@ -103,16 +93,13 @@ nurbControlPolygon* nurbControlPolygonCreate(std::int32_t count, const double* p
     return polygon;
 }
 
-void nurbControlPolygonDestroy(nurbControlPolygon* polygon)
-{
-    if (!polygon)
-        return;
+void nurbControlPolygonDestroy(nurbControlPolygon* polygon) {
+    if (!polygon) return;
     std::free(polygon->controlPoints);
     std::free(polygon);
 }
 
-int nurbCurveIsClosed(const nurbCurve* curve)
-{
+int nurbCurveIsClosed(const nurbCurve* curve) {
     if (!curve || !curve->controlPolygon || !curve->controlPolygon->controlPoints ||
         curve->controlPolygon->controlPointCount < 1)
         return 0;
@@ -120,28 +107,25 @@ int nurbCurveIsClosed(const nurbCurve* curve)
     const nurbControlPoint& p = polygon->controlPoints[0];
     const nurbControlPoint& q = polygon->controlPoints[polygon->controlPointCount - 1];
     const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z, dw = q.w - p.w;
-    if (!(std::fabs(dx) <= kClosedTolerance && std::fabs(dy) <= kClosedTolerance &&
-          std::fabs(dz) <= kClosedTolerance && std::fabs(dw) <= kClosedTolerance))
+    if (!(std::fabs(dx) <= kClosedTolerance && std::fabs(dy) <= kClosedTolerance && std::fabs(dz) <= kClosedTolerance &&
+          std::fabs(dw) <= kClosedTolerance))
         return 0;
     // The gap is measured in the first point's projected space; a zero weight
     // leaves that undefined, which never counts as closed.
-    if (p.w == 0.0)
-        return 0;
+    if (p.w == 0.0) return 0;
     const double gap = std::sqrt(dx * dx + dy * dy + dz * dz) / std::fabs(p.w);
     return gap <= kClosedTolerance ? 1 : 0;
 }
 
 nurbCurve* nurbCurveCreate(std::int32_t order, std::int32_t knotCount, const double* knots,
-                           std::int32_t controlPointCount, const double* controlPoints,
-                           std::int32_t rational, std::int32_t closed)
-{
+                           std::int32_t controlPointCount, const double* controlPoints, std::int32_t rational,
+                           std::int32_t closed) {
     if ((rational != 0 && rational != 1) || (closed != 0 && closed != 1)) {
         std::printf("Invalid input to nurbCurveCreate\n");
         return nullptr;
     }
     auto* curve = static_cast<nurbCurve*>(std::calloc(1, sizeof(nurbCurve)));
-    if (!curve)
-        return nullptr;
+    if (!curve) return nullptr;
     curve->rational = rational;
     curve->closed = closed;
     curve->knotVector = dnrbKnotVectorCreate(order, knotCount, knots);
@@ -150,15 +134,12 @@ nurbCurve* nurbCurveCreate(std::int32_t order, std::int32_t knotCount, const dou
         nurbCurveDestroy(curve);
         return nullptr;
     }
-    if (knots && controlPoints)
-        curve->closed = nurbCurveIsClosed(curve);
+    if (knots && controlPoints) curve->closed = nurbCurveIsClosed(curve);
     return curve;
 }
 
-void nurbCurveDestroy(nurbCurve* curve)
-{
-    if (!curve)
-        return;
+void nurbCurveDestroy(nurbCurve* curve) {
+    if (!curve) return;
     dnrbKnotVectorDestroy(curve->knotVector);
     nurbControlPolygonDestroy(curve->controlPolygon);
     std::free(curve);

@@ -36,8 +36,8 @@ struct nurbCurve {
 // (x, y, z, w per point); either may be null for a zero-filled array. When
 // both are given, `closed` is recomputed from the control points.
 nurbCurve* nurbCurveCreate(std::int32_t order, std::int32_t knotCount, const double* knots,
-                           std::int32_t controlPointCount, const double* controlPoints,
-                           std::int32_t rational, std::int32_t closed);
+                           std::int32_t controlPointCount, const double* controlPoints, std::int32_t rational,
+                           std::int32_t closed);
 void nurbCurveDestroy(nurbCurve* curve);
 
 // Writes x, y, z to point[0..2] on success; leaves it untouched on failure.
@@ -60,8 +60,7 @@ void nurbControlPolygonDestroy(nurbControlPolygon* polygon);
 std::int32_t dnrbFindSpan(const dnrbKnotVector* knotVector, double u);
 
 // Writes the `order` non-zero basis functions at u on span `span` to values.
-int dnrbBasisFunctionCompute(const dnrbKnotVector* knotVector, double u, std::int32_t span,
-                             double* values);
+int dnrbBasisFunctionCompute(const dnrbKnotVector* knotVector, double u, std::int32_t span, double* values);
 
 int nurbCurveIsClosed(const nurbCurve* curve);
 

@@ -10,25 +10,19 @@ namespace {
 
 constexpr int kSteps = 100;
 
-void AddCurvePoint(const nurbCurve* curve, double t, double scale, lm2d::dvPoint2DList& list)
-{
+void AddCurvePoint(const nurbCurve* curve, double t, double scale, lm2d::dvPoint2DList& list) {
     double p[3];
-    if (nurbCurveEvaluate(curve, t, p) != 0)
-        return;
+    if (nurbCurveEvaluate(curve, t, p) != 0) return;
     const double x = scale * p[0];
     const double y = scale * p[1];
     // A huge scale can still overflow a finite point.
-    if (std::isfinite(x) && std::isfinite(y))
-        list.Add(x, y);
+    if (std::isfinite(x) && std::isfinite(y)) list.Add(x, y);
 }
 
 }  // namespace
 
-void SampleNurbCurve(const nurbCurve* curve, float start, float end, double scale,
-                     lm2d::dvPoint2DList& list)
-{
-    if (!curve)
-        return;
+void SampleNurbCurve(const nurbCurve* curve, float start, float end, double scale, lm2d::dvPoint2DList& list) {
+    if (!curve) return;
     std::int32_t hintCount = 0;
     double* hints = nullptr;
     if (nurbCurveGetHint(curve, &hintCount, &hints) != 0) {
@@ -48,12 +42,10 @@ void SampleNurbCurve(const nurbCurve* curve, float start, float end, double scal
             // Corners strictly between the previous sample and this one.
             if (t - step >= first)
                 for (std::int32_t h = 0; h < hintCount; ++h)
-                    if (t - step < hints[h] && hints[h] < t)
-                        AddCurvePoint(curve, hints[h], scale, list);
+                    if (t - step < hints[h] && hints[h] < t) AddCurvePoint(curve, hints[h], scale, list);
             AddCurvePoint(curve, t, scale, list);
             t += step;
-            if (t > last)
-                break;
+            if (t > last) break;
         }
     }
     std::free(hints);

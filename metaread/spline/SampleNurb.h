@@ -8,5 +8,4 @@
 // with the curve's corner parameters inserted between the samples they fall
 // between, each point's x and y multiplied by scale. Parameters that cannot be
 // evaluated add nothing; start > end adds nothing.
-void SampleNurbCurve(const nurbCurve* curve, float start, float end, double scale,
-                     lm2d::dvPoint2DList& list);
+void SampleNurbCurve(const nurbCurve* curve, float start, float end, double scale, lm2d::dvPoint2DList& list);

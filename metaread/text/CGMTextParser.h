@@ -152,35 +152,35 @@ protected:
     // `stage` says where the element stands where that matters: in the
     // defaults block a value goes to the default as well, in a picture
     // descriptor or body to the drawing.
-    void ReadScaleMode(Stage stage);                // SCALEMODE
-    void ReadColourSelectionMode();                 // COLRMODE
+    void ReadScaleMode(Stage stage);  // SCALEMODE
+    void ReadColourSelectionMode();   // COLRMODE
     // LINEWIDTHMODE / EDGEWIDTHMODE: `unit` is the drawing's width unit,
     // which only the picture descriptor sets.
     void ReadWidthMode(Stage stage, int& mode, int& defaultMode, int& unit);
-    void ReadVdcExtent(Stage stage);                // VDCEXT: the extent markers are sized from
+    void ReadVdcExtent(Stage stage);  // VDCEXT: the extent markers are sized from
     // At BEGPIC: the extent of the defaults block, or the VDC type's default.
     void SetPictureVdcExtent();
-    void ReadMarkerSizeMode();                      // MARKERSIZEMODE
-    void ReadMarkerType();                          // MARKERTYPE
-    void ReadMarkerSize();                          // MARKERSIZE: by the marker size mode
-    void ReadVdcIntegerPrecision(Stage stage);      // VDCINTEGERPREC
-    void ReadVdcRealPrecision(Stage stage);         // VDCREALPREC
+    void ReadMarkerSizeMode();                  // MARKERSIZEMODE
+    void ReadMarkerType();                      // MARKERTYPE
+    void ReadMarkerSize();                      // MARKERSIZE: by the marker size mode
+    void ReadVdcIntegerPrecision(Stage stage);  // VDCINTEGERPREC
+    void ReadVdcRealPrecision(Stage stage);     // VDCREALPREC
     // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType.
     void ReadLineOrEdgeType(int& type);
     // LINEWIDTH / EDGEWIDTH: the width field by its mode, then the pen's width.
     void ReadPenWidth(cgm::Pen pen, int mode, float& width);
     // LINECOLR, EDGECOLR, TEXTCOLR, FILLCOLR: the pen's colour.
     void ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange);
-    void ReadInteriorStyle(Stage stage);            // INTSTYLE
-    void ReadEdgeVisibility();                      // EDGEVIS
-    void ReadBackgroundColour(Stage stage);         // BACKCOLR
+    void ReadInteriorStyle(Stage stage);     // INTSTYLE
+    void ReadEdgeVisibility();               // EDGEVIS
+    void ReadBackgroundColour(Stage stage);  // BACKCOLR
 
     // ---- Descriptors (TextMetafile.cpp, TextPicture.cpp) --------------------
-    void ReadMaximumColourIndex();                  // MAXCOLRINDEX: the colour table grows
-    void ReadFontList();                            // FONTLIST: appended to the font list
-    void StartPicture();                            // BEGPIC
-    void ReadColourTable();                         // COLRTABLE
-    void ReadColourValueExtent();                   // COLRVALUEEXT
+    void ReadMaximumColourIndex();  // MAXCOLRINDEX: the colour table grows
+    void ReadFontList();            // FONTLIST: appended to the font list
+    void StartPicture();            // BEGPIC
+    void ReadColourTable();         // COLRTABLE
+    void ReadColourValueExtent();   // COLRVALUEEXT
 
     // ---- Picture body (TextPictureBody.cpp) ---------------------------------
     // Calls the handler of the current element; elements without one are skipped.
@@ -193,27 +193,27 @@ protected:
     void ReadPointUntested(dg::DPoint2D& p);
     // Close type of a closed arc: PIE, or CHORD for any other keyword.
     int ReadCloseType();
-    void ReadPolyline();                            // LINE, INCRLINE: never arc-fitted
-    void ReadDisjointPolyline();                    // DISJTLINE, INCRDISJTLINE
-    void ReadPolymarker();                          // MARKER, INCRMARKER
-    void ReadPolygon();                             // POLYGON, INCRPOLYGON
-    void ReadText();                                // TEXT
-    void ReadRectangle();                           // RECT
-    void ReadCircle();                              // CIRCLE
-    void ReadArc3Point(bool closed);                // ARC3PT, ARC3PTCLOSE
+    void ReadPolyline();                                     // LINE, INCRLINE: never arc-fitted
+    void ReadDisjointPolyline();                             // DISJTLINE, INCRDISJTLINE
+    void ReadPolymarker();                                   // MARKER, INCRMARKER
+    void ReadPolygon();                                      // POLYGON, INCRPOLYGON
+    void ReadText();                                         // TEXT
+    void ReadRectangle();                                    // RECT
+    void ReadCircle();                                       // CIRCLE
+    void ReadArc3Point(bool closed);                         // ARC3PT, ARC3PTCLOSE
     void ReadArcCentre(bool closed, bool reversed = false);  // ARCCTR, ARCCTRCLOSE, ARCCTRREV
-    void ReadEllipse();                             // ELLIPSE
-    void ReadEllipticalArc(bool closed);            // ELLIPARC, ELLIPARCCLOSE
-    void ReadCharacterExpansion();                  // CHAREXPAN
-    void ReadCharacterSpacing();                    // CHARSPACE
-    void ReadCharacterHeight();                     // CHARHEIGHT
-    void ReadCharacterOrientation();                // CHARORI
-    void ReadRestrictedText();                      // RESTRTEXT
-    void ReadPolyBezier();                          // POLYBEZIER
-    void ReadPolygonSet();                          // POLYGONSET, INCRPOLYGONSET
-    void ReadTextFontIndex();                       // TEXTFONTINDEX
-    void ReadTextPath();                            // TEXTPATH
-    void ReadTextAlignment();                       // TEXTALIGN
+    void ReadEllipse();                                      // ELLIPSE
+    void ReadEllipticalArc(bool closed);                     // ELLIPARC, ELLIPARCCLOSE
+    void ReadCharacterExpansion();                           // CHAREXPAN
+    void ReadCharacterSpacing();                             // CHARSPACE
+    void ReadCharacterHeight();                              // CHARHEIGHT
+    void ReadCharacterOrientation();                         // CHARORI
+    void ReadRestrictedText();                               // RESTRTEXT
+    void ReadPolyBezier();                                   // POLYBEZIER
+    void ReadPolygonSet();                                   // POLYGONSET, INCRPOLYGONSET
+    void ReadTextFontIndex();                                // TEXTFONTINDEX
+    void ReadTextPath();                                     // TEXTPATH
+    void ReadTextAlignment();                                // TEXTALIGN
 
     // Reused buffers: no allocation per element once they have grown.
     std::string Token;

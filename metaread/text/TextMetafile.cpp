@@ -65,23 +65,15 @@ void CGMTextParser::ReadMetafileDescriptor() {
                 ReadInteger(nullptr, IntegerRange[0]);
                 ReadInteger(nullptr, IntegerRange[1]);
                 break;
-            case cgm::kRealPrecision:
-                ReadRealPrecision(RealRange);
-                break;
-            case cgm::kMaximumColourIndex:
-                ReadMaximumColourIndex();
-                break;
-            case cgm::kColourValueExtent:
-                ReadColourValueExtent();
-                break;
+            case cgm::kRealPrecision: ReadRealPrecision(RealRange); break;
+            case cgm::kMaximumColourIndex: ReadMaximumColourIndex(); break;
+            case cgm::kColourValueExtent: ReadColourValueExtent(); break;
             case cgm::kMetafileDefaultsReplacement:
                 ReadMetafileDefaults();
                 // A block left open ends at the first picture, which stays current.
                 if (ElementCode == cgm::kBeginPicture) continue;
                 break;
-            case cgm::kFontList:
-                ReadFontList();
-                break;
+            case cgm::kFontList: ReadFontList(); break;
             default:  // MFVERSION and the precisions not kept
                 break;
         }
@@ -128,49 +120,27 @@ void CGMTextParser::ReadMetafileDefaults() {
     while (ElementCode != kEndMetafileDefaults && ElementCode != cgm::kBeginPicture && !Stop) {
         lm2d::DrawingData& drawing = *TargetDrawing;
         switch (ElementCode) {
-            case cgm::kScalingMode:
-                ReadScaleMode(Stage::MetafileDefaults);
-                break;
-            case cgm::kColourSelectionMode:
-                ReadColourSelectionMode();
-                break;
+            case cgm::kScalingMode: ReadScaleMode(Stage::MetafileDefaults); break;
+            case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
             case cgm::kLineWidthSpecificationMode:
                 ReadWidthMode(Stage::MetafileDefaults, LineWidthMode, DefaultLineWidthMode, drawing.LineWidthUnit);
                 break;
             case cgm::kEdgeWidthSpecificationMode:
                 ReadWidthMode(Stage::MetafileDefaults, EdgeWidthMode, DefaultEdgeWidthMode, drawing.EdgeWidthUnit);
                 break;
-            case cgm::kVdcExtent:
-                ReadVdcExtent(Stage::MetafileDefaults);
-                break;
-            case cgm::kBackgroundColour:
-                ReadBackgroundColour(Stage::MetafileDefaults);
-                break;
-            case cgm::kColourTable:
-                ReadColourTable();
-                break;
-            case cgm::kMarkerSizeSpecificationMode:
-                ReadMarkerSizeMode();
-                break;
-            case cgm::kMarkerType:
-                ReadMarkerType();
-                break;
-            case cgm::kMarkerSize:
-                ReadMarkerSize();
-                break;
+            case cgm::kVdcExtent: ReadVdcExtent(Stage::MetafileDefaults); break;
+            case cgm::kBackgroundColour: ReadBackgroundColour(Stage::MetafileDefaults); break;
+            case cgm::kColourTable: ReadColourTable(); break;
+            case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
+            case cgm::kMarkerType: ReadMarkerType(); break;
+            case cgm::kMarkerSize: ReadMarkerSize(); break;
             case cgm::kMarkerColour:
                 BuildColour = kBlack;
                 ReadPenColour(cgm::Pen::Marker, kWhite);
                 break;
-            case cgm::kVdcIntegerPrecision:
-                ReadVdcIntegerPrecision(Stage::MetafileDefaults);
-                break;
-            case cgm::kVdcRealPrecision:
-                ReadVdcRealPrecision(Stage::MetafileDefaults);
-                break;
-            case cgm::kLineType:
-                ReadLineOrEdgeType(drawing.LineType);
-                break;
+            case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::MetafileDefaults); break;
+            case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::MetafileDefaults); break;
+            case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
             case cgm::kLineWidth:
                 ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth);
                 DefaultLineWidth = LineWidth;
@@ -179,12 +149,8 @@ void CGMTextParser::ReadMetafileDefaults() {
                 BuildColour = kBlack;  // each colour here is built from black
                 ReadPenColour(cgm::Pen::Line, kWhite);
                 break;
-            case cgm::kInteriorStyle:
-                ReadInteriorStyle(Stage::MetafileDefaults);
-                break;
-            case cgm::kEdgeType:
-                ReadLineOrEdgeType(drawing.EdgeType);
-                break;
+            case cgm::kInteriorStyle: ReadInteriorStyle(Stage::MetafileDefaults); break;
+            case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
             case cgm::kEdgeWidth:
                 ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth);
                 DefaultEdgeWidth = EdgeWidth;
@@ -193,9 +159,7 @@ void CGMTextParser::ReadMetafileDefaults() {
                 BuildColour = kBlack;
                 ReadPenColour(cgm::Pen::Edge, kWhite);
                 break;
-            case cgm::kEdgeVisibility:
-                ReadEdgeVisibility();
-                break;
+            case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
             default:  // FONTLIST and every other element
                 break;
         }

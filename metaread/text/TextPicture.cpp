@@ -47,36 +47,20 @@ void CGMTextParser::ReadPictureDescriptor() {
     for (;;) {
         lm2d::DrawingData& drawing = *TargetDrawing;
         switch (ElementCode) {
-            case cgm::kEndMetafile:
-                State = cgm::WalkState::MetafileEnded;
-                return;
-            case cgm::kBeginPicture:
-                StartPicture();
-                break;
-            case cgm::kScalingMode:
-                ReadScaleMode(Stage::PictureDescriptor);
-                break;
-            case cgm::kColourSelectionMode:
-                ReadColourSelectionMode();
-                break;
+            case cgm::kEndMetafile: State = cgm::WalkState::MetafileEnded; return;
+            case cgm::kBeginPicture: StartPicture(); break;
+            case cgm::kScalingMode: ReadScaleMode(Stage::PictureDescriptor); break;
+            case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
             case cgm::kLineWidthSpecificationMode:
                 ReadWidthMode(Stage::PictureDescriptor, LineWidthMode, DefaultLineWidthMode, drawing.LineWidthUnit);
                 break;
             case cgm::kEdgeWidthSpecificationMode:
                 ReadWidthMode(Stage::PictureDescriptor, EdgeWidthMode, DefaultEdgeWidthMode, drawing.EdgeWidthUnit);
                 break;
-            case cgm::kVdcExtent:
-                ReadVdcExtent(Stage::PictureDescriptor);
-                break;
-            case cgm::kMarkerSizeSpecificationMode:
-                ReadMarkerSizeMode();
-                break;
-            case cgm::kBackgroundColour:
-                ReadBackgroundColour(Stage::PictureDescriptor);
-                break;
-            case cgm::kColourTable:
-                ReadColourTable();
-                break;
+            case cgm::kVdcExtent: ReadVdcExtent(Stage::PictureDescriptor); break;
+            case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
+            case cgm::kBackgroundColour: ReadBackgroundColour(Stage::PictureDescriptor); break;
+            case cgm::kColourTable: ReadColourTable(); break;
             default:  // the VDC precisions, attributes and primitives
                 break;
         }

@@ -147,8 +147,7 @@ void CGMTextParser::ReadText() {
     // A text whose flag ends the element repeats the previous string.
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment,
-                 true);
+    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment, true);
 }
 
 void CGMTextParser::ReadRestrictedText() {
@@ -261,8 +260,7 @@ void CGMTextParser::ReadArcCentre(bool closed, bool reversed) {
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
     if (!AllFinite({centre, {v[0], v[1]}, {v[2], v[3]}}) || !std::isfinite(v[4])) return;
-    const dg::DCircularArc2D arc =
-        cgm::CentreArc(centre, v[4], dg::DVec2(v[0], v[1]), dg::DVec2(v[2], v[3]), reversed);
+    const dg::DCircularArc2D arc = cgm::CentreArc(centre, v[4], dg::DVec2(v[0], v[1]), dg::DVec2(v[2], v[3]), reversed);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
 

@@ -57,14 +57,11 @@ cgm::InteriorStyle CGMTextParser::InteriorStyleFromKeyword(const std::string& ke
 
 int CGMTextParser::FillStyleFor(cgm::InteriorStyle style) {
     switch (style) {
-        case cgm::InteriorStyle::Solid:
-            return cgm::FillStyleCode(cgm::FillStyle::Solid);
+        case cgm::InteriorStyle::Solid: return cgm::FillStyleCode(cgm::FillStyle::Solid);
         // The clear-text body reads no HATCHINDEX: patterns and hatches get one hatch.
         case cgm::InteriorStyle::Pattern:
-        case cgm::InteriorStyle::Hatch:
-            return cgm::FillStyleCode(cgm::FillStyle::HatchHorizontal);
-        default:
-            return cgm::FillStyleCode(cgm::FillStyle::Hollow);
+        case cgm::InteriorStyle::Hatch: return cgm::FillStyleCode(cgm::FillStyle::HatchHorizontal);
+        default: return cgm::FillStyleCode(cgm::FillStyle::Hollow);
     }
 }
 

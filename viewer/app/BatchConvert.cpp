@@ -25,7 +25,7 @@ namespace {
 
 struct Job {
     std::string Input;
-    std::string Output;  // DIR/<sub folders>/<name>.<ext>; empty when the job fails at once
+    std::string Output;   // DIR/<sub folders>/<name>.<ext>; empty when the job fails at once
     std::string Failure;  // why it fails without being tried
 };
 
@@ -241,8 +241,8 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
         ++failed;
         if (WIFSIGNALED(status)) {
             PrintFileError(jobs[index].Input, std::string("the worker stopped on signal ") +
-                                                  std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
-                                                  ")");
+                                                  std::to_string(WTERMSIG(status)) + " (" +
+                                                  strsignal(WTERMSIG(status)) + ")");
             progress(index, jobs[index].Input + " failed");
         }
     }

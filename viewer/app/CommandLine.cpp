@@ -200,13 +200,20 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
             value = args[++i];
         }
         std::string n = spec->Name;
-        if (n == "--help") help = true;
-        else if (n == "--version") version = true;
-        else if (n == "--trace") options.Trace = true;
-        else if (n == "--strict") options.Strict = true;
-        else if (n == "--quiet") options.Quiet = true;
-        else if (n == "--recursive") options.Recursive = true;
-        else options.Values[n] = value;
+        if (n == "--help")
+            help = true;
+        else if (n == "--version")
+            version = true;
+        else if (n == "--trace")
+            options.Trace = true;
+        else if (n == "--strict")
+            options.Strict = true;
+        else if (n == "--quiet")
+            options.Quiet = true;
+        else if (n == "--recursive")
+            options.Recursive = true;
+        else
+            options.Values[n] = value;
         given.emplace_back(spec, a);
     }
     if (help) return ParseOutcome::Help;

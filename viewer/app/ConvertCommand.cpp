@@ -218,8 +218,9 @@ bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>&
                   const ConvertSettings& settings, const std::string& path, std::string& error,
                   const std::function<void(unsigned sheet, size_t done, size_t total)>& progress) {
     if (settings.Format == lmrender::OutputFormat::Pdf) {
-        return lmrender::WritePdfFile(drawing, sheets, settings.Size, path, error,
-                                      [&](size_t page, size_t done, size_t count) { progress(sheets[page], done, count); });
+        return lmrender::WritePdfFile(
+            drawing, sheets, settings.Size, path, error,
+            [&](size_t page, size_t done, size_t count) { progress(sheets[page], done, count); });
     }
     if (sheets.size() != 1) {
         error = "one sheet per PNG or SVG file";
@@ -275,8 +276,8 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
     }
     bool pdf = settings.Format == lmrender::OutputFormat::Pdf;
     if (output == "-" && !pdf && sheets.size() > 1) {
-        PrintFileError(name, "has " + std::to_string(total) +
-                                 " sheets; standard output takes one: give --sheet N, or write PDF");
+        PrintFileError(
+            name, "has " + std::to_string(total) + " sheets; standard output takes one: give --sheet N, or write PDF");
         return kExitFailed;
     }
     if (!SheetsFit(drawing, sheets, settings, reason)) {
@@ -313,8 +314,8 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         }
     }
     auto describe = [&](unsigned sheet, size_t done, size_t count) {
-        progress.Report("sheet " + std::to_string(sheet) + ": " + std::to_string(done) + " of " + std::to_string(count) +
-                        " primitives drawn");
+        progress.Report("sheet " + std::to_string(sheet) + ": " + std::to_string(done) + " of " +
+                        std::to_string(count) + " primitives drawn");
     };
     // Numbered PNG or SVG files are drawn in parallel; a failure is drawn
     // again on this thread, where errno tells the system's reason.

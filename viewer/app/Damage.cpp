@@ -122,7 +122,8 @@ public:
                     State = Params;
                     [[fallthrough]];  // the character belongs to the parameters
                 case Params:
-                    if (c == ';' || c == '/') State = Between;
+                    if (c == ';' || c == '/')
+                        State = Between;
                     else if (c == '\'' || c == '"') {
                         Quote = c;
                         State = InString;
@@ -229,7 +230,7 @@ void DamageReport::CheckEnd(const std::string& path) {
         return;
     }
     bool gzip = got >= 2 && in[0] == 0x1F && in[1] == 0x8B;
-    z_stream z {};
+    z_stream z{};
     if (gzip && inflateInit2(&z, 15 + 32) != Z_OK) {
         close(fd);
         return;
@@ -300,25 +301,33 @@ void DamageReport::CheckEnd(const std::string& path) {
     if (kind == 1 && text.Ended) return;
     bool inside = kind == 0 ? binary.InsideElement() : text.Inside;
     if (GzipCut || GzipCorrupt) return;
-    if (inside) EndedInsideElement = true;
-    else EndedEarly = true;
+    if (inside)
+        EndedInsideElement = true;
+    else
+        EndedEarly = true;
 }
 
 unsigned DamageReport::Count() const {
-    return UnknownElements + PicturesWithoutEnd + (EndedInsideElement ? 1 : 0) + (EndedEarly && !EndedInsideElement ? 1 : 0) +
-           (GzipBounded ? 1 : 0) + (GzipCut ? 1 : 0) + (GzipCorrupt ? 1 : 0);
+    return UnknownElements + PicturesWithoutEnd + (EndedInsideElement ? 1 : 0) +
+           (EndedEarly && !EndedInsideElement ? 1 : 0) + (GzipBounded ? 1 : 0) + (GzipCut ? 1 : 0) +
+           (GzipCorrupt ? 1 : 0);
 }
 
 std::string DamageReport::Describe() const {
     std::string text;
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-    auto plural = [](unsigned n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    auto plural = [](unsigned n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
     if (GzipCorrupt) add("the gzip stream is corrupt");
     if (GzipCut) add("the gzip stream is cut short");
     if (GzipBounded) add("the gzip data inflates beyond its bound, the rest is ignored");
-    if (EndedInsideElement) add("the data ends inside an element");
-    else if (EndedEarly) add("the data ends before END METAFILE");
-    if (PicturesWithoutEnd) add(plural(PicturesWithoutEnd, "picture without END PICTURE", "pictures without END PICTURE"));
+    if (EndedInsideElement)
+        add("the data ends inside an element");
+    else if (EndedEarly)
+        add("the data ends before END METAFILE");
+    if (PicturesWithoutEnd)
+        add(plural(PicturesWithoutEnd, "picture without END PICTURE", "pictures without END PICTURE"));
     if (UnknownElements) add(plural(UnknownElements, "unknown element skipped", "unknown elements skipped"));
     return text;
 }

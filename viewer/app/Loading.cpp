@@ -25,7 +25,7 @@ void LoadTraceSink(void* context, const char* area, const char* source, const ch
 }
 
 double ProcessCpuSeconds() {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
@@ -45,7 +45,7 @@ int LoadForCommand(const Options& options, const std::string& argument, PluginHo
     float tolerance = fit ? std::strtof(options.Get("--arc-fit").c_str(), nullptr) : 0.0f;  // checked when parsed
 
     bool readable = loaded.Input.Open(argument);
-    TraceContext context {&loaded.Damage, options.Trace};
+    TraceContext context{&loaded.Damage, options.Trace};
     dp::SetTraceSink(LoadTraceSink, &context);
     double cpuStart = ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();

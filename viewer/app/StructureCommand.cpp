@@ -27,7 +27,8 @@ int RunStructure(const Options& options) {
     if (root) {
         std::printf("node \"%s\"\n", root->GetName().c_str());
         for (const auto& source : root->GetViewableSources())
-            std::printf("  drawing source \"%s\" (\"%s\")\n", source->GetName().c_str(), source->GetDisplayName().c_str());
+            std::printf("  drawing source \"%s\" (\"%s\")\n", source->GetName().c_str(),
+                        source->GetDisplayName().c_str());
     }
     return FinishStandardOutput() ? kExitDone : kExitFailed;
 }

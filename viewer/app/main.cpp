@@ -25,10 +25,8 @@ int main(int argc, char** argv) {
         case lumora::ParseOutcome::Version:
             std::printf("lumora %s\n", LUMORA_VERSION);
             return lumora::FinishStandardOutput() ? lumora::kExitDone : lumora::kExitFailed;
-        case lumora::ParseOutcome::Usage:
-            return lumora::UsageError(error);
-        case lumora::ParseOutcome::Run:
-            break;
+        case lumora::ParseOutcome::Usage: return lumora::UsageError(error);
+        case lumora::ParseOutcome::Run: break;
     }
     lumora::InstallTempFileCleanup();
     if (options.Command == "dump") return lumora::RunDump(options);

@@ -26,9 +26,8 @@ const char* KindName(PrimitiveKind kind) {
 // The few integers first: states that differ mostly differ there (the
 // current pen above all), and they are cheaper to compare than the pens.
 bool DrawState::operator==(const DrawState& o) const {
-    if (!(CurrentPen == o.CurrentPen && LineType == o.LineType && EdgeType == o.EdgeType &&
-          FillStyle == o.FillStyle && EdgeVisible == o.EdgeVisible && LineWidthUnit == o.LineWidthUnit &&
-          EdgeWidthUnit == o.EdgeWidthUnit))
+    if (!(CurrentPen == o.CurrentPen && LineType == o.LineType && EdgeType == o.EdgeType && FillStyle == o.FillStyle &&
+          EdgeVisible == o.EdgeVisible && LineWidthUnit == o.LineWidthUnit && EdgeWidthUnit == o.EdgeWidthUnit))
         return false;
     for (int i = 0; i < PenList::kPens; ++i)
         if (!(Pens[i] == o.Pens[i])) return false;

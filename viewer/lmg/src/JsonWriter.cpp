@@ -13,7 +13,10 @@ public:
     explicit Out(std::FILE* f) : File(f) { Buf.reserve(kFlushAt + 256); }
     ~Out() { Flush(); }
 
-    void Raw(const char* s) { Buf.append(s); MaybeFlush(); }
+    void Raw(const char* s) {
+        Buf.append(s);
+        MaybeFlush();
+    }
     void Raw(char c) { Buf.push_back(c); }
     void Key(const char* k) {
         Buf.push_back('"');
@@ -174,9 +177,7 @@ void WritePrimitive(Out& o, const DrawingData& d, const DrawingSheetData& sheet,
     const auto& pool = sheet.GetPoints();
     switch (p.Kind) {
         case PrimitiveKind::Polyline:
-        case PrimitiveKind::DisjointPolyline:
-            WritePoints(o, "points", pool.data() + p.First, p.Count);
-            break;
+        case PrimitiveKind::DisjointPolyline: WritePoints(o, "points", pool.data() + p.First, p.Count); break;
         case PrimitiveKind::Polygon:
             WritePen(o, "edge_pen", 1, st.Pens[1]);
             o.Raw(',');

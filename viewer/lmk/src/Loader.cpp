@@ -59,6 +59,8 @@ bool FileParser::GetAsyncFileName(unsigned int requestId, du::Symbol& name) cons
 
 void FileParser::SetAsyncFileName(unsigned int requestId, const du::Symbol& name) { AsyncFiles[requestId] = name; }
 
-void DrawingParser::ReloadDrawing(const lmk::DrawingPtr& drawing, lmk::AsyncEvent* event) { LoadDrawing(drawing, event); }
+void DrawingParser::ReloadDrawing(const lmk::DrawingPtr& drawing, lmk::AsyncEvent* event) {
+    LoadDrawing(drawing, event);
+}
 
 }  // namespace lmloader

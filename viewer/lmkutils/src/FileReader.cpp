@@ -160,8 +160,9 @@ bool FileReader::Refill() {
     z.Inflated += static_cast<uint64_t>(End - Buffer);
     if (!z.StreamEnded && z.Inflated > InflateLimit(z.Compressed)) {
         z.StreamEnded = true;
-        dp::LMTracer("FileReader", Name.c_str())("compressed data inflates beyond %llu times its size; the rest is ignored\n",
-                                                 static_cast<unsigned long long>(kInflateRatio));
+        dp::LMTracer("FileReader", Name.c_str())(
+            "compressed data inflates beyond %llu times its size; the rest is ignored\n",
+            static_cast<unsigned long long>(kInflateRatio));
     }
     return End > Pos;
 }

@@ -163,7 +163,8 @@ FontChoice ChooseFont(const std::string& name) {
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
         if ((c == '.' && name.size() - i <= 4) || c == ':') break;  // extension, Hershey variant
-        if (std::isalnum(static_cast<unsigned char>(c))) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     // Style words come off the end one by one until a known family is left.
     const KnownFamily* known = FindKnown(key);
@@ -181,11 +182,14 @@ FontChoice ChooseFont(const std::string& name) {
     }
     // Style words inside an unknown name ("Arial Bold Italic MT") still count.
     std::string low = Lower(name);
-    if (choice.Weight == PANGO_WEIGHT_NORMAL && (Contains(low, "bold") || Contains(low, "black") || Contains(low, "heavy")))
+    if (choice.Weight == PANGO_WEIGHT_NORMAL &&
+        (Contains(low, "bold") || Contains(low, "black") || Contains(low, "heavy")))
         choice.Weight = PANGO_WEIGHT_BOLD;
     if (choice.Style == PANGO_STYLE_NORMAL) {
-        if (Contains(low, "italic")) choice.Style = PANGO_STYLE_ITALIC;
-        else if (Contains(low, "oblique")) choice.Style = PANGO_STYLE_OBLIQUE;
+        if (Contains(low, "italic"))
+            choice.Style = PANGO_STYLE_ITALIC;
+        else if (Contains(low, "oblique"))
+            choice.Style = PANGO_STYLE_OBLIQUE;
     }
     std::string family = CleanFamily(name);
     const char* generic = GenericFor(Lower(family));

@@ -41,7 +41,7 @@ public:
 
     struct Face {
         PangoFontDescription* Description = nullptr;  // at kReferenceFontSize
-        double CapHeight = 0.7;                        // height of "H" at size 1
+        double CapHeight = 0.7;                       // height of "H" at size 1
         TextEncoding Encoding = TextEncoding::Unicode;
     };
     const Face& Get(const std::string& name);

@@ -29,8 +29,10 @@ std::string LowerExtension(const std::string& path) {
 bool PageFits(const PageLayout& page, OutputFormat format, std::string& error) {
     char text[160];
     if (format == OutputFormat::Png) {
-        if (page.Width > kMaxRasterSide || page.Height > kMaxRasterSide || page.Width * page.Height > kMaxRasterPixels) {
-            std::snprintf(text, sizeof text, "the image would be %.0f x %.0f pixels, more than %.0f x %.0f or %.0f million pixels",
+        if (page.Width > kMaxRasterSide || page.Height > kMaxRasterSide ||
+            page.Width * page.Height > kMaxRasterPixels) {
+            std::snprintf(text, sizeof text,
+                          "the image would be %.0f x %.0f pixels, more than %.0f x %.0f or %.0f million pixels",
                           page.Width, page.Height, kMaxRasterSide, kMaxRasterSide, kMaxRasterPixels / 1048576.0);
             error = text;
             return false;
@@ -61,10 +63,14 @@ const lm2d::DrawingSheetData* SheetAt(const lm2d::DrawingData& drawing, unsigned
 
 bool FormatFromPath(const std::string& path, OutputFormat& format) {
     std::string ext = LowerExtension(path);
-    if (ext == "png") format = OutputFormat::Png;
-    else if (ext == "svg") format = OutputFormat::Svg;
-    else if (ext == "pdf") format = OutputFormat::Pdf;
-    else return false;
+    if (ext == "png")
+        format = OutputFormat::Png;
+    else if (ext == "svg")
+        format = OutputFormat::Svg;
+    else if (ext == "pdf")
+        format = OutputFormat::Pdf;
+    else
+        return false;
     return true;
 }
 
@@ -112,15 +118,15 @@ bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned index, OutputForm
 unsigned AvailableProcessors() {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
     unsigned n = std::thread::hardware_concurrency();
     return n ? n : 1;
 }
 
 bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, OutputFormat format,
                      const SizeRequest& request, const std::vector<std::string>& paths, std::string& error,
-                     const std::function<void(unsigned sheet, size_t done, size_t total)>& progress,
-                     unsigned workers) {
+                     const std::function<void(unsigned sheet, size_t done, size_t total)>& progress, unsigned workers) {
     if (paths.size() != sheets.size()) {
         error = "one path is needed for each sheet";
         return false;

@@ -51,18 +51,18 @@ dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
         switch (p.Kind) {
             case lm2d::PrimitiveKind::Polyline:
             case lm2d::PrimitiveKind::DisjointPolyline:
-            case lm2d::PrimitiveKind::Polygon:
-                ExtendPoints(box, PointsOf(sheet, p));
-                break;
+            case lm2d::PrimitiveKind::Polygon: ExtendPoints(box, PointsOf(sheet, p)); break;
             case lm2d::PrimitiveKind::DerivedArcs:
                 if (auto* d = ItemOf(sheet.GetDerivedArcs(), p)) {
                     ExtendPoints(box, PoolSpan(sheet.GetPoints(), d->PointFirst, p.Count));
                     for (const auto& piece : d->Pieces)
-                        if (piece.IsArc) ExtendByCircularArc(box, piece.Center, piece.Radius, piece.StartAngle, piece.SweepAngle);
+                        if (piece.IsArc)
+                            ExtendByCircularArc(box, piece.Center, piece.Radius, piece.StartAngle, piece.SweepAngle);
                 }
                 break;
             case lm2d::PrimitiveKind::Circle:
-                if (auto* c = ItemOf(sheet.GetCircles(), p)) ExtendByCircularArc(box, c->Center, c->Radius, 0.0, kTwoPi);
+                if (auto* c = ItemOf(sheet.GetCircles(), p))
+                    ExtendByCircularArc(box, c->Center, c->Radius, 0.0, kTwoPi);
                 break;
             case lm2d::PrimitiveKind::CircularArc:
                 if (auto* a = ItemOf(sheet.GetCircularArcs(), p)) {
@@ -70,14 +70,16 @@ dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
                         for (const auto& q : {a->Start, a->Middle, a->End})
                             if (Finite(q)) box.Extend(q);
                     } else {
-                        ExtendByCircularArc(box, a->Center, a->Radius, a->StartAngle, CcwSweep(a->StartAngle, a->EndAngle));
+                        ExtendByCircularArc(box, a->Center, a->Radius, a->StartAngle,
+                                            CcwSweep(a->StartAngle, a->EndAngle));
                         if (p.Style == lm2d::ARC_PIE && Finite(a->Center)) box.Extend(a->Center);
                     }
                 }
                 break;
             case lm2d::PrimitiveKind::EllipticalArc:
                 if (auto* a = ItemOf(sheet.GetEllipticalArcs(), p)) {
-                    ExtendByEllipticalArc(box, a->Center, a->Axis1, a->Axis2, a->StartAngle, CcwSweep(a->StartAngle, a->EndAngle));
+                    ExtendByEllipticalArc(box, a->Center, a->Axis1, a->Axis2, a->StartAngle,
+                                          CcwSweep(a->StartAngle, a->EndAngle));
                     if (p.Style == lm2d::ARC_PIE && Finite(a->Center)) box.Extend(a->Center);
                 }
                 break;
@@ -151,7 +153,8 @@ PageLayout LayoutPage(dg::DBox2D extent, unsigned char unit, const SizeRequest& 
         if (request.Dpi > 0 && inches > 0)
             scale = inches * perInch;  // true size
         else
-            scale = (request.Vector ? kDefaultVectorLongSide : kDefaultRasterLongSide * perInch / 96.0) / std::max(w, h);
+            scale = (request.Vector ? kDefaultVectorLongSide : kDefaultRasterLongSide * perInch / 96.0) /
+                    std::max(w, h);
     }
     page.Scale = scale;
     page.Width = reqW > 0 && reqH > 0 ? reqW : std::max(1.0, std::ceil(w * scale - 1e-9));

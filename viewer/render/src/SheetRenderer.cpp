@@ -57,7 +57,8 @@ class Painter {
 public:
     Painter(cairo_t* cr, const lm2d::DrawingData& drawing, const lm2d::DrawingSheetData& sheet, const PageLayout& page,
             bool vector)
-        : Cr(cr), Drawing(drawing), Sheet(sheet), Page(page), Strokes(drawing.LineStyles, page, vector), Vector(vector) {
+        : Cr(cr), Drawing(drawing), Sheet(sheet), Page(page), Strokes(drawing.LineStyles, page, vector),
+          Vector(vector) {
         HatchSpacing = std::max(kMinHatchSpacing, page.LongSide() * kHatchSpacingFraction);
         // Thin lines go straight into the pixels of an image surface (the
         // caller's transformation is the identity: DrawSheet makes it so).
@@ -138,8 +139,10 @@ private:
             }
             double x = Page.X(pts[i].x), y = Page.Y(pts[i].y);
             if (!open) {
-                if (thin) Thin->StartPath();
-                else cairo_move_to(Cr, x, y);
+                if (thin)
+                    Thin->StartPath();
+                else
+                    cairo_move_to(Cr, x, y);
                 open = true;
                 skipped = false;
                 length = 0;
@@ -189,8 +192,10 @@ private:
         const int steps = 64;
         for (int k = 0; k <= steps; ++k) {
             dg::DPoint2D p = e.PointAt(start + sweep * k / steps);
-            if (!cairo_has_current_point(Cr)) MoveTo(p);
-            else LineTo(p);
+            if (!cairo_has_current_point(Cr))
+                MoveTo(p);
+            else
+                LineTo(p);
         }
     }
 
@@ -231,7 +236,8 @@ private:
             Thin->Begin(stroke.Colour, stroke.Width, stroke.Dashes);
             return true;
         }
-        if (Pending == Batch::Stroke && stroke.Opaque() && stroke == PendingStroke && PendingSegments < kMaxBatchSegments)
+        if (Pending == Batch::Stroke && stroke.Opaque() && stroke == PendingStroke &&
+            PendingSegments < kMaxBatchSegments)
             return true;
         Flush();
         Pending = Batch::Stroke;
@@ -329,8 +335,10 @@ private:
             } else {
                 const dg::DPoint2D* pts = all.Data + piece.First;
                 for (size_t i = 0; i < piece.Count; ++i) {
-                    if (!cairo_has_current_point(Cr)) MoveTo(pts[i]);
-                    else LineTo(pts[i]);
+                    if (!cairo_has_current_point(Cr))
+                        MoveTo(pts[i]);
+                    else
+                        LineTo(pts[i]);
                 }
             }
             ++PendingSegments;
@@ -390,7 +398,8 @@ private:
             double sweep = CcwSweep(start, a.CircularArc ? a.CircularArc->EndAngle : a.EllipticalArc->EndAngle);
             // A whole turn closes on itself: no line to the centre.
             bool whole = sweep >= kTwoPi;
-            if (a.Style == lm2d::ARC_PIE && !whole) MoveTo(a.CircularArc ? a.CircularArc->Center : a.EllipticalArc->Center);
+            if (a.Style == lm2d::ARC_PIE && !whole)
+                MoveTo(a.CircularArc ? a.CircularArc->Center : a.EllipticalArc->Center);
             if (a.CircularArc)
                 AppendCircularArc(a.CircularArc->Center, a.CircularArc->Radius, start, sweep);
             else

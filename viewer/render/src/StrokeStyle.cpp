@@ -17,7 +17,8 @@ float Clamp01(float v) { return std::isfinite(v) ? std::min(1.0f, std::max(0.0f,
 }  // namespace
 
 dg::Color SafeColour(const dg::Color& c) {
-    return dg::Color(Clamp01(c.Red), Clamp01(c.Green), Clamp01(c.Blue), std::isfinite(c.Alpha) ? Clamp01(c.Alpha) : 1.0f);
+    return dg::Color(Clamp01(c.Red), Clamp01(c.Green), Clamp01(c.Blue),
+                     std::isfinite(c.Alpha) ? Clamp01(c.Alpha) : 1.0f);
 }
 
 StrokeMaker::StrokeMaker(const lm2d::LineStyleList& styles, const PageLayout& page, bool vector)

@@ -15,8 +15,8 @@ namespace lmrender {
 struct StrokeStyle {
     bool Visible = true;
     dg::Color Colour;
-    double Width = 1.0;           // device units
-    std::vector<double> Dashes;   // device units, dash and gap by turns; empty: solid
+    double Width = 1.0;          // device units
+    std::vector<double> Dashes;  // device units, dash and gap by turns; empty: solid
 
     bool Opaque() const { return Colour.Alpha >= 1.0f; }
     bool operator==(const StrokeStyle& o) const {

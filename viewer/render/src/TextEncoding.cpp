@@ -9,10 +9,14 @@ size_t Utf8Length(const std::string& s, size_t i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     size_t n;
     if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4;
-    else return 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4;
+    else
+        return 0;
     if (i + n > s.size()) return 0;
     for (size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -111,8 +115,10 @@ std::vector<char32_t> LabelCodePoints(const std::string& text) {
 char32_t Reencode(char32_t c, TextEncoding encoding) {
     if (encoding == TextEncoding::Symbol) {
         char16_t u = 0;
-        if (c >= 0x20 && c <= 0x7E) u = kSymbolLow[c - 0x20];
-        else if (c >= 0xA0 && c <= 0xFE) u = kSymbolHigh[c - 0xA0];
+        if (c >= 0x20 && c <= 0x7E)
+            u = kSymbolLow[c - 0x20];
+        else if (c >= 0xA0 && c <= 0xFE)
+            u = kSymbolHigh[c - 0xA0];
         return u ? u : c;
     }
     if (encoding == TextEncoding::Dingbats) {

@@ -72,8 +72,10 @@ void ThinLineRaster::Segment(double x0, double y0, double x1, double y1) {
             continue;
         }
         double t = q[k] / p[k];
-        if (p[k] < 0.0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[k] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
     }
     if (!(t0 < t1)) return;
     double s = t0 * length, end = t1 * length;
@@ -146,8 +148,10 @@ void ThinLineRaster::Solid(double x0, double y0, double x1, double y1) {
         int j1 = static_cast<int>(std::min(static_cast<double>(last), std::floor(bottom)));
         for (int j = j0; j <= j1; ++j) {
             double cover = (std::min(bottom, j + 1.0) - std::max(top, static_cast<double>(j))) * part;
-            if (steep) Add(j, i, cover);
-            else Add(i, j, cover);
+            if (steep)
+                Add(j, i, cover);
+            else
+                Add(i, j, cover);
         }
     }
 }

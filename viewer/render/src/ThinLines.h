@@ -46,8 +46,8 @@ private:
     cairo_surface_t* Surface;
     unsigned char* Data;
     int Stride, Width, Height;
-    std::vector<uint8_t> Coverage;  // per pixel, 255 is full; zero outside a batch
-    std::vector<uint32_t> Touched;  // pixels with coverage in this batch
+    std::vector<uint8_t> Coverage;        // per pixel, 255 is full; zero outside a batch
+    std::vector<uint32_t> Touched;        // pixels with coverage in this batch
     uint32_t Colour[4] = {0, 0, 0, 255};  // blue, green, red, alpha as the pixel holds them
     uint32_t Alpha = 255;
     double LineWidth = 1.0;

@@ -16,7 +16,12 @@ struct LMG_API Color {
 
     Color() = default;
     Color(float r, float g, float b, float a = 1.0f) : Red(r), Green(g), Blue(b), Alpha(a) {}
-    void Set(float r, float g, float b, float a = 1.0f) { Red = r; Green = g; Blue = b; Alpha = a; }
+    void Set(float r, float g, float b, float a = 1.0f) {
+        Red = r;
+        Green = g;
+        Blue = b;
+        Alpha = a;
+    }
     bool operator==(const Color& o) const {
         return Red == o.Red && Green == o.Green && Blue == o.Blue && Alpha == o.Alpha;
     }
@@ -52,7 +57,11 @@ struct DBox2D {
     DPoint2D Min, Max;
     bool Empty = true;
     void Extend(const DPoint2D& p) {
-        if (Empty) { Min = Max = p; Empty = false; return; }
+        if (Empty) {
+            Min = Max = p;
+            Empty = false;
+            return;
+        }
         if (p.x < Min.x) Min.x = p.x;
         if (p.y < Min.y) Min.y = p.y;
         if (p.x > Max.x) Max.x = p.x;

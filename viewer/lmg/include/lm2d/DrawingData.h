@@ -75,7 +75,7 @@ private:
 
     uint32_t LastState = 0;
     uint32_t RecentStates[4] = {0, 0, 0, 0};  // most recently used first
-    std::vector<uint32_t> StateSlots;  // open addressing over States: index + 1, 0 free
+    std::vector<uint32_t> StateSlots;         // open addressing over States: index + 1, 0 free
     std::string LabelText;
 };
 

@@ -71,7 +71,7 @@ private:
     dg::DPoint2D* Block = nullptr;
     size_t Size = 0;
     size_t Capacity = 0;
-    size_t MappedBytes = 0;  // non-zero when Block is a mapping of its own
+    size_t MappedBytes = 0;      // non-zero when Block is a mapping of its own
     size_t SpareReleasedAt = 0;  // Size when ReleaseSpare last ran
 };
 

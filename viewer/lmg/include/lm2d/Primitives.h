@@ -54,11 +54,11 @@ struct DrawState {
 // PointPool::kMaxPoints.
 struct Primitive {
     PrimitiveKind Kind;
-    uint8_t Style = 0;      // arc style of arcs
-    bool Filled = false;    // elliptical arcs
-    uint32_t State = 0;     // index into DrawingData::States
-    uint32_t First = 0;     // first point in the sheet's pool, or the item index
-    uint32_t Count = 0;     // number of points
+    uint8_t Style = 0;    // arc style of arcs
+    bool Filled = false;  // elliptical arcs
+    uint32_t State = 0;   // index into DrawingData::States
+    uint32_t First = 0;   // first point in the sheet's pool, or the item index
+    uint32_t Count = 0;   // number of points
 };
 static_assert(sizeof(Primitive) == 16, "one record per primitive: keep it small");
 

@@ -34,17 +34,29 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : Ptr(p) { if (Ptr) Ptr->AddReference(); }
+    RefPtr(T* p) : Ptr(p) {
+        if (Ptr) Ptr->AddReference();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.Ptr) {}
     RefPtr(RefPtr&& o) noexcept : Ptr(o.Ptr) { o.Ptr = nullptr; }
     ~RefPtr() { Reset(); }
 
-    RefPtr& operator=(const RefPtr& o) { Assign(o.Ptr); return *this; }
-    RefPtr& operator=(RefPtr&& o) noexcept {
-        if (this != &o) { Reset(); Ptr = o.Ptr; o.Ptr = nullptr; }
+    RefPtr& operator=(const RefPtr& o) {
+        Assign(o.Ptr);
         return *this;
     }
-    RefPtr& operator=(T* p) { Assign(p); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            Ptr = o.Ptr;
+            o.Ptr = nullptr;
+        }
+        return *this;
+    }
+    RefPtr& operator=(T* p) {
+        Assign(p);
+        return *this;
+    }
 
     void Assign(T* p) {
         if (p) p->AddReference();

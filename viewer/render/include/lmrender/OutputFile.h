@@ -28,7 +28,8 @@ PageLayout LayoutSheet(const lm2d::DrawingSheetData& sheet, OutputFormat format,
 
 // Draws one sheet into a PNG or SVG file. False with `error` set on failure.
 bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned sheet, OutputFormat format, const SizeRequest& request,
-                    const std::string& path, std::string& error, const PrimitiveProgress& progress = PrimitiveProgress());
+                    const std::string& path, std::string& error,
+                    const PrimitiveProgress& progress = PrimitiveProgress());
 
 // Draws sheets into PNG or SVG files, sheets[i] into paths[i], several at a
 // time: one worker for each processor this process may run on, at most

@@ -13,7 +13,7 @@ struct SizeRequest {
     double Width = 0.0;
     double Height = 0.0;
     double Dpi = 0.0;
-    bool Vector = false;  // points (SVG, PDF) rather than pixels (PNG)
+    bool Vector = false;       // points (SVG, PDF) rather than pixels (PNG)
     bool Transparent = false;  // no background: a PNG with alpha, no page rectangle in SVG and PDF
 };
 
@@ -25,12 +25,12 @@ constexpr double kDefaultVectorLongSide = 768.0;
 constexpr double kMarginFraction = 0.02;
 
 struct PageLayout {
-    dg::DBox2D Extent;      // drawing units, margin included
-    double Width = 1.0;     // device units
+    dg::DBox2D Extent;   // drawing units, margin included
+    double Width = 1.0;  // device units
     double Height = 1.0;
-    double Scale = 1.0;     // device units per drawing unit
-    double OffsetX = 0.0;   // device position of Extent.Min.x
-    double OffsetY = 0.0;   // device position of Extent.Max.y
+    double Scale = 1.0;        // device units per drawing unit
+    double OffsetX = 0.0;      // device position of Extent.Min.x
+    double OffsetY = 0.0;      // device position of Extent.Max.y
     bool Transparent = false;  // nothing painted under the drawing
 
     double X(double x) const { return OffsetX + (x - Extent.Min.x) * Scale; }
