@@ -1,6 +1,7 @@
 #include "core/TextOutput.h"
 
 #include "core/Limits.h"
+#include "core/Vocabulary.h"
 
 #include <cmath>
 
@@ -37,11 +38,12 @@ void AddOneLabel(lm2d::DrawingSheetData& sheet, lm2d::DrawingData& drawing, cons
 }  // namespace
 
 int AlignmentShiftFor(int horizontal, int current) {
-    switch (horizontal) {
-        case 0:                   // normal
-        case 1: return kNoShift;  // left
-        case 2: return kHalfWidth;
-        case 3: return kWholeWidth;
+    using cgm::HorizontalAlignment;
+    switch (static_cast<HorizontalAlignment>(horizontal)) {
+        case HorizontalAlignment::Normal:
+        case HorizontalAlignment::Left: return kNoShift;
+        case HorizontalAlignment::Centre: return kHalfWidth;
+        case HorizontalAlignment::Right: return kWholeWidth;
         default: return current;  // continuous alignment: not applied
     }
 }
