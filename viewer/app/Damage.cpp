@@ -101,6 +101,15 @@ class TextEnd {
 public:
     bool Feed(const unsigned char* p, size_t n) {
         for (size_t i = 0; i < n; ++i) {
+            // Parameters, strings and comments are most of a file: skip to the
+            // next byte that can change the state.
+            if (State == Params) {
+                while (i < n && !IsParamStop(p[i])) ++i;
+            } else if (State == InString || State == Comment) {
+                const void* hit = std::memchr(p + i, State == InString ? Quote : '%', n - i);
+                i = hit ? static_cast<size_t>(static_cast<const unsigned char*>(hit) - p) : n;
+            }
+            if (i == n) break;
             unsigned char c = p[i];
             switch (State) {
                 case Between:
@@ -159,6 +168,8 @@ public:
 
 private:
     enum StateKind { Between, InKeyword, Params, InString, Comment };
+
+    static bool IsParamStop(unsigned char c) { return c == ';' || c == '/' || c == '\'' || c == '"' || c == '%'; }
 
     bool AddToKeyword(unsigned char c) {
         if (c == '_' || c == '$') return true;  // not part of a keyword's spelling
