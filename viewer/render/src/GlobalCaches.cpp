@@ -28,3 +28,9 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libcairo.so\n"
            "leak:libfreetype.so\n";
 }
+
+// Without this, a sanitizer build prints a table of the suppressions used on
+// standard error at exit, where a script expects lumora's own lines only.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
