@@ -55,7 +55,8 @@ Bytes Record(const Bytes& groups) {
 Bytes Jpeg(int w, int h, int components, bool progressive) {
     Bytes samples(static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(components));
     const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(components);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(((i % stride) * 37 + (i / stride) * 11) & 0xFF);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>(((i % stride) * 37 + (i / stride) * 11) & 0xFF);
     return imageenc::EncodeJpeg(w, h, components, samples, 50, progressive);
 }
 
@@ -81,7 +82,8 @@ Bytes Png(int w, int h, int colourType, int depth, bool interlaced) {
     int passes = png_set_interlace_handling(png);
     for (int p = 0; p < passes; ++p)
         for (int y = 0; y < h; ++y) {
-            for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>((x * 13 + y * 7) & (depth < 8 ? 0x55 : 0xFF));
+            for (size_t x = 0; x < row.size(); ++x)
+                row[x] = static_cast<unsigned char>((x * 13 + y * 7) & (depth < 8 ? 0x55 : 0xFF));
             png_write_row(png, row.data());
         }
     png_write_end(png, info);
@@ -112,7 +114,8 @@ void SplitPng(const Bytes& s, Bytes* head, Bytes* rest) {
 Bytes T6(int w, int h) {
     std::vector<std::vector<bool>> image(static_cast<size_t>(h), std::vector<bool>(static_cast<size_t>(w)));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image[static_cast<size_t>(y)][static_cast<size_t>(x)] = ((0x0F << (y % 5)) >> (7 - x % 8)) & 1;
+        for (int x = 0; x < w; ++x)
+            image[static_cast<size_t>(y)][static_cast<size_t>(x)] = ((0x0F << (y % 5)) >> (7 - x % 8)) & 1;
     return imageenc::EncodeT6(image);
 }
 
@@ -228,10 +231,15 @@ int main(int argc, char** argv) {
     Put(dir, "JpegTileFuzzer", "grey16x8", Join({Header(16, 8, false), Record({}), Jpeg(16, 8, 1, false)}));
     Put(dir, "JpegTileFuzzer", "progressive8x16", Join({Header(8, 16, true), Record({}), Jpeg(8, 16, 3, true)}));
 
-    struct PngCase { const char* Name; int Type, Depth; bool Interlaced; };
-    for (const PngCase& c : {PngCase{"rgb", PNG_COLOR_TYPE_RGB, 8, false}, PngCase{"palette", PNG_COLOR_TYPE_PALETTE, 2, false},
-                             PngCase{"grey16-interlaced", PNG_COLOR_TYPE_GRAY, 16, true},
-                             PngCase{"rgba-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true}}) {
+    struct PngCase {
+        const char* Name;
+        int Type, Depth;
+        bool Interlaced;
+    };
+    for (const PngCase& c :
+         {PngCase{"rgb", PNG_COLOR_TYPE_RGB, 8, false}, PngCase{"palette", PNG_COLOR_TYPE_PALETTE, 2, false},
+          PngCase{"grey16-interlaced", PNG_COLOR_TYPE_GRAY, 16, true},
+          PngCase{"rgba-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true}}) {
         Bytes head, rest;
         SplitPng(Png(6, 5, c.Type, c.Depth, c.Interlaced), &head, &rest);
         Put(dir, "PngTileFuzzer", c.Name, Join({Header(6, 5, true), Record(head), rest}));
@@ -240,7 +248,8 @@ int main(int argc, char** argv) {
     Put(dir, "T6TileFuzzer", "t6-16x4", Join({Header(16, 4, false), Record({}), T6(16, 4)}));
     Put(dir, "T6TileFuzzer", "t6-40x9", Join({Header(40, 9, false), Record({}), T6(40, 9)}));
 
-    Put(dir, "SimpleTileFuzzer", "bitmap", Join({Header(12, 3, false, 0), Record({}), {0xA5, 0xF0, 0x5A, 0x0F, 0xFF, 0x10}}));
+    Put(dir, "SimpleTileFuzzer", "bitmap",
+        Join({Header(12, 3, false, 0), Record({}), {0xA5, 0xF0, 0x5A, 0x0F, 0xFF, 0x10}}));
     Put(dir, "SimpleTileFuzzer", "runs-indexed",
         Join({Header(8, 2, false, 1), Record(Group(6, 1, {0, 16})), {0, 5, 1, 0, 9, 2, 0, 2, 3}}));
     Put(dir, "SimpleTileFuzzer", "runs-direct",
@@ -256,7 +265,8 @@ int main(int argc, char** argv) {
     Outline(star, Star(7, 100, 1200, 50, 50));
     Put(dir, "LoadFuzzer", "polygon-set-stars", Metafile(star));
     Put(dir, "LoadFuzzer", "markers-colours", MarkersAndColours());
-    Put(dir, "LoadFuzzer", "markers-colours-text", Bytes(kClearTextMarkers, kClearTextMarkers + sizeof kClearTextMarkers - 1));
+    Put(dir, "LoadFuzzer", "markers-colours-text",
+        Bytes(kClearTextMarkers, kClearTextMarkers + sizeof kClearTextMarkers - 1));
     Put(dir, "LoadFuzzer", "text-geometry", BinaryTextGeometry());
     Put(dir, "TextFuzzer", "text-geometry", Bytes(kTextGeometry, kTextGeometry + sizeof kTextGeometry - 1));
     return 0;

@@ -114,7 +114,8 @@ void Plot(Sink& out, size_t target) {
 
 void PlotText(Sink& out, size_t target) {
     Rng rng;
-    out.Put(std::string("BEGMF 'plot';\nMFVERSION 1;\nMFELEMLIST 'DRAWINGPLUS';\nVDCTYPE INTEGER;\nMAXCOLRINDEX 255;\n"));
+    out.Put(
+        std::string("BEGMF 'plot';\nMFVERSION 1;\nMFELEMLIST 'DRAWINGPLUS';\nVDCTYPE INTEGER;\nMAXCOLRINDEX 255;\n"));
     int picture = 0;
     std::string buf;
     while (out.Size + buf.size() < target) {
@@ -124,7 +125,8 @@ void PlotText(Sink& out, size_t target) {
         buf += "COLRTABLE 1 255 0 0 0 128 0 0 0 255 40 40 40;\nBEGPICBODY;\n";
         buf += "LINECOLR 4;\nLINE 1000,1000 31000,1000;\nLINE 1000,1000 1000,31000;\n";
         for (int curve = 0; curve < 200 && out.Size + buf.size() < target; ++curve) {
-            buf += "LINECOLR " + std::to_string(1 + curve % 3) + ";\nLINETYPE " + std::to_string(1 + curve % 5) + ";\nLINE";
+            buf += "LINECOLR " + std::to_string(1 + curve % 3) + ";\nLINETYPE " + std::to_string(1 + curve % 5) +
+                   ";\nLINE";
             double phase = rng.Unit() * 6.28, amp = 3000 + rng.Unit() * 9000;
             for (int i = 0; i < 2000; ++i) {
                 long x = 1000 + i * 15;
@@ -156,9 +158,14 @@ void PolygonSets(Sink& out, size_t target) {
             double x = rng.Unit() * 30000, y = rng.Unit() * 30000, s = 50 + rng.Unit() * 500;
             w.FillColour(1 + i % 3);
             // A square with a square hole, each contour closed.
-            w.PolygonSet({{{x, y}, 1}, {{x + s, y}, 1}, {{x + s, y + s}, 1}, {{x, y + s}, 3},
-                          {{x + s / 4, y + s / 4}, 1}, {{x + 3 * s / 4, y + s / 4}, 1},
-                          {{x + 3 * s / 4, y + 3 * s / 4}, 1}, {{x + s / 4, y + 3 * s / 4}, 3}});
+            w.PolygonSet({{{x, y}, 1},
+                          {{x + s, y}, 1},
+                          {{x + s, y + s}, 1},
+                          {{x, y + s}, 3},
+                          {{x + s / 4, y + s / 4}, 1},
+                          {{x + 3 * s / 4, y + s / 4}, 1},
+                          {{x + 3 * s / 4, y + 3 * s / 4}, 1},
+                          {{x + s / 4, y + 3 * s / 4}, 3}});
             if (w.Out.size() > (1 << 20)) Drain(w, out);
         }
         w.EndPicture();
@@ -171,7 +178,8 @@ void Labels(Sink& out, size_t target) {
     cgmtest::CgmWriter w;
     Rng rng;
     Header(w, "labels");
-    static const char* kWords[] = {"valve", "bracket", "bolt M6", "see detail A", "torque 25 Nm", "part 4711", "washer"};
+    static const char* kWords[] = {"valve",        "bracket",   "bolt M6", "see detail A",
+                                   "torque 25 Nm", "part 4711", "washer"};
     int picture = 0;
     while (out.Size + w.Out.size() < target) {
         PictureStart(w, ++picture);
@@ -224,7 +232,8 @@ void Cells(Sink& out, size_t target) {
             p.Integer(nx).Integer(ny).Integer(8).Enum(1);
             std::vector<uint8_t> cells(static_cast<size_t>(nx) * ny);
             for (int r = 0; r < ny; ++r)
-                for (int c = 0; c < nx; ++c) cells[static_cast<size_t>(r) * nx + c] = static_cast<uint8_t>((r ^ c) & 0xFF);
+                for (int c = 0; c < nx; ++c)
+                    cells[static_cast<size_t>(r) * nx + c] = static_cast<uint8_t>((r ^ c) & 0xFF);
             p.Raw(cells);
             w.Element(4, 9, p);
             Drain(w, out);
@@ -305,9 +314,14 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"plot", ".bin.cgm", Plot},         {"plot-text", ".txt.cgm", PlotText}, {"polysets", ".bin.cgm", PolygonSets},
-    {"labels", ".bin.cgm", Labels},     {"pictures", ".bin.cgm", Pictures},  {"cells", ".bin.cgm", Cells},
-    {"polymarker-100k", ".bin.cgm", Polymarker, true}, {"polyline-500k", ".bin.cgm", LongPolyline, true},
+    {"plot", ".bin.cgm", Plot},
+    {"plot-text", ".txt.cgm", PlotText},
+    {"polysets", ".bin.cgm", PolygonSets},
+    {"labels", ".bin.cgm", Labels},
+    {"pictures", ".bin.cgm", Pictures},
+    {"cells", ".bin.cgm", Cells},
+    {"polymarker-100k", ".bin.cgm", Polymarker, true},
+    {"polyline-500k", ".bin.cgm", LongPolyline, true},
 };
 
 }  // namespace
@@ -330,7 +344,8 @@ int main(int argc, char** argv) {
         bool wanted = argc == 3;
         for (int i = 3; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], k.Name) == 0;
         if (!wanted) continue;
-        std::string path = dir + "/" + k.Name + (k.FixedSize ? std::string() : std::string("-") + argv[2] + "MB") + k.Suffix;
+        std::string path = dir + "/" + k.Name + (k.FixedSize ? std::string() : std::string("-") + argv[2] + "MB") +
+                           k.Suffix;
         {
             Sink out(path);
             if (!out.Ok()) {

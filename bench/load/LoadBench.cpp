@@ -124,7 +124,8 @@ void BareWalk(benchmark::State& state, const std::string& path) {
 
 uint64_t CountPoints(lm2d::DrawingData& drawing) {
     uint64_t points = 0;
-    for (unsigned s = 0; s < drawing.GetTotalDrawingSheets(); ++s) points += drawing.GetDrawingSheet(s, false)->GetPoints().size();
+    for (unsigned s = 0; s < drawing.GetTotalDrawingSheets(); ++s)
+        points += drawing.GetDrawingSheet(s, false)->GetPoints().size();
     return points;
 }
 
@@ -152,7 +153,8 @@ void OutputFloor(benchmark::State& state, const std::string& path) {
         }
         madvise(block, bytes, MADV_HUGEPAGE);
         auto* out = static_cast<unsigned char*>(block);
-        for (size_t at = 0; at < bytes; at += sizeof chunk) std::memcpy(out + at, chunk, std::min(sizeof chunk, bytes - at));
+        for (size_t at = 0; at < bytes; at += sizeof chunk)
+            std::memcpy(out + at, chunk, std::min(sizeof chunk, bytes - at));
         benchmark::DoNotOptimize(out[bytes - 1]);
         state.PauseTiming();
         munmap(block, bytes);
@@ -196,12 +198,19 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(files.begin(), files.end());
-    if (files.empty()) std::fprintf(stderr, "bench-load: set LUMORA_BENCH_DATA to a folder of .cgm files (bench/run makes one)\n");
+    if (files.empty())
+        std::fprintf(stderr, "bench-load: set LUMORA_BENCH_DATA to a folder of .cgm files (bench/run makes one)\n");
     for (const auto& f : files) {
         std::string name = fs::path(f).filename().string();
-        benchmark::RegisterBenchmark(("walk/" + name).c_str(), BareWalk, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-        benchmark::RegisterBenchmark(("floor/" + name).c_str(), OutputFloor, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-        benchmark::RegisterBenchmark(("load/" + name).c_str(), FullLoad, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        benchmark::RegisterBenchmark(("walk/" + name).c_str(), BareWalk, f)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark(("floor/" + name).c_str(), OutputFloor, f)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark(("load/" + name).c_str(), FullLoad, f)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -24,7 +24,8 @@ cgmtest::Params BSplineParams(DrawParser& p, int64_t order, int64_t count, const
         if (p.W.VdcType == 1)
             params.RealAs(pt.first, p.W.VdcReal, p.W.VdcRealForm).RealAs(pt.second, p.W.VdcReal, p.W.VdcRealForm);
         else
-            params.Int(static_cast<int64_t>(pt.first), p.W.VdcInteger).Int(static_cast<int64_t>(pt.second), p.W.VdcInteger);
+            params.Int(static_cast<int64_t>(pt.first), p.W.VdcInteger)
+                .Int(static_cast<int64_t>(pt.second), p.W.VdcInteger);
     }
     for (double k : knots) params.RealAs(k, p.W.VdcReal, p.W.VdcRealForm);
     params.RealAs(start, p.W.VdcReal, p.W.VdcRealForm).RealAs(end, p.W.VdcReal, p.W.VdcRealForm);
@@ -114,7 +115,11 @@ TEST(BinaryBSpline, InvalidElementsPrintTheirMessagesAndDrawNothing) {
         std::vector<double> knots;
         std::string printed;
     } cases[] = {
-        {"no control points", 4, 0, {}, {0, 0, 0, 0},
+        {"no control points",
+         4,
+         0,
+         {},
+         {0, 0, 0, 0},
          "Invalid input to nurbControlPolygonCreate\nCannot create nurb\n"},
         {"order 0", 0, 2, {{0, 0}, {1, 1}}, {0, 1}, "Invalid input to dnrbKnotVectorCreate\nCannot create nurb\n"},
         {"knots dropping by a large step", 2, 3, {{0, 0}, {1, 1}, {2, 0}}, {0, 0, 0.8, 0.2, 1}, "Cannot create nurb\n"},

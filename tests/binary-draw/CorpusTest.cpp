@@ -54,10 +54,17 @@ bool CountElements(const fs::path& path, Counts& out) {
         if (length & 1) ++i;
         switch (key) {
             case 2: return true;  // END METAFILE: the walk ends here
-            case 516: case 517: ++out.Labels; break;
+            case 516:
+            case 517: ++out.Labels; break;
             case 524: ++out.Circles; break;
-            case 525: case 526: case 527: case 528: case 532: ++out.CircularArcs; break;
-            case 529: case 530: case 531: ++out.EllipticalArcs; break;
+            case 525:
+            case 526:
+            case 527:
+            case 528:
+            case 532: ++out.CircularArcs; break;
+            case 529:
+            case 530:
+            case 531: ++out.EllipticalArcs; break;
             case 538: ++out.Beziers; break;
             default: break;
         }
@@ -71,7 +78,8 @@ TEST(BinaryDrawCorpus, TextCirclesArcsAndCurvesAllDraw) {
     std::error_code ec;
     if (!fs::is_directory(LUMORA_CORPUS_DIR, ec)) GTEST_SKIP() << "no corpus at " << LUMORA_CORPUS_DIR;
     std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(LUMORA_CORPUS_DIR, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(LUMORA_CORPUS_DIR, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (ec) break;
         const auto ext = it->path().extension().string();
         if (it->is_regular_file() && ext != ".gz" && ext != ".ncgm" && ext != ".md" && ext != ".tsv")

@@ -183,8 +183,10 @@ TEST(BinaryCurves, HollowEllipseTakesTheLastArcStyle) {
         const char* name;
         int lastArcStyle;  // 0: no arc yet in this picture body
         int style;
-    } cases[] = {{"before any arc: open outline", 0, 1}, {"after an open arc", 1, 1},
-                 {"after a chord", 2, 2}, {"after a pie", 3, 3}};
+    } cases[] = {{"before any arc: open outline", 0, 1},
+                 {"after an open arc", 1, 1},
+                 {"after a chord", 2, 2},
+                 {"after a pie", 3, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DrawParser p;
@@ -346,7 +348,9 @@ TEST(BinaryCurves, NonFinitePointsAreLeftOutOfLinesAndPolygons) {
         Pts drawn;  // empty: nothing drawn
     } cases[] = {
         {"polyline", 1, {{0, 0}, {far, 1}, {2, 2}}, {{0, 0}, {2, 2}}},
-        {"disjoint polyline: the pair goes", 2, {{0, 0}, {1, 1}, {far, 0}, {3, 3}, {4, 4}, {5, 5}},
+        {"disjoint polyline: the pair goes",
+         2,
+         {{0, 0}, {1, 1}, {far, 0}, {3, 3}, {4, 4}, {5, 5}},
          {{0, 0}, {1, 1}, {4, 4}, {5, 5}}},
         {"polygon", 3, {{0, 0}, {far, 0}, {4, 0}, {4, 4}}, {{0, 0}, {4, 0}, {4, 4}}},
         {"polygon left with two points", 3, {{0, 0}, {far, 0}, {4, 0}}, {}},

@@ -72,11 +72,10 @@ TEST(BinaryDrawLoad, EveryCurveAndTextElementDraws) {
     EXPECT_EQ(l.Printed, "");
     ASSERT_EQ(l.Drawing->GetTotalDrawingSheets(), 1u);
     const auto& sheet = *l.Drawing->GetDrawingSheet(0, false);
-    EXPECT_EQ(KindsOf(sheet),
-              (std::vector<Kind>{Kind::Circle, Kind::CircularArc, Kind::CircularArc, Kind::CircularArc,
-                                 Kind::CircularArc, Kind::EllipticalArc, Kind::EllipticalArc, Kind::EllipticalArc,
-                                 Kind::Polyline, Kind::Polyline, Kind::Polyline, Kind::Polyline, Kind::Label,
-                                 Kind::FontLabel, Kind::Label}));
+    EXPECT_EQ(KindsOf(sheet), (std::vector<Kind>{Kind::Circle, Kind::CircularArc, Kind::CircularArc, Kind::CircularArc,
+                                                 Kind::CircularArc, Kind::EllipticalArc, Kind::EllipticalArc,
+                                                 Kind::EllipticalArc, Kind::Polyline, Kind::Polyline, Kind::Polyline,
+                                                 Kind::Polyline, Kind::Label, Kind::FontLabel, Kind::Label}));
     const auto& prims = sheet.GetPrimitives();
     // Arc styles: open, pie, open, chord; the hollow ellipse after the chord
     // takes it; the elliptical arcs are open and pie, never filled.

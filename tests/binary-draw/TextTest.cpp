@@ -142,12 +142,8 @@ TEST(BinaryText, TrueTypeLabelsAreAddedAtAThirdPoint78OfTheHeight) {
         const char* font;
         bool trueType;
     } cases[] = {
-        {"Arial.ttf", true},
-        {"ttf", true},
-        {"ARIAL.TTF", false},
-        {"Arial.Ttf", false},
-        {"tf", false},
-        {"Helvetica", false},
+        {"Arial.ttf", true},  {"ttf", true}, {"ARIAL.TTF", false},
+        {"Arial.Ttf", false}, {"tf", false}, {"Helvetica", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
@@ -220,10 +216,10 @@ TEST(BinaryText, DegenerateRestrictedTextKeepsTheExpansion) {
         const char* text;
         double x;  // right-aligned with the kept expansion 2
     } cases[] = {
-        {40, 10, "", 7},       // no characters: no width to shift by
-        {0, 10, "AB", -3},     // zero width: 10 / 2 per character
-        {0, 0, "AB", 7},       // zero height as well
-        {40, 0, "AB", 7},      // zero height alone
+        {40, 10, "", 7},    // no characters: no width to shift by
+        {0, 10, "AB", -3},  // zero width: 10 / 2 per character
+        {0, 0, "AB", 7},    // zero height as well
+        {40, 0, "AB", 7},   // zero height alone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " '" << c.text << "'");
@@ -261,17 +257,17 @@ TEST(BinaryText, OrientationSetsAngleAndSkew) {
         float angle;
         float skew;
     } cases[] = {
-        {0, 1, 1, 0, 0.0f, 0.0f},            // upright
-        {-1, 1, 1, 0, 0.0f, 0.0f},           // leaning back: 135 degrees, not drawn
-        {1, 1, 1, 0, 0.0f, 45.0f},           // leaning forward 45 degrees
-        {1, 2, 1, 0, 0.0f, 26.565051f},      // atan(1/2)
-        {0, 1, -1, 0, kPi, 0.0f},            // base to the left
-        {-1, 0, 0, 1, kPi / 2, 0.0f},        // rotated a quarter turn
-        {1, 0, 0, -1, 3 * kPi / 2, 0.0f},    // base down: angle in [0, 2 pi)
-        {1, 0, 1, 0, 0.0f, 0.0f},            // up along the base: 0 degrees, skew 90 not drawn
-        {1, 2, 1, 2, 1.1071488f, 0.0f},      // parallel in single precision too: cosine 1
-        {0, 0, 1, 0, 0.0f, 0.0f},            // zero up vector
-        {0, 0, 0, 0, 0.0f, 0.0f},            // nothing at all
+        {0, 1, 1, 0, 0.0f, 0.0f},          // upright
+        {-1, 1, 1, 0, 0.0f, 0.0f},         // leaning back: 135 degrees, not drawn
+        {1, 1, 1, 0, 0.0f, 45.0f},         // leaning forward 45 degrees
+        {1, 2, 1, 0, 0.0f, 26.565051f},    // atan(1/2)
+        {0, 1, -1, 0, kPi, 0.0f},          // base to the left
+        {-1, 0, 0, 1, kPi / 2, 0.0f},      // rotated a quarter turn
+        {1, 0, 0, -1, 3 * kPi / 2, 0.0f},  // base down: angle in [0, 2 pi)
+        {1, 0, 1, 0, 0.0f, 0.0f},          // up along the base: 0 degrees, skew 90 not drawn
+        {1, 2, 1, 2, 1.1071488f, 0.0f},    // parallel in single precision too: cosine 1
+        {0, 0, 1, 0, 0.0f, 0.0f},          // zero up vector
+        {0, 0, 0, 0, 0.0f, 0.0f},          // nothing at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.xu << "," << c.yu << " " << c.xb << "," << c.yb);

@@ -35,7 +35,9 @@ public:
 
     int Count(const std::string& line) const { return static_cast<int>(std::count(Lines.begin(), Lines.end(), line)); }
     int CountPrefix(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(Lines.begin(), Lines.end(), [&](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; }));
+        return static_cast<int>(std::count_if(Lines.begin(), Lines.end(), [&](const std::string& l) {
+            return l.compare(0, prefix.size(), prefix) == 0;
+        }));
     }
     std::vector<std::string> Lines;
 

@@ -49,7 +49,7 @@ std::vector<fs::path> BinaryCorpusFiles() {
 struct Expectation {
     int Pictures = 0;
     int PicturesWithLines = 0;
-    int Polylines = 0;      // POLYLINE elements with data
+    int Polylines = 0;       // POLYLINE elements with data
     int FilledPolygons = 0;  // POLYGON with data, RECTANGLE
 };
 
@@ -96,8 +96,7 @@ Expectation Walk(const Bytes& b) {
                 if (key == 513) ++e.Polylines;
                 if (key == 519 || key == 523) ++e.FilledPolygons;
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return e;
@@ -109,7 +108,8 @@ TEST(BinCorpus, EveryBinaryFileLoadsThroughTheHost) {
     ASSERT_TRUE(fs::exists(LUMORA_PROGRAM)) << LUMORA_PROGRAM << " is not built";
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
-        const std::string command = std::string("timeout 120 '") + LUMORA_PROGRAM + "' dump '" + file.string() + "' -o /dev/null 2>/dev/null";
+        const std::string command = std::string("timeout 120 '") + LUMORA_PROGRAM + "' dump '" + file.string() +
+                                    "' -o /dev/null 2>/dev/null";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -16,10 +16,10 @@ struct HeaderCase {
 
 TEST(BinElementHeader, DecodesClassIdKeyAndLength) {
     const HeaderCase cases[] = {
-        {{0x00, 0x22}, 0, 1, 1, 2},        // BEGIN METAFILE, two bytes
-        {{0x20, 0x3F}, 2, 1, 257, 31},     // SCALING MODE, long form
-        {{0x40, 0x20}, 4, 1, 513, 0},      // POLYLINE, empty
-        {{0x50, 0x40}, 5, 2, 642, 0},      // LINE TYPE
+        {{0x00, 0x22}, 0, 1, 1, 2},     // BEGIN METAFILE, two bytes
+        {{0x20, 0x3F}, 2, 1, 257, 31},  // SCALING MODE, long form
+        {{0x40, 0x20}, 4, 1, 513, 0},   // POLYLINE, empty
+        {{0x50, 0x40}, 5, 2, 642, 0},   // LINE TYPE
         {{0xFF, 0xFE}, 15, 127, 2047, 30},
     };
     for (const auto& c : cases) {
@@ -124,9 +124,18 @@ struct CutCase {
 TEST(BinElementParams, EmptyElementsAndElementsCutByTheEndOfTheFile) {
     const CutCase cases[] = {
         {"short form cut", {0x40, 0x2A, 1, 2, 3, 4}, "Unexpected EOF while reading parameter data!\n", true},
-        {"long form cut in a partition header", {0x40, 0x3F, 0x80}, "Unexpected EOF while reading partitioned parameter data!\n", true},
-        {"long form cut in the data", {0x40, 0x3F, 0x00, 0x08, 1, 2, 3}, "Unexpected EOF while reading partitioned parameter data!\n", true},
-        {"long form cut before the next partition", {0x40, 0x3F, 0x80, 0x02, 1, 2}, "Unexpected EOF while reading partitioned parameter data!\n", true},
+        {"long form cut in a partition header",
+         {0x40, 0x3F, 0x80},
+         "Unexpected EOF while reading partitioned parameter data!\n",
+         true},
+        {"long form cut in the data",
+         {0x40, 0x3F, 0x00, 0x08, 1, 2, 3},
+         "Unexpected EOF while reading partitioned parameter data!\n",
+         true},
+        {"long form cut before the next partition",
+         {0x40, 0x3F, 0x80, 0x02, 1, 2},
+         "Unexpected EOF while reading partitioned parameter data!\n",
+         true},
         {"missing pad byte", {0x40, 0x23, 1, 2, 3}, nullptr, true},
         {"empty element outside class 0", {0x40, 0x20}, "Error in param read!\n", false},
         {"empty element of class 0", {0x00, 0x80}, nullptr, false},
@@ -251,8 +260,13 @@ TEST(BinValueReaders, IntPower) {
         int N;
         double Expected;
     } cases[] = {
-        {2.0, 10, 1024.0}, {2.0, -3, 0.125}, {3.0, 0, 1.0}, {-2.0, 3, -8.0},
-        {2.0, -1022, std::ldexp(1.0, -1022)}, {2.0, 1023, std::ldexp(1.0, 1023)}, {10.0, 1, 10.0},
+        {2.0, 10, 1024.0},
+        {2.0, -3, 0.125},
+        {3.0, 0, 1.0},
+        {-2.0, 3, -8.0},
+        {2.0, -1022, std::ldexp(1.0, -1022)},
+        {2.0, 1023, std::ldexp(1.0, 1023)},
+        {10.0, 1, 10.0},
     };
     for (const auto& c : cases) EXPECT_EQ(CGMBinParser::IntPower(c.Base, c.N), c.Expected) << c.Base << "^" << c.N;
 }
@@ -357,7 +371,8 @@ TEST(ParamCursor, RunsShortOnlyPastTheEnd) {
     };
     const Case cases[] = {
         {"int16", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(16, false)); }, 0x0102, 2, false},
-        {"int24 signed", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(24, true)); }, 0x010283, 3, false},
+        {"int24 signed", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(24, true)); }, 0x010283, 3,
+         false},
         {"int32 cut", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(32, false)); }, 0x01028300, 3, true},
         {"int40 cut", [](cgm::ParamCursor& c) { return static_cast<uint32_t>(c.Int(40, false)); }, 0x02830000, 3, true},
         {"bits 24", [](cgm::ParamCursor& c) { return c.Bits(24); }, 0x010283, 3, false},

@@ -94,7 +94,9 @@ TEST(BinLines, PrecisionsAndScaleApplyToPoints) {
             w.P.VdcRealForm = 0;
             w.P.VdcReal = 64;
         },
-        [](CgmWriter& w) { w.Polygon({{0.25, 1e6}, {-3.5, 2}, {7, 7}}); }));
+        [](CgmWriter& w) {
+            w.Polygon({{0.25, 1e6}, {-3.5, 2}, {7, 7}});
+        }));
     const auto& sheet = *l.Sheet(0);
     ASSERT_EQ(sheet.GetPrimitives().size(), 1u);
     EXPECT_EQ(PointsOf(sheet, sheet.GetPrimitives()[0]), (PointVec{{0.25, 1e6}, {-3.5, 2}, {7, 7}}));
@@ -106,7 +108,8 @@ double TriangleArea(const lm2d::DrawingSheetData& sheet, const lm2d::Primitive& 
     auto pts = PointsOf(sheet, p);
     if (pts.size() != 3) return -1;
     return std::fabs((pts[1].first - pts[0].first) * (pts[2].second - pts[0].second) -
-                     (pts[2].first - pts[0].first) * (pts[1].second - pts[0].second)) / 2;
+                     (pts[2].first - pts[0].first) * (pts[1].second - pts[0].second)) /
+           2;
 }
 
 struct PolygonSetCase {

@@ -33,11 +33,8 @@ TEST(BinMetafileDescriptor, RealPrecision) {
         int Form, A, B, ExpectedForm, ExpectedBits;
         bool Error;
     } cases[] = {
-        {0, 9, 23, 0, 32, false},
-        {0, 12, 52, 0, 64, false},
-        {1, 16, 16, 1, 32, false},
-        {1, 32, 32, 1, 64, false},
-        {0, 8, 8, 0, 32, true},  // the form changes, the size stays
+        {0, 9, 23, 0, 32, false},  {0, 12, 52, 0, 64, false}, {1, 16, 16, 1, 32, false},
+        {1, 32, 32, 1, 64, false}, {0, 8, 8, 0, 32, true},  // the form changes, the size stays
     };
     for (const auto& c : cases) {
         TraceCapture trace;
@@ -69,11 +66,7 @@ TEST(BinMetafileDescriptor, MaximumColourIndex) {
         int64_t Max;
         int ExpectedSize;
     } cases[] = {
-        {16, 511, 512},
-        {8, 63, 256},
-        {8, 255, 256},
-        {16, 256, 257},
-        {32, 0xFFFFFFFFll, 1 << 20},
+        {16, 511, 512}, {8, 63, 256}, {8, 255, 256}, {16, 256, 257}, {32, 0xFFFFFFFFll, 1 << 20},
     };
     for (const auto& c : cases) {
         Loaded l = LoadBytes(WithDescriptor([&](CgmWriter& w) {
@@ -97,7 +90,7 @@ TEST(BinMetafileDescriptor, FontListsAppendAcrossLoads) {
 TEST(BinMetafileDescriptor, UnlistedElementsAreTracedAndSkipped) {
     TraceCapture trace;
     Loaded l = LoadBytes(WithDescriptor([](CgmWriter& w) {
-        w.Element(1, 2, w.Make().String("a description"));  // METAFILE DESCRIPTION
+        w.Element(1, 2, w.Make().String("a description"));             // METAFILE DESCRIPTION
         w.Element(1, 11, w.Make().Integer(1).Integer(-1).Integer(1));  // METAFILE ELEMENT LIST
         w.Element(1, 10, w.Make().Rgb(0, 0, 0).Rgb(255, 255, 255));    // COLOUR VALUE EXTENT: silent
     }));
@@ -116,23 +109,35 @@ TEST(BinMetafileDescriptor, NoPictureReached) {
         Bytes File;
         const char* Message;
     } cases[] = {
-        {"first element a no-op", [] {
+        {"first element a no-op",
+         [] {
              CgmWriter w;
-             w.Element(0, 0).BeginMetafile().BeginPicture().BeginPictureBody().Polyline({{0, 0}, {1, 1}}).EndPicture().EndMetafile();
+             w.Element(0, 0)
+                 .BeginMetafile()
+                 .BeginPicture()
+                 .BeginPictureBody()
+                 .Polyline({{0, 0}, {1, 1}})
+                 .EndPicture()
+                 .EndMetafile();
              return w.Out;
-         }(), nullptr},
-        {"no picture", [] {
+         }(),
+         nullptr},
+        {"no picture",
+         [] {
              CgmWriter w;
              w.BeginMetafile().MetafileVersion(1).EndMetafile();
              return w.Out;
-         }(), "Unhandled element in metafile descriptor: class 0, id 2\n"},
+         }(),
+         "Unhandled element in metafile descriptor: class 0, id 2\n"},
         {"only a zero byte", Bytes{0x00}, nullptr},
-        {"cut in the descriptor", [] {
+        {"cut in the descriptor",
+         [] {
              CgmWriter w;
              w.BeginMetafile().MetafileVersion(1);
              w.Out.pop_back();
              return w.Out;
-         }(), "Unexpected EOF while reading parameter data!\n"},
+         }(),
+         "Unexpected EOF while reading parameter data!\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -154,8 +159,8 @@ TEST(BinMetafileDefaults, ScaleModesAndUnhandledOpcodes) {
     CgmWriter w;
     w.BeginMetafile();
     Bytes embedded = w.ElementBytes(2, 1, w.Make().Enum(1).Float32(0.5));  // SCALING MODE metric 0.5
-    Bytes lineType = w.ElementBytes(5, 2, w.Make().Index(2));               // LINE TYPE
-    Bytes colourMode = w.ElementBytes(2, 2, w.Make().Enum(1));              // COLOUR SELECTION MODE direct
+    Bytes lineType = w.ElementBytes(5, 2, w.Make().Index(2));              // LINE TYPE
+    Bytes colourMode = w.ElementBytes(2, 2, w.Make().Enum(1));             // COLOUR SELECTION MODE direct
     embedded.insert(embedded.end(), lineType.begin(), lineType.end());
     embedded.insert(embedded.end(), colourMode.begin(), colourMode.end());
     w.MetafileDefaults(embedded);
@@ -191,8 +196,8 @@ TEST(BinMetafileDefaults, EmbeddedElements) {
     add(bytes(3, 1, w.Make().Integer(32)));      // VDC INTEGER PRECISION
     add(bytes(3, 2, w.Make().Enum(0).Integer(9).Integer(23)));
     add(bytes(3, 2, w.Make().Enum(1).Integer(4).Integer(4)));  // bad size: form taken, size kept
-    add(bytes(5, 30, w.Make().Enum(1)));         // EDGE VISIBILITY: read, no effect
-    add(bytes(9, 1, w.Make().Enum(1)));          // class 9: a negative key, unhandled
+    add(bytes(5, 30, w.Make().Enum(1)));                       // EDGE VISIBILITY: read, no effect
+    add(bytes(9, 1, w.Make().Enum(1)));                        // class 9: a negative key, unhandled
     // FONT LIST in the long form: a length word follows the header.
     cgmtest::Params fonts = w.Make();
     fonts.String("A font name that is long enough").String("Second");
@@ -240,9 +245,7 @@ TEST(BinMetafileDefaults, EmbeddedLengthPastTheDataEndsTheLoop) {
 
 TEST(BinMetafileDescriptor, BeginMetafileResetsTheDefaults) {
     // A first load changes precisions; the second load starts from defaults.
-    Loaded l = LoadBytes(WithDescriptor([](CgmWriter& w) {
-        w.IntegerPrecision(32).VdcType(1).ColourPrecision(16);
-    }));
+    Loaded l = LoadBytes(WithDescriptor([](CgmWriter& w) { w.IntegerPrecision(32).VdcType(1).ColourPrecision(16); }));
     EXPECT_EQ(l.Parser->VdcType, 1);
     LoadInto(l, WithDescriptor([](CgmWriter&) {}));
     EXPECT_EQ(l.Parser->IntegerPrecision, 16);

@@ -51,9 +51,7 @@ TEST(BinPictureDescriptor, MetricScalingCreatesTheSheet) {
 }
 
 TEST(BinPictureDescriptor, WidthSpecificationModes) {
-    const struct {
-        int Mode, Unit;
-    } cases[] = {{0, 3}, {1, 1}, {2, 1}, {3, 1}};
+    const struct { int Mode, Unit; } cases[] = {{0, 3}, {1, 1}, {2, 1}, {3, 1}};
     for (const auto& c : cases) {
         CgmWriter w;
         w.BeginMetafile().BeginPicture().LineWidthMode(c.Mode).EdgeWidthMode(c.Mode);
@@ -90,7 +88,8 @@ TEST(BinPictureDescriptor, PictureStartInstallsPensAndLineStyles) {
     ASSERT_EQ(l.Drawing->LineStyles.Size(), 11u);
     EXPECT_EQ(l.Drawing->LineStyles.GetLineStyle(0)->Pattern, lm2d::LineStyle::INVISIBLE);
     EXPECT_EQ(l.Drawing->LineStyles.GetLineStyle(1)->Pattern, lm2d::LineStyle::SOLID);
-    EXPECT_EQ(l.Drawing->LineStyles.GetLineStyle(7)->Dashes, (std::vector<float>{0.3f, 0.15f, 0.125f, 0.15f, 0.125f, 0.15f}));
+    EXPECT_EQ(l.Drawing->LineStyles.GetLineStyle(7)->Dashes,
+              (std::vector<float>{0.3f, 0.15f, 0.125f, 0.15f, 0.125f, 0.15f}));
     EXPECT_TRUE(l.Drawing->HasBackground);
     EXPECT_EQ(l.Drawing->Background, dg::Color(0, 1, 0, 1));
     // VDC EXTENT sizes nothing and makes no sheet: only the final empty one.
@@ -128,7 +127,8 @@ TEST(BinColourTable, LoadsUpToTheEdgeOfTheTable) {
             for (int i = 0; i < 256; ++i) {
                 auto at = std::find(c.Changed.begin(), c.Changed.end(), i);
                 dg::Color expected(0, 0, 0, 1);
-                if (at != c.Changed.end()) expected = dg::Color(1.0f, static_cast<float>(51 * (at - c.Changed.begin()) / 255.0), 0.0f, 1.0f);
+                if (at != c.Changed.end())
+                    expected = dg::Color(1.0f, static_cast<float>(51 * (at - c.Changed.begin()) / 255.0), 0.0f, 1.0f);
                 EXPECT_EQ(l.Parser->ColourTable[static_cast<size_t>(i)], expected) << i;
             }
         }
@@ -185,24 +185,33 @@ TEST(BinPictureDescriptor, EndsAndFailures) {
         cgm::WalkState State;
         std::vector<std::string> Trace;
     } cases[] = {
-        {"END METAFILE instead of BEGIN PICTURE BODY", [] {
+        {"END METAFILE instead of BEGIN PICTURE BODY",
+         [] {
              CgmWriter w;
              w.BeginMetafile().BeginPicture().EndMetafile().BeginPictureBody().Polyline({{0, 0}, {1, 1}});
              return w.Out;
-         }(), cgm::WalkState::MetafileEnded, {}},
-        {"cut in the descriptor", [] {
+         }(),
+         cgm::WalkState::MetafileEnded,
+         {}},
+        {"cut in the descriptor",
+         [] {
              CgmWriter w;
              w.BeginMetafile().BeginPicture().ColourSelectionMode(1);
              return w.Out;
-         }(), cgm::WalkState::PictureDescriptor, {"Unexpected EOF while reading parameter data!\n", "Out of sync in Picture Descriptor!\n"}},
-        {"unlisted descriptor element", [] {
+         }(),
+         cgm::WalkState::PictureDescriptor,
+         {"Unexpected EOF while reading parameter data!\n", "Out of sync in Picture Descriptor!\n"}},
+        {"unlisted descriptor element",
+         [] {
              CgmWriter w;
              w.BeginMetafile().BeginPicture();
              w.Element(2, 8, w.Make().Point(0, 0).Point(1, 1));  // DEVICE VIEWPORT
              w.BeginPictureBody().EndPicture().EndMetafile();
              return w.Out;
-         }(), cgm::WalkState::MetafileEnded, {"Unhandled element in pic descriptor: class 2, id 8\n", "Unhandled element in pic body: class 0, id 4\n",
-                  "Unhandled element in pic descriptor: class 0, id 5\n"}},
+         }(),
+         cgm::WalkState::MetafileEnded,
+         {"Unhandled element in pic descriptor: class 2, id 8\n", "Unhandled element in pic body: class 0, id 4\n",
+          "Unhandled element in pic descriptor: class 0, id 5\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -232,15 +241,16 @@ TEST(BinPictureBody, CutInTheBodyKeepsWhatWasDrawn) {
 TEST(BinPictureBody, UnlistedAndIgnoredElements) {
     TraceCapture trace;
     Loaded l = LoadBytes(OnePicture([](CgmWriter& w) {
-        w.ScalingMode(1, 10.0);                                  // class 2: no effect in a body
+        w.ScalingMode(1, 10.0);  // class 2: no effect in a body
         w.VdcExtent(0, 0, 1, 1);
-        w.Element(3, 5, w.Make().Point(0, 0).Point(9, 9));       // CLIP RECTANGLE
-        w.Element(6, 1, w.Make().Integer(1).String("data"));     // ESCAPE
-        w.Element(0, 8);                                         // BEGIN FIGURE
-        w.Element(4, 20, w.Make().Point(0, 0).Vdc(1).Vdc(0).Vdc(1).Vdc(1).Vdc(0).Vdc(5));  // CIRCULAR ARC CENTRE REVERSED
-        w.Element(4, 22, w.Make().Point(0, 0).Point(1, 1));      // HYPERBOLIC ARC
-        w.Element(4, 23, w.Make().Point(0, 0).Point(1, 1));      // PARABOLIC ARC
-        w.Element(4, 27, w.Make().Index(1).Point(0, 0));         // POLYSYMBOL
+        w.Element(3, 5, w.Make().Point(0, 0).Point(9, 9));    // CLIP RECTANGLE
+        w.Element(6, 1, w.Make().Integer(1).String("data"));  // ESCAPE
+        w.Element(0, 8);                                      // BEGIN FIGURE
+        w.Element(4, 20,
+                  w.Make().Point(0, 0).Vdc(1).Vdc(0).Vdc(1).Vdc(1).Vdc(0).Vdc(5));  // CIRCULAR ARC CENTRE REVERSED
+        w.Element(4, 22, w.Make().Point(0, 0).Point(1, 1));                         // HYPERBOLIC ARC
+        w.Element(4, 23, w.Make().Point(0, 0).Point(1, 1));                         // PARABOLIC ARC
+        w.Element(4, 27, w.Make().Index(1).Point(0, 0));                            // POLYSYMBOL
         w.Polyline({{1, 1}, {2, 2}});
     }));
     EXPECT_EQ(trace.Lines, (std::vector<std::string>{

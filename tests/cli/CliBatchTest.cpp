@@ -21,12 +21,13 @@ TEST(LumoraBatch, ConvertsTheRestAndCountsFailures) {
     Scratch dir;
     WriteFile(dir.File("a.cgm"), Metafile(1));
     WriteFile(dir.File("b.CGM"), Metafile(2));
-    WriteFile(dir.File("c.png"), Bytes {0x89, 'P', 'N', 'G'});
+    WriteFile(dir.File("c.png"), Bytes{0x89, 'P', 'N', 'G'});
     WriteFile(dir.File("d.cgm.gz"), Gzip(Metafile(1)));
     Outcome r = Lumora(dir, {"convert", "a.cgm", "b.CGM", "c.png", "d.cgm.gz", "missing.cgm", "--out-dir", "out/x",
                              "-j", "3", "--format", "svg"});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_NE(r.Err.find("lumora: c.png: not a CGM file (Failed to parse drawing file.)\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: c.png: not a CGM file (Failed to parse drawing file.)\n"), std::string::npos)
+        << r.Err;
     EXPECT_NE(r.Err.find("lumora: missing.cgm: No such file or directory"), std::string::npos) << r.Err;
     EXPECT_EQ(ProgressLines(r.Err).size(), 5u) << r.Err;
     EXPECT_NE(r.Err.find("lumora: [2/5] b.CGM -> out/x/b-0.svg ... out/x/b-1.svg (2 sheets)\n"), std::string::npos)
@@ -47,7 +48,7 @@ TEST(LumoraBatch, FoldersNeedRecursiveAndKeepTheirShape) {
     mkdir(dir.File("in/sub").c_str(), 0777);
     WriteFile(dir.File("in/x.cgm"), Metafile(1));
     WriteFile(dir.File("in/x.cgm.gz"), Gzip(Metafile(1)));  // the same name without .cgm/.gz
-    WriteFile(dir.File("in/notes.txt"), Bytes {'h', 'i'});
+    WriteFile(dir.File("in/notes.txt"), Bytes{'h', 'i'});
     WriteFile(dir.File("in/sub/y.cgm"), Metafile(1));
 
     Outcome flat = Lumora(dir, {"convert", "in", "--out-dir", "out"});

@@ -20,10 +20,10 @@ TEST(LumoraParts, NumbersAreStrict) {
         bool Ok;
         double Value;
     } reals[] = {
-        {"1", true, 1},      {"0.5", true, 0.5},  {".5", true, 0.5},   {"5.", true, 5},     {"-2e3", true, -2000},
-        {"+3", true, 3},     {"", false, 0},      {"abc", false, 0},   {"1.5x", false, 0},  {"nan", false, 0},
-        {"inf", false, 0},   {"0x10", false, 0},  {" 1", false, 0},    {"1 ", false, 0},    {"1e999", false, 0},
-        {"1e", false, 0},    {".", false, 0},     {"--1", false, 0},   {"1e-999", false, 0},
+        {"1", true, 1},    {"0.5", true, 0.5}, {".5", true, 0.5}, {"5.", true, 5},      {"-2e3", true, -2000},
+        {"+3", true, 3},   {"", false, 0},     {"abc", false, 0}, {"1.5x", false, 0},   {"nan", false, 0},
+        {"inf", false, 0}, {"0x10", false, 0}, {" 1", false, 0},  {"1 ", false, 0},     {"1e999", false, 0},
+        {"1e", false, 0},  {".", false, 0},    {"--1", false, 0}, {"1e-999", false, 0},
     };
     for (const auto& r : reals) {
         SCOPED_TRACE(r.Text);
@@ -37,8 +37,15 @@ TEST(LumoraParts, NumbersAreStrict) {
     struct {
         const char* Text;
         bool Ok;
-    } counts[] = {{"0", true}, {"16777215", true}, {"16777216", false}, {"-1", false}, {"+1", false},
-                  {"1.0", false}, {"", false}, {"99999999999999999999", false}, {"18446744073709551616", false}};
+    } counts[] = {{"0", true},
+                  {"16777215", true},
+                  {"16777216", false},
+                  {"-1", false},
+                  {"+1", false},
+                  {"1.0", false},
+                  {"", false},
+                  {"99999999999999999999", false},
+                  {"18446744073709551616", false}};
     for (const auto& c : counts) {
         SCOPED_TRACE(c.Text);
         unsigned long long n;
@@ -54,14 +61,16 @@ TEST(LumoraParts, OptionForms) {
     } cases[] = {
         {{"dump", "a.cgm", "--arc-fit=0.5"}, lumora::ParseOutcome::Run, ""},
         {{"dump", "a.cgm", "--arc-fit", "-0.5"}, lumora::ParseOutcome::Run, ""},  // a value may start with "-"
-        {{"dump", "--", "--trace"}, lumora::ParseOutcome::Run, ""},                // a file named --trace
+        {{"dump", "--", "--trace"}, lumora::ParseOutcome::Run, ""},               // a file named --trace
         {{"dump", "-"}, lumora::ParseOutcome::Run, ""},
         {{"convert", "a", "b", "--out-dir", "o", "-j4"}, lumora::ParseOutcome::Run, ""},
         {{"load", "a", "--help"}, lumora::ParseOutcome::Help, ""},
         {{"-h"}, lumora::ParseOutcome::Help, ""},
         {{"--version"}, lumora::ParseOutcome::Version, ""},
         {{"dump", "a", "--strict=1"}, lumora::ParseOutcome::Usage, "--strict takes no value"},
-        {{"dump", "a", "--bitmap", "x"}, lumora::ParseOutcome::Usage, "unknown option --bitmap (did you mean --bitmaps?)"},
+        {{"dump", "a", "--bitmap", "x"},
+         lumora::ParseOutcome::Usage,
+         "unknown option --bitmap (did you mean --bitmaps?)"},
         {{"dump", "a", "--zzzzzz"}, lumora::ParseOutcome::Usage, "unknown option --zzzzzz"},
         {{"lod", "a"}, lumora::ParseOutcome::Usage, "unknown command lod (did you mean load?)"},
         {{"load"}, lumora::ParseOutcome::Usage, "load needs a FILE"},
@@ -76,16 +85,18 @@ TEST(LumoraParts, OptionForms) {
     }
     lumora::Options options;
     std::string error;
-    ASSERT_EQ(lumora::ParseCommandLine({"dump", "--", "-x.cgm", "-o", "y"}, options, error), lumora::ParseOutcome::Usage);
+    ASSERT_EQ(lumora::ParseCommandLine({"dump", "--", "-x.cgm", "-o", "y"}, options, error),
+              lumora::ParseOutcome::Usage);
     options = lumora::Options();
-    ASSERT_EQ(lumora::ParseCommandLine({"dump", "--arc-fit=2", "--", "-x.cgm"}, options, error), lumora::ParseOutcome::Run);
+    ASSERT_EQ(lumora::ParseCommandLine({"dump", "--arc-fit=2", "--", "-x.cgm"}, options, error),
+              lumora::ParseOutcome::Run);
     EXPECT_EQ(options.Files, std::vector<std::string>({"-x.cgm"}));
     EXPECT_EQ(options.Get("--arc-fit"), "2");
 }
 
 TEST(LumoraParts, ElementNamesOfTheStandard) {
-    EXPECT_TRUE(lumora::DamageReport::IsCgmElement(0, 0));   // no-op
-    EXPECT_TRUE(lumora::DamageReport::IsCgmElement(0, 4));   // BEGIN PICTURE BODY
+    EXPECT_TRUE(lumora::DamageReport::IsCgmElement(0, 0));  // no-op
+    EXPECT_TRUE(lumora::DamageReport::IsCgmElement(0, 4));  // BEGIN PICTURE BODY
     EXPECT_FALSE(lumora::DamageReport::IsCgmElement(0, 11));
     EXPECT_TRUE(lumora::DamageReport::IsCgmElement(4, 29));  // TILE
     EXPECT_FALSE(lumora::DamageReport::IsCgmElement(4, 30));
@@ -137,8 +148,8 @@ TEST(LumoraParts, HowTheDataEnds) {
 
 TEST(LumoraParts, TraceLinesOfDamage) {
     lumora::DamageReport report;
-    report.OnTrace("modules", "CGM parser", "Unhandled element in pic body: class 0, id 4\n");        // known
-    report.OnTrace("modules", "CGM parser", "Unhandled element in pic body: class 12, id 3\n");       // unknown
+    report.OnTrace("modules", "CGM parser", "Unhandled element in pic body: class 0, id 4\n");   // known
+    report.OnTrace("modules", "CGM parser", "Unhandled element in pic body: class 12, id 3\n");  // unknown
     report.OnTrace("modules", "CGM parser", "Unhandled element in metafile descriptor: class 1, id 99\n");
     report.OnTrace("modules", "CGM parser", "Unexpected EOF while reading parameter data!\n");
     report.OnTrace("FileReader", "x.gz", "compressed data inflates beyond 64 times its size; the rest is ignored\n");

@@ -34,7 +34,7 @@ void MakeFixtures(const Scratch& dir) {
     cgmtest::CgmWriter unknown;
     unknown.BeginMetafile("unknown").MetafileVersion(1).BeginPicture("p").BeginPictureBody();
     unknown.Polyline({{0, 0}, {10, 10}});
-    unknown.Element(12, 3, Bytes {1, 2}).Element(15, 127);
+    unknown.Element(12, 3, Bytes{1, 2}).Element(15, 127);
     unknown.EndPicture().EndMetafile();
     WriteFile(dir.File("unknown.cgm"), unknown.Data());
 
@@ -44,7 +44,7 @@ void MakeFixtures(const Scratch& dir) {
 
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
     WriteFile(dir.File("a.png"), png);
-    WriteFile(dir.File("empty.cgm"), Bytes {});
+    WriteFile(dir.File("empty.cgm"), Bytes{});
     WriteFile(dir.File("-dash.cgm"), Metafile(1));
     mkdir(dir.File("folder").c_str(), 0777);
     mkdir(dir.File("out").c_str(), 0777);
@@ -57,7 +57,7 @@ struct Case {
     const char* Err;                // expected on standard error (a part of it); "" for nothing at all
     std::vector<std::string> Left;  // the files in out/ afterwards
     const char* Stdin = "/dev/null";
-    size_t ErrLines = 1;            // lines on standard error (0: not checked)
+    size_t ErrLines = 1;  // lines on standard error (0: not checked)
 };
 
 void RunCase(const Case& c) {
@@ -66,8 +66,7 @@ void RunCase(const Case& c) {
     MakeFixtures(dir);
     std::vector<std::string> args;
     for (std::string a : c.Args) {
-        for (size_t at = a.find("{D}"); at != std::string::npos; at = a.find("{D}"))
-            a.replace(at, 3, dir.Path);
+        for (size_t at = a.find("{D}"); at != std::string::npos; at = a.find("{D}")) a.replace(at, 3, dir.Path);
         args.push_back(a);
     }
     std::string input = c.Stdin;
@@ -86,16 +85,27 @@ void RunCase(const Case& c) {
 
 TEST(LumoraCli, FailuresNameTheFileAndTheReason) {
     const Case cases[] = {
-        {"missing", {"dump", "missing.cgm"}, 1, "lumora: missing.cgm: No such file or directory (Error loading drawing file.)\n", {}},
+        {"missing",
+         {"dump", "missing.cgm"},
+         1,
+         "lumora: missing.cgm: No such file or directory (Error loading drawing file.)\n",
+         {}},
         {"folder", {"dump", "folder"}, 1, "lumora: folder: Is a directory (Error loading drawing file.)\n", {}},
         {"empty", {"load", "empty.cgm"}, 1, "lumora: empty.cgm: empty file (Failed to parse drawing file.)\n", {}},
         {"png", {"dump", "a.png"}, 1, "lumora: a.png: not a CGM file (Failed to parse drawing file.)\n", {}},
         {"png convert", {"convert", "a.png", "-o", "out/a.png"}, 1, "lumora: a.png: not a CGM file", {}},
         {"structure of a png", {"structure", "a.png"}, 1, "lumora: a.png: not a CGM file\n", {}},
-        {"structure of nothing", {"structure", "missing.cgm"}, 1, "lumora: missing.cgm: No such file or directory\n", {}},
+        {"structure of nothing",
+         {"structure", "missing.cgm"},
+         1,
+         "lumora: missing.cgm: No such file or directory\n",
+         {}},
         {"structure of a folder", {"structure", "folder"}, 1, "lumora: folder: Is a directory\n", {}},
-        {"sheet beyond", {"convert", "good.cgm", "-o", "out/x.png", "--sheet", "2"}, 1,
-         "lumora: good.cgm: has 2 sheets (counted from 0); there is no sheet 2\n", {}},
+        {"sheet beyond",
+         {"convert", "good.cgm", "-o", "out/x.png", "--sheet", "2"},
+         1,
+         "lumora: good.cgm: has 2 sheets (counted from 0); there is no sheet 2\n",
+         {}},
     };
     for (const auto& c : cases) RunCase(c);
 }
@@ -118,9 +128,16 @@ TEST(LumoraCli, PermissionsAreTheSystemsReason) {
 TEST(LumoraCli, DamagedFilesWarnOrFailWithStrict) {
     const char* more = "; use --trace for details\n";
     const Case cases[] = {
-        {"cut inside an element", {"dump", "cut.cgm"}, 0,
-         "lumora: cut.cgm: warning: damaged, 1 problem: the data ends inside an element; use --trace for details\n", {}},
-        {"no END METAFILE", {"load", "noend.cgm"}, 0, "warning: damaged, 1 problem: the data ends before END METAFILE", {}},
+        {"cut inside an element",
+         {"dump", "cut.cgm"},
+         0,
+         "lumora: cut.cgm: warning: damaged, 1 problem: the data ends inside an element; use --trace for details\n",
+         {}},
+        {"no END METAFILE",
+         {"load", "noend.cgm"},
+         0,
+         "warning: damaged, 1 problem: the data ends before END METAFILE",
+         {}},
         {"pictures without END PICTURE", {"load", "open.cgm"}, 0, "2 problems: 2 pictures without END PICTURE", {}},
         {"unknown elements", {"dump", "unknown.cgm"}, 0, "2 problems: 2 unknown elements skipped", {}},
         {"cut gzip", {"load", "cut.cgm.gz"}, 0, "the gzip stream is cut short", {}},
@@ -137,10 +154,24 @@ TEST(LumoraCli, StandardStreams) {
     const Case cases[] = {
         {"stdin", {"convert", "-", "-o", "out/x.png"}, 0, "", {"x-0.png", "x-1.png"}, "good.cgm"},
         {"stdin gzip", {"load", "-"}, 0, "warning: damaged", {}, "cut.cgm.gz"},
-        {"stdin not CGM", {"dump", "-"}, 1, "lumora: standard input: not a CGM file (Failed to parse drawing file.)\n", {}, "a.png"},
-        {"stdout needs a format", {"convert", "good.cgm", "-o", "-"}, 2, "lumora: -o - needs --format", {}, "/dev/null", 2},
-        {"stdout takes one sheet", {"convert", "good.cgm", "-o", "-", "--format", "svg"}, 1,
-         "lumora: good.cgm: has 2 sheets; standard output takes one: give --sheet N, or write PDF\n", {}},
+        {"stdin not CGM",
+         {"dump", "-"},
+         1,
+         "lumora: standard input: not a CGM file (Failed to parse drawing file.)\n",
+         {},
+         "a.png"},
+        {"stdout needs a format",
+         {"convert", "good.cgm", "-o", "-"},
+         2,
+         "lumora: -o - needs --format",
+         {},
+         "/dev/null",
+         2},
+        {"stdout takes one sheet",
+         {"convert", "good.cgm", "-o", "-", "--format", "svg"},
+         1,
+         "lumora: good.cgm: has 2 sheets; standard output takes one: give --sheet N, or write PDF\n",
+         {}},
     };
     for (const auto& c : cases) RunCase(c);
 
@@ -174,8 +205,10 @@ TEST(LumoraCli, StandardOutputThatCannotBeWrittenFails) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     Scratch dir;
     MakeFixtures(dir);
-    for (std::vector<std::string> args : {std::vector<std::string> {"load", "good.cgm"}, {"structure", "good.cgm"},
-                                          {"dump", "good.cgm"}, {"convert", "good.cgm", "-o", "-", "--format", "pdf"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"load", "good.cgm"},
+                                          {"structure", "good.cgm"},
+                                          {"dump", "good.cgm"},
+                                          {"convert", "good.cgm", "-o", "-", "--format", "pdf"}}) {
         SCOPED_TRACE(args[0]);
         Outcome r = Lumora(dir, args, "/dev/null", "/dev/full");
         EXPECT_EQ(r.Status, 1);
@@ -186,20 +219,35 @@ TEST(LumoraCli, StandardOutputThatCannotBeWrittenFails) {
 TEST(LumoraCli, OutputsAreWholeOrAbsent) {
     const Case cases[] = {
         {"two sheets", {"convert", "good.cgm", "-o", "out/g.svg"}, 0, "", {"g-0.svg", "g-1.svg"}},
-        {"padded", {"convert", "many.cgm", "-o", "out/m.png", "--width", "20"}, 0, "",
+        {"padded",
+         {"convert", "many.cgm", "-o", "out/m.png", "--width", "20"},
+         0,
+         "",
          {"m-00.png", "m-01.png", "m-02.png", "m-03.png", "m-04.png", "m-05.png", "m-06.png", "m-07.png", "m-08.png",
           "m-09.png", "m-10.png"}},
         {"one sheet as named", {"convert", "good.cgm", "-o", "out/one.png", "--sheet", "1"}, 0, "", {"one.png"}},
         // Sheet 0 (wide) would fit; sheet 1 (square) would not: nothing is written.
-        {"every sheet checked first", {"convert", "good.cgm", "-o", "out/big.png", "--width", "16000"}, 1,
-         "lumora: good.cgm: sheet 1 would be 16000 x 16000 pixels", {}},
-        {"output is the input", {"dump", "good.cgm", "-o", "good.cgm"}, 1,
-         "lumora: good.cgm: is the input file; choose another output\n", {}},
-        {"output is the input, by another name", {"convert", "good.cgm", "-o", "./good.cgm", "--format", "png"}, 1,
-         "is the input file", {}},
+        {"every sheet checked first",
+         {"convert", "good.cgm", "-o", "out/big.png", "--width", "16000"},
+         1,
+         "lumora: good.cgm: sheet 1 would be 16000 x 16000 pixels",
+         {}},
+        {"output is the input",
+         {"dump", "good.cgm", "-o", "good.cgm"},
+         1,
+         "lumora: good.cgm: is the input file; choose another output\n",
+         {}},
+        {"output is the input, by another name",
+         {"convert", "good.cgm", "-o", "./good.cgm", "--format", "png"},
+         1,
+         "is the input file",
+         {}},
         // The folder is checked before the (failing) load.
-        {"no such folder", {"convert", "a.png", "-o", "nowhere/x.png"}, 1,
-         "lumora: nowhere/x.png: No such file or directory\n", {}},
+        {"no such folder",
+         {"convert", "a.png", "-o", "nowhere/x.png"},
+         1,
+         "lumora: nowhere/x.png: No such file or directory\n",
+         {}},
         {"output is a folder", {"dump", "good.cgm", "-o", "out"}, 1, "lumora: out: Is a directory\n", {}},
         {"dump to a file", {"dump", "good.cgm", "-o", "out/g.json"}, 0, "", {"g.json"}},
         {"background", {"convert", "one.cgm", "-o", "out/b.png", "--background", "#003366"}, 0, "", {"b.png"}},
@@ -225,44 +273,131 @@ TEST(LumoraCli, OutputsAreWholeOrAbsent) {
 TEST(LumoraCli, UsageErrorsAreOneLineAndExitTwo) {
     const char* hint = "\ntry lumora --help\n";
     const Case cases[] = {
-        {"typo in an option", {"convert", "good.cgm", "-o", "out/x.png", "--widht", "3"}, 2,
-         "lumora: unknown option --widht (did you mean --width?)\ntry lumora --help\n", {}, "/dev/null", 2},
-        {"typo in a command", {"covnert", "good.cgm"}, 2, "lumora: unknown command covnert (did you mean convert?)\n", {},
-         "/dev/null", 2},
+        {"typo in an option",
+         {"convert", "good.cgm", "-o", "out/x.png", "--widht", "3"},
+         2,
+         "lumora: unknown option --widht (did you mean --width?)\ntry lumora --help\n",
+         {},
+         "/dev/null",
+         2},
+        {"typo in a command",
+         {"covnert", "good.cgm"},
+         2,
+         "lumora: unknown command covnert (did you mean convert?)\n",
+         {},
+         "/dev/null",
+         2},
         {"no command", {}, 2, hint, {}, "/dev/null", 2},
         {"two files", {"dump", "good.cgm", "one.cgm"}, 2, hint, {}, "/dev/null", 2},
-        {"option of another command", {"structure", "good.cgm", "--width", "3"}, 2,
-         "lumora: --width does not apply to structure\n", {}, "/dev/null", 2},
+        {"option of another command",
+         {"structure", "good.cgm", "--width", "3"},
+         2,
+         "lumora: --width does not apply to structure\n",
+         {},
+         "/dev/null",
+         2},
         {"flag with a value", {"dump", "good.cgm", "--trace=yes"}, 2, "--trace takes no value", {}, "/dev/null", 2},
         {"missing value", {"convert", "good.cgm", "-o"}, 2, "-o needs a value", {}, "/dev/null", 2},
         {"arc-fit abc", {"dump", "good.cgm", "--arc-fit", "abc"}, 2, "--arc-fit takes a number", {}, "/dev/null", 2},
         {"arc-fit nan", {"load", "good.cgm", "--arc-fit=nan"}, 2, "--arc-fit takes a number", {}, "/dev/null", 2},
-        {"width nan", {"convert", "good.cgm", "-o", "out/x.png", "--width", "nan"}, 2, "--width takes a positive number", {},
-         "/dev/null", 2},
-        {"width overflow", {"convert", "good.cgm", "-o", "out/x.png", "--width", "1e999"}, 2, "--width takes", {},
-         "/dev/null", 2},
-        {"width hex", {"convert", "good.cgm", "-o", "out/x.png", "--width=0x10"}, 2, "--width takes", {}, "/dev/null", 2},
-        {"sheet overflow", {"convert", "good.cgm", "-o", "out/x.png", "--sheet", "99999999999999999999"}, 2,
-         "--sheet takes a sheet number", {}, "/dev/null", 2},
-        {"sheet negative", {"convert", "good.cgm", "-o", "out/x.png", "--sheet=-1"}, 2, "--sheet takes", {}, "/dev/null", 2},
-        {"dpi on svg", {"convert", "good.cgm", "-o", "out/x.svg", "--dpi", "300"}, 2, "--dpi applies to PNG only", {},
-         "/dev/null", 2},
-        {"dpi with width", {"convert", "good.cgm", "-o", "out/x.png", "--dpi", "300", "--width", "10"}, 2,
-         "--dpi cannot go with --width", {}, "/dev/null", 2},
-        {"bad colour", {"convert", "good.cgm", "-o", "out/x.png", "--background", "#12345"}, 2, "--background takes", {},
-         "/dev/null", 2},
-        {"bad format", {"convert", "good.cgm", "-o", "-", "--format", "gif"}, 2, "--format takes png, svg or pdf", {},
-         "/dev/null", 2},
-        {"unknown extension", {"convert", "good.cgm", "-o", "out/x.gif"}, 2, "cannot tell the format of out/x.gif", {},
-         "/dev/null", 2},
-        {"jobs zero", {"convert", "good.cgm", "--out-dir", "out", "-j", "0"}, 2, "-j takes a number of workers", {},
-         "/dev/null", 2},
-        {"jobs without out-dir", {"convert", "good.cgm", "-o", "out/x.png", "-j2"}, 2, "-j and --recursive need --out-dir",
-         {}, "/dev/null", 2},
-        {"several files need out-dir", {"convert", "good.cgm", "one.cgm", "-o", "out/x.png"}, 2,
-         "several files need --out-dir", {}, "/dev/null", 2},
-        {"stdin in a batch", {"convert", "-", "--out-dir", "out"}, 2, "standard input cannot go with --out-dir", {},
-         "/dev/null", 2},
+        {"width nan",
+         {"convert", "good.cgm", "-o", "out/x.png", "--width", "nan"},
+         2,
+         "--width takes a positive number",
+         {},
+         "/dev/null",
+         2},
+        {"width overflow",
+         {"convert", "good.cgm", "-o", "out/x.png", "--width", "1e999"},
+         2,
+         "--width takes",
+         {},
+         "/dev/null",
+         2},
+        {"width hex",
+         {"convert", "good.cgm", "-o", "out/x.png", "--width=0x10"},
+         2,
+         "--width takes",
+         {},
+         "/dev/null",
+         2},
+        {"sheet overflow",
+         {"convert", "good.cgm", "-o", "out/x.png", "--sheet", "99999999999999999999"},
+         2,
+         "--sheet takes a sheet number",
+         {},
+         "/dev/null",
+         2},
+        {"sheet negative",
+         {"convert", "good.cgm", "-o", "out/x.png", "--sheet=-1"},
+         2,
+         "--sheet takes",
+         {},
+         "/dev/null",
+         2},
+        {"dpi on svg",
+         {"convert", "good.cgm", "-o", "out/x.svg", "--dpi", "300"},
+         2,
+         "--dpi applies to PNG only",
+         {},
+         "/dev/null",
+         2},
+        {"dpi with width",
+         {"convert", "good.cgm", "-o", "out/x.png", "--dpi", "300", "--width", "10"},
+         2,
+         "--dpi cannot go with --width",
+         {},
+         "/dev/null",
+         2},
+        {"bad colour",
+         {"convert", "good.cgm", "-o", "out/x.png", "--background", "#12345"},
+         2,
+         "--background takes",
+         {},
+         "/dev/null",
+         2},
+        {"bad format",
+         {"convert", "good.cgm", "-o", "-", "--format", "gif"},
+         2,
+         "--format takes png, svg or pdf",
+         {},
+         "/dev/null",
+         2},
+        {"unknown extension",
+         {"convert", "good.cgm", "-o", "out/x.gif"},
+         2,
+         "cannot tell the format of out/x.gif",
+         {},
+         "/dev/null",
+         2},
+        {"jobs zero",
+         {"convert", "good.cgm", "--out-dir", "out", "-j", "0"},
+         2,
+         "-j takes a number of workers",
+         {},
+         "/dev/null",
+         2},
+        {"jobs without out-dir",
+         {"convert", "good.cgm", "-o", "out/x.png", "-j2"},
+         2,
+         "-j and --recursive need --out-dir",
+         {},
+         "/dev/null",
+         2},
+        {"several files need out-dir",
+         {"convert", "good.cgm", "one.cgm", "-o", "out/x.png"},
+         2,
+         "several files need --out-dir",
+         {},
+         "/dev/null",
+         2},
+        {"stdin in a batch",
+         {"convert", "-", "--out-dir", "out"},
+         2,
+         "standard input cannot go with --out-dir",
+         {},
+         "/dev/null",
+         2},
     };
     for (const auto& c : cases) RunCase(c);
 }
@@ -272,7 +407,10 @@ TEST(LumoraCli, OptionForms) {
         {"--opt=value", {"convert", "good.cgm", "--output=out/x.png", "--sheet=1", "--width=30"}, 0, "", {"x.png"}},
         {"-jN and --out-dir=", {"convert", "one.cgm", "--out-dir=out", "-j1", "--quiet"}, 0, "", {"one.png"}},
         {"-- ends the options", {"convert", "-o", "out/d.png", "--", "-dash.cgm"}, 0, "", {"d.png"}},
-        {"options before the command's file", {"--quiet", "convert", "--format", "svg", "-o", "out/y", "one.cgm"}, 0, "",
+        {"options before the command's file",
+         {"--quiet", "convert", "--format", "svg", "-o", "out/y", "one.cgm"},
+         0,
+         "",
          {"y"}},
     };
     for (const auto& c : cases) RunCase(c);

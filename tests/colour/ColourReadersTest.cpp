@@ -55,15 +55,19 @@ struct ExtentCase {
 
 const ExtentCase kBinaryExtentCases[] = {
     {"no extent: low byte", false, {}, {}, {0x01FF, 0x0080, 0x0000}, {1.0f, 128.0f / 255, 0.0f}},
-    {"16-bit extent", true, {0, 0, 0}, {65535, 65535, 65535}, {0xB333, 0x8000, 0}, {0xB333 / 65535.0f, 0x8000 / 65535.0f, 0}},
+    {"16-bit extent",
+     true,
+     {0, 0, 0},
+     {65535, 65535, 65535},
+     {0xB333, 0x8000, 0},
+     {0xB333 / 65535.0f, 0x8000 / 65535.0f, 0}},
     {"offset extent, clamped", true, {100, 100, 100}, {200, 300, 200}, {150, 50, 900}, {0.5f, 0.0f, 1.0f}},
 };
 
 cgmtest::Bytes BinaryExtentFile(const ExtentCase& c, int element) {
     cgmtest::CgmWriter w;
     w.BeginMetafile().ColourPrecision(16);
-    if (c.Declared)
-        w.Element(1, 10, w.Make().Rgb(c.Min[0], c.Min[1], c.Min[2]).Rgb(c.Max[0], c.Max[1], c.Max[2]));
+    if (c.Declared) w.Element(1, 10, w.Make().Rgb(c.Min[0], c.Min[1], c.Min[2]).Rgb(c.Max[0], c.Max[1], c.Max[2]));
     w.BeginPicture();
     if (element == 0) {
         w.ColourSelectionMode(1).BeginPictureBody();
@@ -98,8 +102,18 @@ TEST(ColourReaders, BinaryCellArrayMapsThroughTheExtent) {
     w.Element(1, 10, w.Make().Rgb(0, 0, 0).Rgb(1000, 1000, 1000));
     w.BeginPicture().ColourSelectionMode(1).BeginPictureBody();
     // P, Q, R; 1 x 1 cells, precision 16, packed.
-    w.Element(4, 9, w.Make().Point(0, 0).Point(10, 10).Point(10, 0).Integer(1).Integer(1).Integer(16).Enum(1)
-                        .Int(1000, 16).Int(500, 16).Int(0, 16));
+    w.Element(4, 9,
+              w.Make()
+                  .Point(0, 0)
+                  .Point(10, 10)
+                  .Point(10, 0)
+                  .Integer(1)
+                  .Integer(1)
+                  .Integer(16)
+                  .Enum(1)
+                  .Int(1000, 16)
+                  .Int(500, 16)
+                  .Int(0, 16));
     w.EndPicture().EndMetafile();
     auto d = LoadBytes(w.Out);
     const auto& sheet = cgmtest::SheetOf(*d);
@@ -122,7 +136,9 @@ struct TextExtentCase {
 const TextExtentCase kTextExtentCases[] = {
     {"no extent: low byte", "", "300 0 255", {44.0f / 255, 0.0f, 1.0f}},
     {"extent 0..1000", "COLRVALUEEXT 0 0 0 1000 1000 1000;", "500 1000 0", {0.5f, 1.0f, 0.0f}},
-    {"extent 0..65535", "COLRVALUEEXT 0 0 0 65535 65535 65535;", "45875 32768 65535",
+    {"extent 0..65535",
+     "COLRVALUEEXT 0 0 0 65535 65535 65535;",
+     "45875 32768 65535",
      {45875 / 65535.0f, 32768 / 65535.0f, 1.0f}},
 };
 
@@ -150,9 +166,11 @@ struct DefaultIndexCase {
 };
 
 const DefaultIndexCase kTextDefaultIndexCases[] = {
-    {"table in the picture descriptor", "BEGMF 'm'; BEGPIC 'p'; COLRTABLE 1 0 0 255; BEGPICBODY; LINE 0 0 1 1;",
+    {"table in the picture descriptor",
+     "BEGMF 'm'; BEGPIC 'p'; COLRTABLE 1 0 0 255; BEGPICBODY; LINE 0 0 1 1;",
      {0, 0, 1}},
-    {"table loaded in the body", "BEGMF 'm'; BEGPIC 'p'; BEGPICBODY; COLRTABLE 0 255 255 255 0 255 0; LINE 0 0 1 1;",
+    {"table loaded in the body",
+     "BEGMF 'm'; BEGPIC 'p'; BEGPICBODY; COLRTABLE 0 255 255 255 0 255 0; LINE 0 0 1 1;",
      {0, 1, 0}},
     {"table in the defaults block",
      "BEGMF 'm'; BEGMFDEFAULTS; COLRTABLE 1 255 0 0; ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY; LINE 0 0 1 1;",
@@ -161,7 +179,8 @@ const DefaultIndexCase kTextDefaultIndexCases[] = {
      "BEGMF 'm'; BEGPIC 'p'; COLRTABLE 1 0 0 255 0 255 0; BEGPICBODY; LINECOLR 2; COLRTABLE 1 255 0 0;"
      " LINE 0 0 1 1;",
      {0, 1, 0}},
-    {"direct mode: black", "BEGMF 'm'; BEGPIC 'p'; COLRMODE DIRECT; COLRTABLE 1 0 0 255; BEGPICBODY; LINE 0 0 1 1;",
+    {"direct mode: black",
+     "BEGMF 'm'; BEGPIC 'p'; COLRMODE DIRECT; COLRTABLE 1 0 0 255; BEGPICBODY; LINE 0 0 1 1;",
      {0, 0, 0}},
     {"no table: black", "BEGMF 'm'; BEGPIC 'p'; BEGPICBODY; LINE 0 0 1 1;", {0, 0, 0}},
 };
@@ -215,8 +234,9 @@ TEST(ColourReaders, BinaryColourElementKeepsItsPen) {
 // ---- Clear-text defaults block: width modes --------------------------------
 
 TEST(ColourReaders, ClearTextDefaultsWidthModesSetTheDrawingUnits) {
-    auto d = LoadFile("BEGMF 'm'; BEGMFDEFAULTS; LINEWIDTHMODE ABS; EDGEWIDTHMODE ABS; ENDMFDEFAULTS;"
-                      " BEGPIC 'p'; BEGPICBODY; LINEWIDTH 4; LINE 0 0 1 1; ENDPIC; ENDMF;");
+    auto d = LoadFile(
+        "BEGMF 'm'; BEGMFDEFAULTS; LINEWIDTHMODE ABS; EDGEWIDTHMODE ABS; ENDMFDEFAULTS;"
+        " BEGPIC 'p'; BEGPICBODY; LINEWIDTH 4; LINE 0 0 1 1; ENDPIC; ENDMF;");
     const auto& prims = cgmtest::SheetOf(*d).GetPrimitives();
     ASSERT_EQ(prims.size(), 1u);
     const auto& state = cgmtest::StateOf(*d, prims[0]);

@@ -17,10 +17,10 @@ TEST(ColourValueExtent, WithoutAnExtentTheLowByteOver255) {
         float expected;
     };
     const Case cases[] = {
-        {0x01FF, 1.0f},           // the binary example: 0x01FF 0x0080 0x0000 -> (1, 128/255, 0)
+        {0x01FF, 1.0f},  // the binary example: 0x01FF 0x0080 0x0000 -> (1, 128/255, 0)
         {0x0080, 128.0f / 255.0f},
         {0x0000, 0.0f},
-        {300, 44.0f / 255.0f},    // the clear-text example: "300 0 255" -> (44/255, 0, 1)
+        {300, 44.0f / 255.0f},  // the clear-text example: "300 0 255" -> (44/255, 0, 1)
         {255, 1.0f},
         {0xB333, 0x33 / 255.0f},  // a 16-bit value without an extent keeps its low byte
         {-1, 1.0f},               // clear text: the low byte of the value as written

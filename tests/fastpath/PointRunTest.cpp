@@ -20,9 +20,9 @@ struct Encoding {
 // Every VDC encoding the bulk reader decodes itself, and some it hands to
 // ReadPoint (8, 24 and 40-bit integers, 64-bit fixed point).
 const Encoding kEncodings[] = {
-    {"int16", 0, 16, 1, 32},     {"int32", 0, 32, 1, 32},     {"int8", 0, 8, 1, 32},
-    {"int24", 0, 24, 1, 32},     {"int40", 0, 40, 1, 32},     {"fixed32", 1, 16, 1, 32},
-    {"float32", 1, 16, 0, 32},   {"float64", 1, 16, 0, 64},   {"fixed64", 1, 16, 1, 64},
+    {"int16", 0, 16, 1, 32},   {"int32", 0, 32, 1, 32},   {"int8", 0, 8, 1, 32},
+    {"int24", 0, 24, 1, 32},   {"int40", 0, 40, 1, 32},   {"fixed32", 1, 16, 1, 32},
+    {"float32", 1, 16, 0, 32}, {"float64", 1, 16, 0, 64}, {"fixed64", 1, 16, 1, 64},
 };
 
 class Parser : public cgmtest::BinaryHarness {
@@ -62,7 +62,8 @@ TEST(PointRun, SameAsPointByPoint) {
     for (const Encoding& e : kEncodings) {
         for (float scale : {1.0f, 0.25f, 3.3f}) {
             for (size_t bytes : {0, 1, 3, 4, 7, 16, 17, 401, 4096}) {
-                SCOPED_TRACE(std::string(e.Name) + " scale " + std::to_string(scale) + " bytes " + std::to_string(bytes));
+                SCOPED_TRACE(std::string(e.Name) + " scale " + std::to_string(scale) + " bytes " +
+                             std::to_string(bytes));
                 std::vector<uint8_t> data = Data(bytes, static_cast<uint32_t>(bytes * 7 + 1));
                 Parser one(e, scale, data), bulk(e, scale, data);
                 std::vector<dg::DPoint2D> expected;
@@ -75,7 +76,8 @@ TEST(PointRun, SameAsPointByPoint) {
                 std::vector<dg::DPoint2D> got(expected.size());
                 bulk.ReadPoints(got.data(), got.size());
                 EXPECT_EQ(bulk.Remaining(), one.Remaining());
-                EXPECT_EQ(0, got.empty() ? 0 : std::memcmp(got.data(), expected.data(), got.size() * sizeof(dg::DPoint2D)));
+                EXPECT_EQ(
+                    0, got.empty() ? 0 : std::memcmp(got.data(), expected.data(), got.size() * sizeof(dg::DPoint2D)));
             }
         }
     }

@@ -125,11 +125,10 @@ TEST_F(FontLookupTest, KeyPerPlatformFamily) {
         uint32_t platform;
         const char* key;
     } cases[] = {
-        {true, 2, kNtFonts},   // NT family
-        {true, 3, kNtFonts},   // any identifier with the value 2 bit
-        {true, 1, kFonts},     // Windows 9x
-        {true, 0, kFonts},
-        {false, 2, kFonts},    // version unknown
+        {true, 2, kNtFonts},                      // NT family
+        {true, 3, kNtFonts},                      // any identifier with the value 2 bit
+        {true, 1, kFonts},                        // Windows 9x
+        {true, 0, kFonts},   {false, 2, kFonts},  // version unknown
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.platform);

@@ -36,10 +36,10 @@ TEST_F(ByteInput, SkipsGoToTheFileAndLeaveThePushedBackByte) {
     Open(FromText("abcdefghijklmnopqrst"));
     EXPECT_EQ(Next(), 'a');
     Parser.BackupChar(0x41);
-    EXPECT_TRUE(Parser.SkipBytes(1));   // b
+    EXPECT_TRUE(Parser.SkipBytes(1));  // b
     EXPECT_EQ(Next(), 0x41);
     EXPECT_EQ(Next(), 'c');
-    EXPECT_TRUE(Parser.SkipInts(2));    // d e f g
+    EXPECT_TRUE(Parser.SkipInts(2));  // d e f g
     EXPECT_EQ(Next(), 'h');
     EXPECT_TRUE(Parser.SkipFloats(2));  // i to p
     EXPECT_EQ(Next(), 'q');

@@ -25,16 +25,11 @@ TEST(CreateComponent, TableOfKindsRolesAndFormats) {
         const char* Format;
         Made Expected;
     } cases[] = {
-        {"loader", "drawing", "cgm", Made::DrawingLoader},
-        {"loader", "structure", "cgm", Made::StructureGenerator},
-        {"loader", "drawing", "CGM", Made::Nothing},
-        {"loader", "structure", "Cgm", Made::Nothing},
-        {"Loader", "drawing", "cgm", Made::Nothing},
-        {"loader", "Drawing", "cgm", Made::Nothing},
-        {"loader", "properties", "cgm", Made::Nothing},
-        {"loader", "", "cgm", Made::Nothing},
-        {"writer", "drawing", "cgm", Made::Nothing},
-        {"loader", "drawing", "cgm.gz", Made::Nothing},
+        {"loader", "drawing", "cgm", Made::DrawingLoader}, {"loader", "structure", "cgm", Made::StructureGenerator},
+        {"loader", "drawing", "CGM", Made::Nothing},       {"loader", "structure", "Cgm", Made::Nothing},
+        {"Loader", "drawing", "cgm", Made::Nothing},       {"loader", "Drawing", "cgm", Made::Nothing},
+        {"loader", "properties", "cgm", Made::Nothing},    {"loader", "", "cgm", Made::Nothing},
+        {"writer", "drawing", "cgm", Made::Nothing},       {"loader", "drawing", "cgm.gz", Made::Nothing},
         {"loader", "drawing", "", Made::Nothing},
     };
     for (const auto& c : cases) {

@@ -153,17 +153,20 @@ TEST(PluginExports, OnlyEntryPointsAndTheParserClass) {
     int status = pclose(pipe);
     if (status != 0 && names.empty()) GTEST_SKIP() << "nm is not available";
 
-    const std::set<std::string> exact = {"LMDllInit", "LMDllTerminate", "LMDllCreateComponent",
-                                         "vtable for CGMParser", "typeinfo for CGMParser",
+    const std::set<std::string> exact = {"LMDllInit",
+                                         "LMDllTerminate",
+                                         "LMDllCreateComponent",
+                                         "vtable for CGMParser",
+                                         "typeinfo for CGMParser",
                                          "typeinfo name for CGMParser"};
     for (const auto& n : names) {
         bool allowed = exact.count(n) || n.rfind("CGMParser::", 0) == 0;
         EXPECT_TRUE(allowed) << "exported: " << n;
     }
-    for (const char* wanted : {"LMDllInit", "LMDllTerminate", "LMDllCreateComponent",
-                               "CGMParser::GetParserHandle(du::Symbol const&)",
-                               "CGMParser::Load(char const*, lm2d::DrawingData*)", "CGMParser::ReadFile(int, long)",
-                               "CGMParser::_Init()", "CGMParser::AddPolyline(bool, lm2d::dvPoint2DList**)"})
+    for (const char* wanted :
+         {"LMDllInit", "LMDllTerminate", "LMDllCreateComponent", "CGMParser::GetParserHandle(du::Symbol const&)",
+          "CGMParser::Load(char const*, lm2d::DrawingData*)", "CGMParser::ReadFile(int, long)", "CGMParser::_Init()",
+          "CGMParser::AddPolyline(bool, lm2d::dvPoint2DList**)"})
         EXPECT_EQ(names.count(wanted), 1u) << "missing: " << wanted;
 }
 

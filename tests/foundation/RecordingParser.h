@@ -77,13 +77,20 @@ private:
         Script.pop_front();
         bool result = true;
         for (char a : step) {
-            if (std::isdigit(static_cast<unsigned char>(a))) State = static_cast<cgm::WalkState>(a - '0');
-            else if (a == 'N') DoNewSheet(CurrentSheet);
-            else if (a == 'D') CurrentSheetData();
-            else if (a == 'E') DoEndSheet(CurrentSheet);
-            else if (a == 'S') Stop = true;
-            else if (a == 'F') result = false;
-            else if (a == 'R') Bytes += ReadRest();
+            if (std::isdigit(static_cast<unsigned char>(a)))
+                State = static_cast<cgm::WalkState>(a - '0');
+            else if (a == 'N')
+                DoNewSheet(CurrentSheet);
+            else if (a == 'D')
+                CurrentSheetData();
+            else if (a == 'E')
+                DoEndSheet(CurrentSheet);
+            else if (a == 'S')
+                Stop = true;
+            else if (a == 'F')
+                result = false;
+            else if (a == 'R')
+                Bytes += ReadRest();
         }
         return result;
     }

@@ -34,7 +34,12 @@ TEST(ReleaseProtocol, HookDecidesAtZero) {
     } cases[] = {
         {"hook agrees", nullptr, true, 0},
         {"hook refuses", [](Guarded&) { return false; }, false, 1},
-        {"hook keeps a reference and agrees", [](Guarded& g) { g.AddReference(); return true; }, false, 1},
+        {"hook keeps a reference and agrees",
+         [](Guarded& g) {
+             g.AddReference();
+             return true;
+         },
+         false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

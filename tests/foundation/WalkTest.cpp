@@ -36,7 +36,8 @@ const std::pair<int, long> kArguments[] = {{-1, -1}, {0, 0}, {INT_MAX, LONG_MIN}
 TEST(Walk, StagesAndStatesFollowTheScript) {
     for (const auto& c : kWalks) {
         for (const auto& args : kArguments) {
-            SCOPED_TRACE(std::string(c.Name) + " with " + std::to_string(args.first) + ", " + std::to_string(args.second));
+            SCOPED_TRACE(std::string(c.Name) + " with " + std::to_string(args.first) + ", " +
+                         std::to_string(args.second));
             lm2d::DrawingData drawing;
             RecordingParser parser(c.Script);
             parser.SetTarget(&drawing);

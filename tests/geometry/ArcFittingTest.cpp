@@ -84,12 +84,9 @@ struct CircleCase {
 
 TEST(ArcFitting, PointsOnOneArcComeBackAsThatArc) {
     const CircleCase cases[] = {
-        {"quarter ccw", 0, 0, 10, 0, kPi / 2, 50, 1e-3},
-        {"half cw", 5, -3, 2, kPi, -kPi, 200, 1e-4},
-        {"full turn ccw", 0, 0, 1, 0.3, 2 * kPi, 721, 1e-6},
-        {"far from origin", 1e6, -2e6, 50, 1, 1.5, 300, 1e-3},
-        {"small arc, few points", 0, 0, 100, 0, 0.2, 6, 0.01},
-        {"dense", -1, 1, 3, -2, 4, 20000, 1e-6},
+        {"quarter ccw", 0, 0, 10, 0, kPi / 2, 50, 1e-3},       {"half cw", 5, -3, 2, kPi, -kPi, 200, 1e-4},
+        {"full turn ccw", 0, 0, 1, 0.3, 2 * kPi, 721, 1e-6},   {"far from origin", 1e6, -2e6, 50, 1, 1.5, 300, 1e-3},
+        {"small arc, few points", 0, 0, 100, 0, 0.2, 6, 0.01}, {"dense", -1, 1, 3, -2, 4, 20000, 1e-6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +104,7 @@ TEST(ArcFitting, PointsOnOneArcComeBackAsThatArc) {
 }
 
 TEST(ArcFitting, SCurveGivesTwoArcsOfOppositeDirection) {
-    auto pts = SampleArc(0, 0, 5, kPi, -kPi, 100);  // clockwise over the top, ends at (5, 0)
+    auto pts = SampleArc(0, 0, 5, kPi, -kPi, 100);     // clockwise over the top, ends at (5, 0)
     auto second = SampleArc(10, 0, 5, kPi, kPi, 100);  // counter-clockwise under, from (5, 0)
     pts.insert(pts.end(), second.begin() + 1, second.end());
     auto pieces = FitArcs(pts.data(), pts.size(), 1e-4);
@@ -121,7 +118,7 @@ TEST(ArcFitting, SCurveGivesTwoArcsOfOppositeDirection) {
 TEST(ArcFitting, LineThenArcThenLine) {
     std::vector<DPoint2D> pts;
     for (int i = 0; i <= 20; ++i) pts.emplace_back(-20 + i, 10);  // ends at (0, 10), tangent to the arc
-    auto arc = SampleArc(0, 0, 10, kPi / 2, -kPi / 2, 60);          // clockwise to (10, 0)
+    auto arc = SampleArc(0, 0, 10, kPi / 2, -kPi / 2, 60);        // clockwise to (10, 0)
     pts.insert(pts.end(), arc.begin() + 1, arc.end());
     for (int i = 1; i <= 20; ++i) pts.emplace_back(10, -i);
     auto pieces = FitArcs(pts.data(), pts.size(), 1e-3);
@@ -263,7 +260,8 @@ TEST(ArcFitting, RandomArcsWithNoiseStayWithinTolerance) {
                 int steps = 2 + static_cast<int>(unit(rng) * 20);
                 DPoint2D from = at;
                 for (int i = 1; i <= steps; ++i)
-                    pts.emplace_back(from.x + len * i / steps * std::cos(heading), from.y + len * i / steps * std::sin(heading));
+                    pts.emplace_back(from.x + len * i / steps * std::cos(heading),
+                                     from.y + len * i / steps * std::sin(heading));
                 at = pts.back();
                 heading += (unit(rng) - 0.5) * 2;  // a corner
             }
@@ -303,7 +301,8 @@ TEST(ArcFitting, InvariantsHoldForArbitraryInput) {
             } else if (roll < 0.07) {
                 pts.emplace_back(nan, unit(rng));
             } else {
-                pts.emplace_back(r * std::cos(a) + noise * (unit(rng) - 0.5), r * std::sin(a) + noise * (unit(rng) - 0.5));
+                pts.emplace_back(r * std::cos(a) + noise * (unit(rng) - 0.5),
+                                 r * std::sin(a) + noise * (unit(rng) - 0.5));
                 a += da;
                 if (unit(rng) < 0.05) da = (unit(rng) - 0.5) * 0.2;
             }

@@ -94,7 +94,8 @@ TEST(AddPolyline, ArcFittingRecordsTheFittedPieces) {
     FrameParser p;
     p.SetFitArc(true, 0.001f);
     lm2d::dvPoint2DList* list = new lm2d::dvPoint2DList();
-    for (int i = 0; i <= 90; ++i) list->Add(5 * std::cos(i * 3.14159265358979 / 180), 5 * std::sin(i * 3.14159265358979 / 180));
+    for (int i = 0; i <= 90; ++i)
+        list->Add(5 * std::cos(i * 3.14159265358979 / 180), 5 * std::sin(i * 3.14159265358979 / 180));
     p.AddPolyline(true, &list);
     EXPECT_EQ(list, nullptr);
     const auto& sheet = *p.Data().GetDrawingSheet(0, false);

@@ -12,8 +12,8 @@
 #include <string>
 
 using namespace cgmtest;
-using dg::DPoint2D;
 using cgm::PointShape;
+using dg::DPoint2D;
 
 namespace {
 
@@ -51,13 +51,18 @@ TEST(FinitePoints, DroppedByShape) {
         {"polygon keeps three", PointShape::Polygon, {{0, 0}, {4, 0}, {kNaN, 2}, {0, 4}}, {{0, 0}, {4, 0}, {0, 4}}},
         {"polygon left with two: not drawn", PointShape::Polygon, {{0, 0}, {kInf, 0}, {0, 4}}, {}},
         {"a two-point polygon as given", PointShape::Polygon, {{0, 0}, {4, 0}}, {{0, 0}, {4, 0}}},
-        {"segment with a NaN end goes whole", PointShape::DisjointPolyline,
-         {{0, 0}, {1, 0}, {kNaN, 0}, {2, 2}, {3, 3}, {4, 4}}, {{0, 0}, {1, 0}, {3, 3}, {4, 4}}},
-        {"second end non-finite", PointShape::DisjointPolyline, {{0, 0}, {1, 0}, {2, 2}, {kInf, 2}},
-         {{0, 0}, {1, 0}}},
-        {"unpaired last point stays when finite", PointShape::DisjointPolyline,
-         {{kNaN, 0}, {1, 0}, {2, 2}, {3, 3}, {9, 9}}, {{2, 2}, {3, 3}, {9, 9}}},
-        {"unpaired non-finite last point goes", PointShape::DisjointPolyline, {{0, 0}, {1, 0}, {kNaN, 9}},
+        {"segment with a NaN end goes whole",
+         PointShape::DisjointPolyline,
+         {{0, 0}, {1, 0}, {kNaN, 0}, {2, 2}, {3, 3}, {4, 4}},
+         {{0, 0}, {1, 0}, {3, 3}, {4, 4}}},
+        {"second end non-finite", PointShape::DisjointPolyline, {{0, 0}, {1, 0}, {2, 2}, {kInf, 2}}, {{0, 0}, {1, 0}}},
+        {"unpaired last point stays when finite",
+         PointShape::DisjointPolyline,
+         {{kNaN, 0}, {1, 0}, {2, 2}, {3, 3}, {9, 9}},
+         {{2, 2}, {3, 3}, {9, 9}}},
+        {"unpaired non-finite last point goes",
+         PointShape::DisjointPolyline,
+         {{0, 0}, {1, 0}, {kNaN, 9}},
          {{0, 0}, {1, 0}}},
         {"no whole segment left", PointShape::DisjointPolyline, {{kNaN, 0}, {1, 0}, {2, 2}}, {}},
     };

@@ -8,8 +8,7 @@ namespace {
 
 using instactions::ApplicationFolderFromPathValue;
 
-TEST(ApplicationFolderFromPathValue, CutsAtTheFirstSemicolonAndEndsWithABackslash)
-{
+TEST(ApplicationFolderFromPathValue, CutsAtTheFirstSemicolonAndEndsWithABackslash) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"C:\\Apps\\Viewer;C:\\Other", "C:\\Apps\\Viewer\\"},
         {"C:\\Apps\\Viewer\\;C:\\Other;", "C:\\Apps\\Viewer\\"},
@@ -18,12 +17,10 @@ TEST(ApplicationFolderFromPathValue, CutsAtTheFirstSemicolonAndEndsWithABackslas
         {";C:\\Apps\\Viewer", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& [value, folder] : cases)
-        EXPECT_EQ(ApplicationFolderFromPathValue(value), folder) << value;
+    for (const auto& [value, folder] : cases) EXPECT_EQ(ApplicationFolderFromPathValue(value), folder) << value;
 }
 
-TEST(ApplicationFolderFromPathValue, GivesNoFolderThatOverrunsAPathBuffer)
-{
+TEST(ApplicationFolderFromPathValue, GivesNoFolderThatOverrunsAPathBuffer) {
     std::string longest(instactions::kMaxPathChars - 1, 'a');
     EXPECT_EQ(ApplicationFolderFromPathValue(longest), longest + "\\");
     EXPECT_EQ(ApplicationFolderFromPathValue(longest + "a"), std::nullopt);

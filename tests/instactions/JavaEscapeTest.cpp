@@ -9,8 +9,7 @@ struct EscapeCase {
     std::u16string escaped;
 };
 
-TEST(EscapeForJava, AppliesTheRuleToEachCodeUnit)
-{
+TEST(EscapeForJava, AppliesTheRuleToEachCodeUnit) {
     const EscapeCase cases[] = {
         {u"C:\\Program Files\\Viewer\\", u"/C:\\/Program /Files\\/Viewer\\"},
         {u"c:\\caf\u00e9\\", u"c:\\caf/u00e9\\"},
@@ -22,8 +21,7 @@ TEST(EscapeForJava, AppliesTheRuleToEachCodeUnit)
         {u"\xd83d\xde00", u"/ud83d/ude00"},  // a surrogate pair is escaped unit by unit
         {u"", u""},
     };
-    for (const EscapeCase& c : cases)
-        EXPECT_EQ(instactions::EscapeForJava(c.folder), c.escaped);
+    for (const EscapeCase& c : cases) EXPECT_EQ(instactions::EscapeForJava(c.folder), c.escaped);
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(NamesExdFile, NeedsAFolderAndTheExactName)
-{
+TEST(NamesExdFile, NeedsAFolderAndTheExactName) {
     const std::pair<const char*, bool> cases[] = {
         {"D:\\cache\\LUMRALib.exd", true},
         {"xLUMRALib.exd", true},
@@ -15,17 +14,14 @@ TEST(NamesExdFile, NeedsAFolderAndTheExactName)
         {"D:\\cache\\LUMRALib.ex", false},
         {"", false},
     };
-    for (const auto& [value, names] : cases)
-        EXPECT_EQ(instactions::NamesExdFile(value), names) << value;
+    for (const auto& [value, names] : cases) EXPECT_EQ(instactions::NamesExdFile(value), names) << value;
 }
 
-TEST(HasToolKeyPrefix, IsCaseSensitive)
-{
+TEST(HasToolKeyPrefix, IsCaseSensitive) {
     const std::pair<const char*, bool> cases[] = {
         {"lmtb-a", true}, {"lmtb-", true}, {"LMTB-x", false}, {"lmtb", false}, {"xlmtb-a", false}, {"", false},
     };
-    for (const auto& [name, removed] : cases)
-        EXPECT_EQ(instactions::HasToolKeyPrefix(name), removed) << name;
+    for (const auto& [name, removed] : cases) EXPECT_EQ(instactions::HasToolKeyPrefix(name), removed) << name;
 }
 
 }  // namespace

@@ -45,13 +45,13 @@ double Width(lm2d::DrawingData& d, const lm2d::Primitive& p) {
 
 struct MarkerCase {
     const char* Name;
-    int Type;         // 0: no MARKER TYPE element
-    int SizeMode;     // -1: no size mode element; 0 absolute, 1 scaled
-    double Size;      // 0: no MARKER SIZE element
-    bool Extent;      // a VDC EXTENT 0,0 .. 2000,1000
+    int Type;      // 0: no MARKER TYPE element
+    int SizeMode;  // -1: no size mode element; 0 absolute, 1 scaled
+    double Size;   // 0: no MARKER SIZE element
+    bool Extent;   // a VDC EXTENT 0,0 .. 2000,1000
     Kind Expected;
-    size_t Points;    // points of the primitive for one marker
-    double Width;     // overall width of one marker
+    size_t Points;  // points of the primitive for one marker
+    double Width;   // overall width of one marker
 };
 
 const MarkerCase kCases[] = {
@@ -136,8 +136,9 @@ TEST(MarkerReaders, MarkerColourReachesTheMarkerPen) {
     const auto& pen = cgmtest::StateOf(*d, prims[0]).Pens[kMarkerPen];
     EXPECT_EQ(pen.Colour, dg::Color(1, 0, 0, 1));
 
-    auto t = LoadFile("BEGMF 'm'; BEGPIC 'p'; COLRMODE DIRECT; BEGPICBODY; MARKERCOLR 0 255 0;"
-                      " INCRMARKER 1 1 2 2; ENDPIC; ENDMF;");
+    auto t = LoadFile(
+        "BEGMF 'm'; BEGPIC 'p'; COLRMODE DIRECT; BEGPICBODY; MARKERCOLR 0 255 0;"
+        " INCRMARKER 1 1 2 2; ENDPIC; ENDMF;");
     const auto& tp = cgmtest::SheetOf(*t).GetPrimitives();
     ASSERT_EQ(tp.size(), 1u);
     EXPECT_EQ(cgmtest::StateOf(*t, tp[0]).Pens[kMarkerPen].Colour, dg::Color(0, 1, 0, 1));
@@ -178,8 +179,9 @@ TEST(MarkerReaders, DefaultsGiveExtentAndSizeMode) {
     ASSERT_EQ(prims.size(), 1u);
     EXPECT_NEAR(Width(*d, prims[0]), 40.0, 1e-9);
 
-    auto t = LoadFile("BEGMF 'm'; BEGMFDEFAULTS; VDCEXT 0 0 4000 100; MARKERSIZEMODE ABS; MARKERSIZE 7;"
-                      " ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY; MARKERTYPE 2; MARKER 10 10; ENDPIC; ENDMF;");
+    auto t = LoadFile(
+        "BEGMF 'm'; BEGMFDEFAULTS; VDCEXT 0 0 4000 100; MARKERSIZEMODE ABS; MARKERSIZE 7;"
+        " ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY; MARKERTYPE 2; MARKER 10 10; ENDPIC; ENDMF;");
     const auto& tp = cgmtest::SheetOf(*t).GetPrimitives();
     ASSERT_EQ(tp.size(), 1u);
     EXPECT_NEAR(Width(*t, tp[0]), 7.0, 1e-9);

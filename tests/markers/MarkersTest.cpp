@@ -48,14 +48,13 @@ TEST(Markers, EachTypeItsShapeCentredOnThePoint) {
         double halfWidth;  // of the box around the centre (10, 20), size 4
     };
     const Case cases[] = {
-        {1, PrimitiveKind::Polygon, 4, 0.4},            // dot: filled square, a fifth of the size
-        {2, PrimitiveKind::DisjointPolyline, 4, 2.0},   // plus: two segments
-        {3, PrimitiveKind::DisjointPolyline, 8, 2.0},   // asterisk: four segments
-        {4, PrimitiveKind::Polyline, 17, 2.0},          // circle: 16 segments, closed
-        {5, PrimitiveKind::DisjointPolyline, 4, 2.0},   // cross: two diagonals
-        {0, PrimitiveKind::DisjointPolyline, 8, 2.0},   // other types: asterisk
-        {6, PrimitiveKind::DisjointPolyline, 8, 2.0},
-        {-3, PrimitiveKind::DisjointPolyline, 8, 2.0},
+        {1, PrimitiveKind::Polygon, 4, 0.4},           // dot: filled square, a fifth of the size
+        {2, PrimitiveKind::DisjointPolyline, 4, 2.0},  // plus: two segments
+        {3, PrimitiveKind::DisjointPolyline, 8, 2.0},  // asterisk: four segments
+        {4, PrimitiveKind::Polyline, 17, 2.0},         // circle: 16 segments, closed
+        {5, PrimitiveKind::DisjointPolyline, 4, 2.0},  // cross: two diagonals
+        {0, PrimitiveKind::DisjointPolyline, 8, 2.0},  // other types: asterisk
+        {6, PrimitiveKind::DisjointPolyline, 8, 2.0}, {-3, PrimitiveKind::DisjointPolyline, 8, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -92,7 +91,7 @@ TEST(Markers, DrawnWithTheMarkerPenAndEverythingPutBack) {
         Drawing d;
         lm2d::DrawingData& dd = *d.Data;
         dd.CurrentPen = 2;
-        dd.LineType = 0;  // invisible lines must not hide markers
+        dd.LineType = 0;   // invisible lines must not hide markers
         dd.FillStyle = 1;  // hollow
         dd.EdgeVisible = true;
         dd.Pens.SetPenIndexColor(2, dg::Color(0, 1, 0, 1));
@@ -169,11 +168,9 @@ TEST(Markers, StrokesOfOneElementShareFewPrimitives) {
         size_t primitives;
     };
     const Case cases[] = {
-        {2, 100000, 2},  // 65536 markers a primitive
-        {3, 65536, 1},
-        {5, 65537, 2},
-        {4, 100, 100},  // circles: a closed polyline each
-        {1, 100, 100},  // dots: a square each
+        {2, 100000, 2},                                // 65536 markers a primitive
+        {3, 65536, 1},  {5, 65537, 2}, {4, 100, 100},  // circles: a closed polyline each
+        {1, 100, 100},                                 // dots: a square each
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

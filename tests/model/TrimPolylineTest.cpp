@@ -20,11 +20,10 @@ TEST(TrimLastPolyline, KeepsTheFrontOrRemovesThePolyline) {
         size_t primitives, points;
     };
     const Case cases[] = {
-        {false, 5, 3, true, 2, 4},   // a polygon of one point, then 3 of 5 points
-        {true, 4, 2, true, 2, 3},
-        {false, 5, 5, true, 2, 6},   // all of them: unchanged
-        {false, 5, 0, true, 1, 1},   // none: the polyline goes
-        {false, 5, 6, false, 2, 6},  // more than it holds: refused
+        {false, 5, 3, true, 2, 4},                              // a polygon of one point, then 3 of 5 points
+        {true, 4, 2, true, 2, 3},   {false, 5, 5, true, 2, 6},  // all of them: unchanged
+        {false, 5, 0, true, 1, 1},                              // none: the polyline goes
+        {false, 5, 6, false, 2, 6},                             // more than it holds: refused
     };
     for (const Case& c : cases) {
         Sheet s;

@@ -96,9 +96,9 @@ TEST_F(CellArrayTest, RunLengthRowsNeverCarryARunOver) {
     s.Mode = 0;
     Bytes list;
     // Row 0: one run of 3 in colour 5 (the third cell is dropped).
-    Params(P).Integer(3).ColourIndex(5).Raw({0}).Data.swap(list);  // 3 bytes: pad
+    Params(P).Integer(3).ColourIndex(5).Raw({0}).Data.swap(list);                     // 3 bytes: pad
     Bytes row1 = Params(P).Integer(1).ColourIndex(1).Integer(1).ColourIndex(2).Data;  // 6 bytes
-    Bytes row2 = Params(P).Integer(0).ColourIndex(3).Raw({0}).Data;  // count 0: rest of the row
+    Bytes row2 = Params(P).Integer(0).ColourIndex(3).Raw({0}).Data;                   // count 0: rest of the row
     list.insert(list.end(), row1.begin(), row1.end());
     list.insert(list.end(), row2.begin(), row2.end());
     Parser.CellArray(CellArrayParams(P, s, list));
@@ -178,7 +178,8 @@ TEST_F(CellArrayTest, PackedPrecisionsBelowAByte) {
         parser.SetTable(table);
         std::vector<std::vector<uint32_t>> rows(3);
         for (int r = 0; r < 3; ++r)
-            for (int j = 0; j < c.Nx; ++j) rows[r].push_back(static_cast<uint32_t>((r * 7 + j * 3 + 1) % (1 << c.Bits)));
+            for (int j = 0; j < c.Nx; ++j)
+                rows[r].push_back(static_cast<uint32_t>((r * 7 + j * 3 + 1) % (1 << c.Bits)));
         CellArraySpec s;
         s.Nx = c.Nx;
         s.Ny = 3;
@@ -187,7 +188,8 @@ TEST_F(CellArrayTest, PackedPrecisionsBelowAByte) {
         ASSERT_EQ(parser.BitmapCount(), 1u) << c.Bits;
         for (int r = 0; r < 3; ++r)
             for (int j = 0; j < c.Nx; ++j)
-                ASSERT_EQ(Pixel(parser.Bitmap(), r, j), table[rows[r][j]]) << c.Bits << "/" << c.Nx << " " << r << " " << j;
+                ASSERT_EQ(Pixel(parser.Bitmap(), r, j), table[rows[r][j]])
+                    << c.Bits << "/" << c.Nx << " " << r << " " << j;
     }
 }
 
@@ -226,14 +228,12 @@ TEST_F(CellArrayTest, ImplausibleSizesAreSkipped) {
         size_t ExtraBytes;
         bool Drawn;
     } cases[] = {
-        {0, 5, 1, 0, 0, false},
-        {-3, 5, 1, 0, 0, false},
-        {5, -1, 1, 0, 0, false},
-        {30000, 30000, 0, 4, 0, false},   // above 256 megapixels
-        {2000, 1000, 1, 0, 1000, false},  // 2 megapixels of packed list in 1000 bytes
-        {2000, 1000, 0, 250, 0, false},   // fewer bytes than one run per row
-        {2000, 1000, 2, 0, 0, false},     // no list at all
-        {1500, 1000, 0, 1000, 0, true},   // one run per row
+        {0, 5, 1, 0, 0, false},          {-3, 5, 1, 0, 0, false},
+        {5, -1, 1, 0, 0, false},         {30000, 30000, 0, 4, 0, false},  // above 256 megapixels
+        {2000, 1000, 1, 0, 1000, false},                                  // 2 megapixels of packed list in 1000 bytes
+        {2000, 1000, 0, 250, 0, false},                                   // fewer bytes than one run per row
+        {2000, 1000, 2, 0, 0, false},                                     // no list at all
+        {1500, 1000, 0, 1000, 0, true},                                   // one run per row
     };
     for (const Case& c : cases) {
         RasterParser parser;

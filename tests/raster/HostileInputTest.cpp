@@ -4,7 +4,6 @@
 #include "ImageStreams.h"
 #include "raster/CellArray.h"
 
-
 namespace rastertest {
 namespace {
 
@@ -26,10 +25,10 @@ Bytes Mutate(Bytes data, Random& r) {
     int edits = 1 + static_cast<int>(r.Below(6));
     for (int e = 0; e < edits && !data.empty(); ++e) {
         switch (r.Below(4)) {
-        case 0: data[r.Below(static_cast<uint32_t>(data.size()))] ^= static_cast<uint8_t>(1u << r.Below(8)); break;
-        case 1: data[r.Below(static_cast<uint32_t>(data.size()))] = static_cast<uint8_t>(r.Next()); break;
-        case 2: data.resize(r.Below(static_cast<uint32_t>(data.size()) + 1)); break;
-        default: data.insert(data.begin() + r.Below(static_cast<uint32_t>(data.size())), 0xFF); break;
+            case 0: data[r.Below(static_cast<uint32_t>(data.size()))] ^= static_cast<uint8_t>(1u << r.Below(8)); break;
+            case 1: data[r.Below(static_cast<uint32_t>(data.size()))] = static_cast<uint8_t>(r.Next()); break;
+            case 2: data.resize(r.Below(static_cast<uint32_t>(data.size()) + 1)); break;
+            default: data.insert(data.begin() + r.Below(static_cast<uint32_t>(data.size())), 0xFF); break;
         }
     }
     return data;

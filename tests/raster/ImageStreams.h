@@ -14,7 +14,8 @@ namespace rastertest {
 
 // A JPEG of the image (rows of RGB, or grey when `grey`), with a comment and
 // an application marker when `markers`.
-inline Bytes EncodeJpeg(int width, int height, const std::vector<Rgb>& pixels, bool grey = false, bool markers = false) {
+inline Bytes EncodeJpeg(int width, int height, const std::vector<Rgb>& pixels, bool grey = false,
+                        bool markers = false) {
     const int components = grey ? 1 : 3;
     Bytes samples;
     samples.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * components);

@@ -13,7 +13,8 @@ namespace {
 std::vector<Rgb> Quadrants(int size) {
     std::vector<Rgb> p;
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) p.push_back(y < size / 2 ? (x < size / 2 ? kRed : kGreen) : (x < size / 2 ? kBlue : kWhite));
+        for (int x = 0; x < size; ++x)
+            p.push_back(y < size / 2 ? (x < size / 2 ? kRed : kGreen) : (x < size / 2 ? kBlue : kWhite));
     return p;
 }
 
@@ -106,8 +107,8 @@ TEST_F(JpegTileTest, CorruptStreamsLeaveTheNextTileDecodable) {
     Jpeg(scanCut);
     Jpeg(good);
     raster::TileArray& t = *Parser.Tiles();
-    EXPECT_EQ(Cell(t, 2, 2), kWhite);        // cut in the headers: nothing decoded
-    EXPECT_EQ(Cell(t, 2, 18), kWhite);       // not a JPEG at all
+    EXPECT_EQ(Cell(t, 2, 2), kWhite);         // cut in the headers: nothing decoded
+    EXPECT_EQ(Cell(t, 2, 18), kWhite);        // not a JPEG at all
     EXPECT_TRUE(Near(Cell(t, 2, 34), kRed));  // cut in the scan: the top was decoded
     EXPECT_TRUE(Near(Cell(t, 13, 61), kWhite));
     EXPECT_TRUE(Near(Cell(t, 2, 50), kRed));

@@ -70,7 +70,7 @@ TEST(MethodParametersTest, LongLengthOfSixteen) {
 
 TEST(MethodParametersTest, ChunkMembersAreCopiedWholeAndPadded) {
     Bytes ihdr = Chunk("IHDR", Bytes(13, 7));  // 25 bytes: one pad byte follows
-    Bytes text = Chunk("tEXt", {'a', 'b'});     // 14 bytes
+    Bytes text = Chunk("tEXt", {'a', 'b'});    // 14 bytes
     Bytes record = MethodRecord(ChunkGroup({ihdr, text}));
     record.push_back(0x99);  // the bitstream
     Read r = ReadRecord(record);
@@ -94,11 +94,13 @@ TEST(MethodParametersTest, MembersPastTheDeclaredLengthAreRead) {
         size_t Entries;
     } cases[] = {
         {"index members", {6, 0, 11, 0, 3, 0, 1, 0, 2, 0, 3}, 3},
-        {"a chunk", [&] {
+        {"a chunk",
+         [&] {
              Bytes r = ChunkGroup({chunk});
              r.insert(r.begin(), 6);
              return r;
-         }(), 1},
+         }(),
+         1},
     };
     for (const Case& c : cases) {
         Read r = ReadRecord(c.Record);

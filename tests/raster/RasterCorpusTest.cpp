@@ -25,8 +25,8 @@ TEST(RasterCorpusTest, CellAndTileArraysBecomeBitmaps) {
         {"real/ncarg-fcell0.bin.cgm", 1, 2, 3},
         {"real/ncarg-pgkex02.bin.cgm", 1, 24, 12},
         {"public/jcgm-core/samples/allelm01.cgm", 1, 2, 2},
-        {"public/MihailCosmin-CGM/python/tests/original_examples/ICN-AFGA08298XX-A-252001-A-D1131-00007-A-01-1.cgm",
-         2, 505, 896},
+        {"public/MihailCosmin-CGM/python/tests/original_examples/ICN-AFGA08298XX-A-252001-A-D1131-00007-A-01-1.cgm", 2,
+         505, 896},
     };
     for (const CorpusCase& c : cases) {
         std::string path = std::string(LUMORA_CORPUS_DIR) + "/" + c.Path;

@@ -33,7 +33,8 @@ TEST_F(T6TileTest, BlackBitsTakeTheForeground) {
     for (int x = 0; x < 16; x += 3) image[1][x] = true;
     T6(EncodeT6(image));
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 16; ++x) EXPECT_EQ(Cell(*Parser.Tiles(), y, x), image[y][x] ? kRed : kBlue) << y << " " << x;
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(Cell(*Parser.Tiles(), y, x), image[y][x] ? kRed : kBlue) << y << " " << x;
 }
 
 TEST_F(T6TileTest, InMemoryTiffLayout) {

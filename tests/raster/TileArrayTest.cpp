@@ -22,7 +22,8 @@ TEST_F(TileArrayTest, BitonalFillsLandInPathOrder) {
     Parser.Bitonal(BitonalParams(P, 1, {}, {}, MethodRecord({}), {}, 0, 1));  // foreground: red
     Parser.Bitonal(BitonalParams(P, 0, {}, {}, MethodRecord({}), {}, 0, 1));  // background: white
     for (int line = 0; line < 2; ++line)
-        for (int j = 0; j < 8; ++j) EXPECT_EQ(Cell(*Parser.Tiles(), line, j), j < 4 ? kRed : kWhite) << line << " " << j;
+        for (int j = 0; j < 8; ++j)
+            EXPECT_EQ(Cell(*Parser.Tiles(), line, j), j < 4 ? kRed : kWhite) << line << " " << j;
     EXPECT_EQ(Parser.Tiles()->TileIndex, 2);
 }
 
@@ -72,7 +73,7 @@ TEST_F(TileArrayTest, UnsupportedCompressionsStillAdvanceTheTile) {
     s.TilesInPath = 3;
     Parser.BeginTiles(BeginTileArrayParams(P, s));
     Parser.Bitonal(BitonalParams(P, 3, {}, {}, MethodRecord({}), {1, 2, 3, 4}));  // T.4
-    Parser.Tile(TileParams(P, 8, MethodRecord({}), {1, 2, 3, 4}));             // LZW
+    Parser.Tile(TileParams(P, 8, MethodRecord({}), {1, 2, 3, 4}));                // LZW
     Parser.Bitonal(BitonalParams(P, 1, {}, {}, MethodRecord({}), {}, 0, 2));
     raster::TileArray& t = *Parser.Tiles();
     EXPECT_EQ(t.TileIndex, 3);
@@ -115,7 +116,7 @@ TEST_F(TileArrayTest, TilesBeyondTheGridAreIgnored) {
 TEST_F(TileArrayTest, GridsThatCannotBeHeldAreNotOpened) {
     struct Case {
         int TilesInPath, TilesInLine, CellsInPath, CellsInLine;
-    } cases[] = {{0, 1, 4, 4}, {1, -1, 4, 4}, {1, 1, 0, 4}, {1, 1, 4, -2}, {32767, 32767, 32767, 32767},
+    } cases[] = {{0, 1, 4, 4},        {1, -1, 4, 4}, {1, 1, 0, 4}, {1, 1, 4, -2}, {32767, 32767, 32767, 32767},
                  {16384, 1, 16384, 2}};
     for (const Case& c : cases) {
         RasterParser parser;

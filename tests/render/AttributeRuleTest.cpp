@@ -42,22 +42,29 @@ TEST(AttributeRule, CurvesAfterAFilledPolygonTakeTheLinePen) {
         dg::DPoint2D OnTheLine;
     } cases[] = {
         {"open circular arc",
-         [](Scene& s) { s.Sheet->AddCircularArc(dg::DCircularArc2D({50, 50}, 30, 0.0, kPi), lm2d::ARC_OPEN); },
+         [](Scene& s) {
+             s.Sheet->AddCircularArc(dg::DCircularArc2D({50, 50}, 30, 0.0, kPi), lm2d::ARC_OPEN);
+         },
          {50, 80}},
         {"open elliptical arc",
          [](Scene& s) {
-             s.Sheet->AddEllipticalArc(dg::DEllipticalArc2D({50, 50}, {30, 0}, {0, 20}, 0.0, kPi), lm2d::ARC_OPEN, false);
+             s.Sheet->AddEllipticalArc(dg::DEllipticalArc2D({50, 50}, {30, 0}, {0, 20}, 0.0, kPi), lm2d::ARC_OPEN,
+                                       false);
          },
          {50, 70}},
-        {"three-point arc", [](Scene& s) {
+        {"three-point arc",
+         [](Scene& s) {
              s.Sheet->AddCircularArc(dg::DCircularArc2D({20, 50}, {50, 80}, {80, 50}), lm2d::ARC_OPEN);
-         }, {50, 80}},
-        {"polyline recorded with the fill pen", [](Scene& s) {
+         },
+         {50, 80}},
+        {"polyline recorded with the fill pen",
+         [](Scene& s) {
              lm2d::dvPoint2DList list;
              list.Add(10, 80);
              list.Add(90, 80);
              s.Sheet->AddPolyline(list, false);
-         }, {50, 80}},
+         },
+         {50, 80}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -79,24 +86,41 @@ TEST(AttributeRule, AreasTakeTheFillPenAndTheEdgePen) {
         dg::DPoint2D Inside, OnTheEdge;
         Rgb InsideColour;
     } cases[] = {
-        {"solid circle", 0, [](Scene& s) { s.Sheet->AddCircle(dg::DCircle2D({50, 50}, 30)); }, {50, 50}, {50, 80}, kRed},
-        {"hollow ellipse recorded open", 1,
+        {"solid circle",
+         0,
+         [](Scene& s) {
+             s.Sheet->AddCircle(dg::DCircle2D({50, 50}, 30));
+         },
+         {50, 50},
+         {50, 80},
+         kRed},
+        {"hollow ellipse recorded open",
+         1,
          [](Scene& s) {
              s.Sheet->AddEllipticalArc(dg::DEllipticalArc2D({50, 50}, {30, 0}, {0, 30}, 0.0, 2 * kPi), lm2d::ARC_OPEN,
                                        false);
          },
-         {50, 50}, {50, 80}, kWhite},
-        {"closed elliptical arc, not marked filled", 0,
+         {50, 50},
+         {50, 80},
+         kWhite},
+        {"closed elliptical arc, not marked filled",
+         0,
          [](Scene& s) {
              s.Sheet->AddEllipticalArc(dg::DEllipticalArc2D({50, 50}, {30, 0}, {0, 30}, 0.0, kPi), lm2d::ARC_CHORD,
                                        false);
          },
-         {50, 60}, {50, 80}, kRed},
-        {"pie", 0,
-         [](Scene& s) { s.Sheet->AddCircularArc(dg::DCircularArc2D({50, 50}, 30, 0.0, kPi), lm2d::ARC_PIE); },
-         {50, 60}, {50, 80}, kRed},
-        {"empty interior (a code of no fill)", 9, [](Scene& s) { s.Rect(20, 20, 80, 80); }, {50, 50}, {20, 50},
-         kWhite},
+         {50, 60},
+         {50, 80},
+         kRed},
+        {"pie",
+         0,
+         [](Scene& s) {
+             s.Sheet->AddCircularArc(dg::DCircularArc2D({50, 50}, 30, 0.0, kPi), lm2d::ARC_PIE);
+         },
+         {50, 60},
+         {50, 80},
+         kRed},
+        {"empty interior (a code of no fill)", 9, [](Scene& s) { s.Rect(20, 20, 80, 80); }, {50, 50}, {20, 50}, kWhite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -210,8 +234,10 @@ TEST(Dots, ZeroLengthDashesDrawDots) {
             double w = std::max(1.0, width * p.Page.Scale);
             int dots = 0, dashes = 0;
             for (int run : InkRuns(p)) {
-                if (run <= w + 2) ++dots;
-                else if (run > 2 * w + 4) ++dashes;
+                if (run <= w + 2)
+                    ++dots;
+                else if (run > 2 * w + 4)
+                    ++dashes;
             }
             EXPECT_GE(dots, 4);
             EXPECT_EQ(dashes > 0, c.Dashes) << dashes;
@@ -328,7 +354,9 @@ TEST(ThinLines, ACallersClipIsKept) {
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     int row = static_cast<int>(page.Y(50));
-    auto green = [&](int x, int y) { return (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) >> 8) & 0xFF; };
+    auto green = [&](int x, int y) {
+        return (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) >> 8) & 0xFF;
+    };
     int inkLeft = 0, inkRight = 0;
     for (int y = row - 1; y <= row + 1; ++y) {
         inkLeft += green(50, y) < 200;

@@ -100,7 +100,9 @@ TEST_F(PdfText, ChineseSampleIsDrawnWithACjkFace) {
     struct stat st;
     if (stat(sample.c_str(), &st) != 0) GTEST_SKIP() << "the corpus is not here";
     std::string pdf = Dir.File("chinese.pdf");
-    ASSERT_EQ(std::system(("'" + std::string(LUMORA_EXE) + "' convert '" + sample + "' -o '" + pdf + "' 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(
+                  ("'" + std::string(LUMORA_EXE) + "' convert '" + sample + "' -o '" + pdf + "' 2>/dev/null").c_str()),
+              0);
     std::string fonts = Output("pdffonts '" + pdf + "'");
     EXPECT_TRUE(std::regex_search(fonts, std::regex("WenQuanYi|WQY|CJK|DroidSansFallback|ZenHei|MicroHei"))) << fonts;
     // And the text is there as Chinese characters (UTF-8 lead bytes E4 to E9).
@@ -127,12 +129,8 @@ TEST(LabelLayout, InkSpansTheModelsWidthAtCapHeight) {
         const char* Text;
         float InverseExpansion;
     } cases[] = {
-        {"Helvetica", "HELLO 320", 1.0f},
-        {"Times-Roman", "Times 320 MW", 1.0f},
-        {"Courier", "MWWM", 1.0f},
-        {"Helvetica", "wide", 0.5f},
-        {"Helvetica", "narrow MMMM", 2.0f},
-        {"", "320", 1.0f},
+        {"Helvetica", "HELLO 320", 1.0f}, {"Times-Roman", "Times 320 MW", 1.0f}, {"Courier", "MWWM", 1.0f},
+        {"Helvetica", "wide", 0.5f},      {"Helvetica", "narrow MMMM", 2.0f},    {"", "320", 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Font) + " " + c.Text);

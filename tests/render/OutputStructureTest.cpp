@@ -49,11 +49,11 @@ TEST(RenderSvg, PrimitivesBecomeTheirElements) {
     std::vector<unsigned char> block = Bmp(1, 1, {kGreen});
     AddBitmap(s, block, 60, 40, 90, 10, block.size());
     std::string svg = Svg(s);
-    EXPECT_NE(svg.find("fill:rgb(100%,0%,0%)"), std::string::npos);       // the red fill
-    EXPECT_NE(svg.find("stroke:rgb(0%,0%,100%)"), std::string::npos);     // the blue line
-    EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);           // dashed
-    EXPECT_GE(Count(svg, "<use xlink:href=\"#glyph"), 2u);                 // two glyphs
-    EXPECT_EQ(Count(svg, "<image"), 1u);                                   // the bitmap
+    EXPECT_NE(svg.find("fill:rgb(100%,0%,0%)"), std::string::npos);    // the red fill
+    EXPECT_NE(svg.find("stroke:rgb(0%,0%,100%)"), std::string::npos);  // the blue line
+    EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);        // dashed
+    EXPECT_GE(Count(svg, "<use xlink:href=\"#glyph"), 2u);             // two glyphs
+    EXPECT_EQ(Count(svg, "<image"), 1u);                               // the bitmap
 }
 
 TEST(RenderSvg, HatchIsClippedToItsArea) {
@@ -117,7 +117,8 @@ TEST(RenderFiles, ErrorsAreReported) {
     huge.Width = 100000;
     EXPECT_FALSE(lmrender::WriteSheetFile(*s.Drawing, 0, lmrender::OutputFormat::Png, huge, "/tmp/x.png", error));
     EXPECT_NE(error.find("pixels"), std::string::npos);
-    EXPECT_FALSE(lmrender::WriteSheetFile(*s.Drawing, 0, lmrender::OutputFormat::Png, {}, "/nonexistent/dir/x.png", error));
+    EXPECT_FALSE(
+        lmrender::WriteSheetFile(*s.Drawing, 0, lmrender::OutputFormat::Png, {}, "/nonexistent/dir/x.png", error));
     EXPECT_NE(error.find("cannot write"), std::string::npos);
 }
 

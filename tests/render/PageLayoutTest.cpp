@@ -51,8 +51,11 @@ TEST(PageLayout, DegenerateExtents) {
     struct Case {
         const char* Name;
         dg::DBox2D Box;
-    } cases[] = {{"empty", dg::DBox2D()}, {"point", Box(5, 5, 5, 5)}, {"horizontal line", Box(0, 3, 100, 3)},
-                 {"vertical line", Box(7, 0, 7, 1e6)}, {"huge", Box(-1e150, -1e150, 1e150, 1e150)}};
+    } cases[] = {{"empty", dg::DBox2D()},
+                 {"point", Box(5, 5, 5, 5)},
+                 {"horizontal line", Box(0, 3, 100, 3)},
+                 {"vertical line", Box(7, 0, 7, 1e6)},
+                 {"huge", Box(-1e150, -1e150, 1e150, 1e150)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         lmrender::PageLayout page = lmrender::LayoutPage(c.Box, 0, {});

@@ -44,10 +44,12 @@ TEST(ParallelSheets, EveryWorkerCountDrawsWhatOneByOneDraws) {
     for (unsigned workers : {1u, 2u, 3u, 0u}) {
         SCOPED_TRACE(workers);
         std::vector<std::string> paths;
-        for (unsigned k : sheets) paths.push_back(dir.File("w" + std::to_string(workers) + "-" + std::to_string(k) + ".png"));
+        for (unsigned k : sheets)
+            paths.push_back(dir.File("w" + std::to_string(workers) + "-" + std::to_string(k) + ".png"));
         size_t calls = 0;
-        ASSERT_TRUE(lmrender::WriteSheetFiles(*d, sheets, lmrender::OutputFormat::Png, {}, paths, error,
-                                              [&](unsigned, size_t, size_t) { ++calls; }, workers))
+        ASSERT_TRUE(lmrender::WriteSheetFiles(
+            *d, sheets, lmrender::OutputFormat::Png, {}, paths, error, [&](unsigned, size_t, size_t) { ++calls; },
+            workers))
             << error;
         EXPECT_GE(calls, sheets.size());
         for (size_t i = 0; i < sheets.size(); ++i) EXPECT_EQ(Slurp(paths[i]), Slurp(one[i])) << i;

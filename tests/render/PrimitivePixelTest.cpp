@@ -366,7 +366,8 @@ TEST(RenderArc, EllipticalArcsFilledAndOpen) {
         // A flat ellipse (axes along one line) still draws its segment.
         Scene s;
         s.Frame();
-        s.Sheet->AddEllipticalArc(dg::DEllipticalArc2D({{50, 50}, {40, 0}, {20, 0}}, 0.0, 2 * kPi), lm2d::ARC_OPEN, false);
+        s.Sheet->AddEllipticalArc(dg::DEllipticalArc2D({{50, 50}, {40, 0}, {20, 0}}, 0.0, 2 * kPi), lm2d::ARC_OPEN,
+                                  false);
         Picture p(s);
         EXPECT_TRUE(p.InkNear(30, 50, 1));
     }

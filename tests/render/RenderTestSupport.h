@@ -94,7 +94,9 @@ struct Scene {
         Sheet->AddPolyline(list, true);
         Drawing->CurrentPen = pen;
     }
-    void Colour(int pen, float r, float g, float b, float a = 1.0f) { Drawing->Pens.SetPenIndexColor(pen, dg::Color(r, g, b, a)); }
+    void Colour(int pen, float r, float g, float b, float a = 1.0f) {
+        Drawing->Pens.SetPenIndexColor(pen, dg::Color(r, g, b, a));
+    }
 
     lm2d::DrawingDataPtr Drawing;
     lm2d::DrawingSheetData* Sheet;
@@ -149,8 +151,10 @@ public:
         int n = std::max(1, static_cast<int>(len));
         for (int i = 0; i <= n; ++i) {
             double t = static_cast<double>(i) / n;
-            if (At(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t).White()) ++blank;
-            else ++ink;
+            if (At(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t).White())
+                ++blank;
+            else
+                ++ink;
         }
     }
     // Changes between ink and white along the segment.
@@ -201,8 +205,8 @@ inline std::vector<unsigned char> Bmp(int w, int h, const std::vector<Rgb>& topD
 }
 
 // Hands a copy of `block` to the sheet, as AddDIB takes it over.
-inline void AddBitmap(Scene& s, const std::vector<unsigned char>& block, float left, float top, float right, float bottom,
-                      unsigned long size) {
+inline void AddBitmap(Scene& s, const std::vector<unsigned char>& block, float left, float top, float right,
+                      float bottom, unsigned long size) {
     unsigned char* copy = new unsigned char[block.size() ? block.size() : 1];
     std::copy(block.begin(), block.end(), copy);
     s.Sheet->AddDIB(left, top, right, bottom, copy, size, false);

@@ -27,7 +27,8 @@ uint64_t DrawingBytes(lm2d::DrawingData& drawing) {
     uint64_t bytes = 0;
     for (unsigned s = 0; s < drawing.GetTotalDrawingSheets(); ++s) {
         const lm2d::DrawingSheetData* sheet = drawing.GetDrawingSheet(s, false);
-        bytes += sheet->GetPoints().size() * sizeof(dg::DPoint2D) + sheet->GetPrimitives().size() * sizeof(lm2d::Primitive) +
+        bytes += sheet->GetPoints().size() * sizeof(dg::DPoint2D) +
+                 sheet->GetPrimitives().size() * sizeof(lm2d::Primitive) +
                  sheet->GetLabels().size() * sizeof(lm2d::LabelRecord);
     }
     return bytes;
@@ -35,9 +36,15 @@ uint64_t DrawingBytes(lm2d::DrawingData& drawing) {
 
 TEST(DecompressionBomb, TenKilobyteGzipFilesStayFarBelow64MB) {
     const Bomb bombs[] = {
-        {"B-splines", [](cgmtest::CgmWriter& w) { w.BSpline(2, {{0, 0}, {100, 100}}, {0, 0, 1, 1}, 0, 1); }},
+        {"B-splines",
+         [](cgmtest::CgmWriter& w) {
+             w.BSpline(2, {{0, 0}, {100, 100}}, {0, 0, 1, 1}, 0, 1);
+         }},
         {"labels", [](cgmtest::CgmWriter& w) { w.Text(1, 2, ""); }},
-        {"polylines", [](cgmtest::CgmWriter& w) { w.Polyline({{1, 2}, {3, 4}}); }},
+        {"polylines",
+         [](cgmtest::CgmWriter& w) {
+             w.Polyline({{1, 2}, {3, 4}});
+         }},
     };
     for (const Bomb& bomb : bombs) {
         SCOPED_TRACE(bomb.Name);

@@ -27,7 +27,8 @@ std::vector<fs::path> FilesBelow(const std::string& dir) {
     std::vector<fs::path> files;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return files;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (ec) break;
         if (!it->is_regular_file()) continue;
         std::string name = it->path().filename().string();
@@ -112,7 +113,9 @@ TEST(Robustness, TruncatedCorpusFilesLoad) {
         std::uintmax_t bestSize = 0;
         for (const auto& f : files) {
             std::string n = f.string();
-            if (n.size() < std::strlen(suffix) || n.compare(n.size() - std::strlen(suffix), std::string::npos, suffix) != 0) continue;
+            if (n.size() < std::strlen(suffix) ||
+                n.compare(n.size() - std::strlen(suffix), std::string::npos, suffix) != 0)
+                continue;
             auto size = fs::file_size(f);
             if (size > 0 && (best.empty() || size < bestSize)) {
                 best = f;
@@ -157,8 +160,10 @@ TEST(Robustness, FuzzRasterScanFollowsTheReader) {
         size_t total = 0;
         for (size_t p : c.Partitions) total += p;
         w.LongElement(4, 1, cgmtest::Bytes(total, 0x11), c.Partitions);
-        if (c.RasterId == 19) w.Element(0, 19, cgmtest::Bytes(4, 0));
-        else if (c.RasterId > 0) w.Element(4, c.RasterId, cgmtest::Bytes(6, 0));
+        if (c.RasterId == 19)
+            w.Element(0, 19, cgmtest::Bytes(4, 0));
+        else if (c.RasterId > 0)
+            w.Element(4, c.RasterId, cgmtest::Bytes(6, 0));
         w.EndPicture().EndMetafile();
         EXPECT_EQ(cgmtest::HoldsRasterElement(w.Out.data(), w.Out.size()), c.Expected);
     }

@@ -21,8 +21,7 @@ struct InvalidCase {
     std::string message;
 };
 
-TEST(NurbCreate, InvalidSizesAndFlagsPrintTheirMessageAndGiveNull)
-{
+TEST(NurbCreate, InvalidSizesAndFlagsPrintTheirMessageAndGiveNull) {
     const InvalidCase cases[] = {
         {"rational 2", 4, 8, 4, 2, 0, kCurveMsg},
         {"rational -1", 4, 8, 4, -1, 0, kCurveMsg},
@@ -39,16 +38,15 @@ TEST(NurbCreate, InvalidSizesAndFlagsPrintTheirMessageAndGiveNull)
     for (const InvalidCase& c : cases) {
         nurbCurve* curve = reinterpret_cast<nurbCurve*>(1);
         const std::string out = Printed([&] {
-            curve = nurbCurveCreate(c.order, c.knotCount, knots.data(), c.controlPointCount,
-                                    points.data(), c.rational, c.closed);
+            curve = nurbCurveCreate(c.order, c.knotCount, knots.data(), c.controlPointCount, points.data(), c.rational,
+                                    c.closed);
         });
         EXPECT_EQ(curve, nullptr) << c.name;
         EXPECT_EQ(out, c.message) << c.name;
     }
 }
 
-TEST(NurbCreate, CopiesTheCallersArrays)
-{
+TEST(NurbCreate, CopiesTheCallersArrays) {
     std::vector<double> knots = {0, 0, 1, 1};
     std::vector<double> points = {1, 2, 3, 4, 5, 6, 7, 8};
     CurvePtr curve(nurbCurveCreate(2, 4, knots.data(), 2, points.data(), 1, 0));
@@ -66,8 +64,7 @@ TEST(NurbCreate, CopiesTheCallersArrays)
     EXPECT_EQ((Point4{q.x, q.y, q.z, q.w}), (Point4{5, 6, 7, 8}));
 }
 
-TEST(NurbCreate, MissingArraysAreZeroFilledAndKeepTheClosedFlag)
-{
+TEST(NurbCreate, MissingArraysAreZeroFilledAndKeepTheClosedFlag) {
     const std::vector<double> knots = {0, 0, 1, 1};
     const std::vector<double> open = {0, 0, 0, 1, 5, 0, 0, 1};
     struct Case {
@@ -78,15 +75,12 @@ TEST(NurbCreate, MissingArraysAreZeroFilledAndKeepTheClosedFlag)
         CurvePtr curve(nurbCurveCreate(2, 4, c.knots, 2, c.points, 0, 1));
         ASSERT_TRUE(curve);
         EXPECT_EQ(curve->closed, 1);
-        for (int i = 0; !c.knots && i < 4; ++i)
-            EXPECT_EQ(curve->knotVector->knots[i], 0.0);
-        for (int i = 0; !c.points && i < 2; ++i)
-            EXPECT_EQ(curve->controlPolygon->controlPoints[i].w, 0.0);
+        for (int i = 0; !c.knots && i < 4; ++i) EXPECT_EQ(curve->knotVector->knots[i], 0.0);
+        for (int i = 0; !c.points && i < 2; ++i) EXPECT_EQ(curve->controlPolygon->controlPoints[i].w, 0.0);
     }
 }
 
-TEST(NurbKnotVector, ClampsBothEndsToTheOrder)
-{
+TEST(NurbKnotVector, ClampsBothEndsToTheOrder) {
     struct Case {
         int order;
         std::vector<double> in, out;
@@ -101,14 +95,12 @@ TEST(NurbKnotVector, ClampsBothEndsToTheOrder)
         const std::vector<double> given = c.in;
         KnotVectorPtr kv(dnrbKnotVectorCreate(c.order, static_cast<int>(given.size()), given.data()));
         ASSERT_TRUE(kv) << "order " << c.order;
-        EXPECT_EQ(std::vector<double>(kv->knots, kv->knots + kv->knotCount), c.out)
-            << "order " << c.order;
+        EXPECT_EQ(std::vector<double>(kv->knots, kv->knots + kv->knotCount), c.out) << "order " << c.order;
         EXPECT_EQ(given, c.in);
     }
 }
 
-TEST(NurbKnotVector, SmallDropsAreFlattenedLargeOnesRejectedSilently)
-{
+TEST(NurbKnotVector, SmallDropsAreFlattenedLargeOnesRejectedSilently) {
     struct Case {
         double drop;
         bool accepted;
@@ -126,8 +118,7 @@ TEST(NurbKnotVector, SmallDropsAreFlattenedLargeOnesRejectedSilently)
     }
 }
 
-TEST(NurbKnotVector, ValidateRepairsInPlaceAndRejectsAReversedRange)
-{
+TEST(NurbKnotVector, ValidateRepairsInPlaceAndRejectsAReversedRange) {
     std::vector<double> knots = {0, 1, 0.9995, 2, 3};
     dnrbKnotVector kv{1, 5, knots.data()};
     EXPECT_EQ(dnrbKnotVectorValidate(&kv), 0);
@@ -139,8 +130,7 @@ TEST(NurbKnotVector, ValidateRepairsInPlaceAndRejectsAReversedRange)
     EXPECT_EQ(dnrbKnotVectorValidate(&backwards), -1);
 }
 
-TEST(NurbCurve, ClosedWhenFirstAndLastPointsCoincide)
-{
+TEST(NurbCurve, ClosedWhenFirstAndLastPointsCoincide) {
     struct Case {
         const char* name;
         Point4 first, last;
@@ -165,8 +155,7 @@ TEST(NurbCurve, ClosedWhenFirstAndLastPointsCoincide)
     }
 }
 
-TEST(NurbCurve, DestroyAndClosedTestTolerateMissingParts)
-{
+TEST(NurbCurve, DestroyAndClosedTestTolerateMissingParts) {
     nurbCurveDestroy(nullptr);
     dnrbKnotVectorDestroy(nullptr);
     nurbControlPolygonDestroy(nullptr);

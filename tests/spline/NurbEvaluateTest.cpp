@@ -19,43 +19,34 @@ namespace {
 const std::string kBasisMsg = "Invalid input to dnrbBasisFunctionCompute\n";
 
 // The textbook recursion with 0/0 taken as 0, on half-open knot intervals.
-double RecursiveBasis(const std::vector<double>& U, int i, int p, double u)
-{
-    if (p == 0)
-        return (U[i] <= u && u < U[i + 1]) ? 1.0 : 0.0;
+double RecursiveBasis(const std::vector<double>& U, int i, int p, double u) {
+    if (p == 0) return (U[i] <= u && u < U[i + 1]) ? 1.0 : 0.0;
     double value = 0.0;
-    if (U[i + p] != U[i])
-        value += (u - U[i]) / (U[i + p] - U[i]) * RecursiveBasis(U, i, p - 1, u);
+    if (U[i + p] != U[i]) value += (u - U[i]) / (U[i + p] - U[i]) * RecursiveBasis(U, i, p - 1, u);
     if (U[i + p + 1] != U[i + 1])
         value += (U[i + p + 1] - u) / (U[i + p + 1] - U[i + 1]) * RecursiveBasis(U, i + 1, p - 1, u);
     return value;
 }
 
-std::vector<double> Evaluate(const nurbCurve* curve, double u)
-{
+std::vector<double> Evaluate(const nurbCurve* curve, double u) {
     double p[3] = {NAN, NAN, NAN};
     EXPECT_EQ(nurbCurveEvaluate(curve, u, p), 0) << "u " << u;
     return {p[0], p[1], p[2]};
 }
 
-TEST(NurbFindSpan, FindsTheNonEmptySpanHoldingU)
-{
+TEST(NurbFindSpan, FindsTheNonEmptySpanHoldingU) {
     struct Case {
         int order;
         std::vector<double> knots;
         double u;
         int span;
     } cases[] = {
-        {3, {0, 0, 0, 1, 2, 3, 3, 3}, 0.0, 2},
-        {3, {0, 0, 0, 1, 2, 3, 3, 3}, 0.5, 2},
-        {3, {0, 0, 0, 1, 2, 3, 3, 3}, 1.0, 3},
-        {3, {0, 0, 0, 1, 2, 3, 3, 3}, 2.9, 4},
-        {3, {0, 0, 0, 1, 2, 3, 3, 3}, 3.0, 4},   // end of range: last span
-        {3, {0, 0, 0, 1, 1, 2, 2, 2}, 1.0, 4},   // double interior knot
-        {3, {0, 0, 0, 1, 1, 2, 2, 2}, 0.99, 2},
-        {2, {0, 0, 0, 1, 1}, 0.0, 2},            // start inside a run of three
-        {4, {0, 0, 0, 0, 1, 1, 1, 1}, 0.0, 3},
-        {4, {0, 0, 0, 0, 1, 1, 1, 1}, 1.0, 3},
+        {3, {0, 0, 0, 1, 2, 3, 3, 3}, 0.0, 2},  {3, {0, 0, 0, 1, 2, 3, 3, 3}, 0.5, 2},
+        {3, {0, 0, 0, 1, 2, 3, 3, 3}, 1.0, 3},  {3, {0, 0, 0, 1, 2, 3, 3, 3}, 2.9, 4},
+        {3, {0, 0, 0, 1, 2, 3, 3, 3}, 3.0, 4},                                 // end of range: last span
+        {3, {0, 0, 0, 1, 1, 2, 2, 2}, 1.0, 4},                                 // double interior knot
+        {3, {0, 0, 0, 1, 1, 2, 2, 2}, 0.99, 2}, {2, {0, 0, 0, 1, 1}, 0.0, 2},  // start inside a run of three
+        {4, {0, 0, 0, 0, 1, 1, 1, 1}, 0.0, 3},  {4, {0, 0, 0, 0, 1, 1, 1, 1}, 1.0, 3},
     };
     for (const Case& c : cases) {
         std::vector<double> knots = c.knots;
@@ -64,8 +55,7 @@ TEST(NurbFindSpan, FindsTheNonEmptySpanHoldingU)
     }
 }
 
-TEST(NurbFindSpan, HostileVectorsGiveASpanInRangeOrMinusOne)
-{
+TEST(NurbFindSpan, HostileVectorsGiveASpanInRangeOrMinusOne) {
     struct Case {
         const char* name;
         int order;
@@ -95,14 +85,12 @@ TEST(NurbFindSpan, HostileVectorsGiveASpanInRangeOrMinusOne)
     EXPECT_EQ(dnrbFindSpan(nullptr, 0.5), -1);
 }
 
-TEST(NurbBasis, MatchesTheRecursiveDefinitionAndSumsToOne)
-{
+TEST(NurbBasis, MatchesTheRecursiveDefinitionAndSumsToOne) {
     const std::vector<int> orders = {1, 2, 3, 4, 6};
     for (int order : orders) {
         // Interior knots with a double and a triple knot.
         std::vector<double> knots(order, 0.0);
-        for (double k : {0.3, 1.1, 1.1, 2.0, 2.5, 2.5, 2.5})
-            knots.push_back(k);
+        for (double k : {0.3, 1.1, 1.1, 2.0, 2.5, 2.5, 2.5}) knots.push_back(k);
         knots.insert(knots.end(), order, 3.5);
         const int m = static_cast<int>(knots.size());
         const dnrbKnotVector kv{order, m, knots.data()};
@@ -123,8 +111,7 @@ TEST(NurbBasis, MatchesTheRecursiveDefinitionAndSumsToOne)
     }
 }
 
-TEST(NurbBasis, InvalidInputPrintsTheMessageAndLeavesValuesAlone)
-{
+TEST(NurbBasis, InvalidInputPrintsTheMessageAndLeavesValuesAlone) {
     std::vector<double> knots = {0, 0, 0, 1, 2, 3, 3, 3};
     const dnrbKnotVector kv{3, 8, knots.data()};  // spans 2 to 4
     std::vector<double> many(102, 0.0);
@@ -137,14 +124,10 @@ TEST(NurbBasis, InvalidInputPrintsTheMessageAndLeavesValuesAlone)
         int span;
         bool noValues;
     } cases[] = {
-        {"u below the first knot", &kv, -0.1, 2, false},
-        {"u above the last knot", &kv, 3.1, 4, false},
-        {"u not a number", &kv, NAN, 2, false},
-        {"negative span", &kv, 0.5, -1, false},
-        {"span below the degree", &kv, 0.5, 1, false},
-        {"span past the last", &kv, 2.5, 5, false},
-        {"no value array", &kv, 0.5, 2, true},
-        {"no knot vector", nullptr, 0.5, 2, false},
+        {"u below the first knot", &kv, -0.1, 2, false}, {"u above the last knot", &kv, 3.1, 4, false},
+        {"u not a number", &kv, NAN, 2, false},          {"negative span", &kv, 0.5, -1, false},
+        {"span below the degree", &kv, 0.5, 1, false},   {"span past the last", &kv, 2.5, 5, false},
+        {"no value array", &kv, 0.5, 2, true},           {"no knot vector", nullptr, 0.5, 2, false},
         {"order 51", &order51, 0.5, 50, false},
     };
     for (const Case& c : cases) {
@@ -159,8 +142,7 @@ TEST(NurbBasis, InvalidInputPrintsTheMessageAndLeavesValuesAlone)
     }
 }
 
-TEST(NurbBasis, AnEmptySpanFailsWithoutDividingByZero)
-{
+TEST(NurbBasis, AnEmptySpanFailsWithoutDividingByZero) {
     // Span 1 of 0, 1, 1, 2 is empty: both Cox-de Boor denominators are 0.
     std::vector<double> knots = {0, 1, 1, 2};
     const dnrbKnotVector kv{2, 4, knots.data()};
@@ -173,8 +155,7 @@ TEST(NurbBasis, AnEmptySpanFailsWithoutDividingByZero)
     EXPECT_EQ(values[1], 42.0);
 }
 
-TEST(NurbEvaluate, CubicBezierEndsAndMidpoint)
-{
+TEST(NurbEvaluate, CubicBezierEndsAndMidpoint) {
     const std::vector<Point4> P = {{0, 0, 0, 1}, {1, 4, 2, 1}, {3, 4, -2, 1}, {4, 0, 8, 1}};
     CurvePtr curve = MakeCurve(4, {0, 0, 0, 0, 1, 1, 1, 1}, P);
     ASSERT_TRUE(curve);
@@ -183,15 +164,13 @@ TEST(NurbEvaluate, CubicBezierEndsAndMidpoint)
     EXPECT_EQ(Evaluate(curve.get(), 0.0), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(Evaluate(curve.get(), 1.0), (std::vector<double>{4, 0, 8}));
     const std::vector<double> mid = Evaluate(curve.get(), 0.5);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_DOUBLE_EQ(mid[i], (P[0][i] + 3 * P[1][i] + 3 * P[2][i] + P[3][i]) / 8) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(mid[i], (P[0][i] + 3 * P[1][i] + 3 * P[2][i] + P[3][i]) / 8) << i;
     // Parameters outside the knot range are clamped onto the ends.
     EXPECT_EQ(Evaluate(curve.get(), -7.0), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(Evaluate(curve.get(), INFINITY), (std::vector<double>{4, 0, 8}));
 }
 
-TEST(NurbEvaluate, RationalQuarterCircleStaysOnTheCircle)
-{
+TEST(NurbEvaluate, RationalQuarterCircleStaysOnTheCircle) {
     const double w = std::sqrt(0.5);
     // Homogeneous control points: x, y, z already multiplied by w.
     const std::vector<Point4> P = {{1, 0, 0, 1}, {w, w, 0, w}, {0, 1, 0, 1}};
@@ -209,8 +188,7 @@ TEST(NurbEvaluate, RationalQuarterCircleStaysOnTheCircle)
     }
 }
 
-TEST(NurbEvaluate, NonFiniteResultsFailAndLeaveThePointAlone)
-{
+TEST(NurbEvaluate, NonFiniteResultsFailAndLeaveThePointAlone) {
     const double big = std::numeric_limits<double>::max();
     struct Case {
         const char* name;
@@ -233,15 +211,13 @@ TEST(NurbEvaluate, NonFiniteResultsFailAndLeaveThePointAlone)
     }
 }
 
-TEST(NurbEvaluate, MismatchedSizesFailWithoutReadingPastThePolygon)
-{
+TEST(NurbEvaluate, MismatchedSizesFailWithoutReadingPastThePolygon) {
     // Six knots of order 2 call for four control points; only two are given.
     CurvePtr shortPolygon = MakeCurve(2, {0, 0, 1, 2, 3, 3}, {{0, 0, 0, 1}, {2, 0, 0, 1}});
     ASSERT_TRUE(shortPolygon);
     EXPECT_EQ(Evaluate(shortPolygon.get(), 0.5), (std::vector<double>{1, 0, 0}));
     double p[3];
-    for (double u : {1.5, 2.5, 3.0})
-        EXPECT_EQ(nurbCurveEvaluate(shortPolygon.get(), u, p), -1) << "u " << u;
+    for (double u : {1.5, 2.5, 3.0}) EXPECT_EQ(nurbCurveEvaluate(shortPolygon.get(), u, p), -1) << "u " << u;
 
     // Fewer control points than the order, in a record built by hand (the
     // creator's clamp and validation do not apply): the span found lies
@@ -253,22 +229,19 @@ TEST(NurbEvaluate, MismatchedSizesFailWithoutReadingPastThePolygon)
     nurbControlPolygon polygon{2, points};
     const nurbCurve tooFew{0, 0, &kv, &polygon};
     const std::string out = Printed([&] {
-        for (double u : {0.0, 0.2, 0.7, 1.0})
-            EXPECT_EQ(nurbCurveEvaluate(&tooFew, u, p), -1) << "u " << u;
+        for (double u : {0.0, 0.2, 0.7, 1.0}) EXPECT_EQ(nurbCurveEvaluate(&tooFew, u, p), -1) << "u " << u;
     });
     EXPECT_EQ(out, "");
 }
 
-TEST(NurbEvaluate, OrderAboveTheLimitIsReportedOnEveryEvaluation)
-{
+TEST(NurbEvaluate, OrderAboveTheLimitIsReportedOnEveryEvaluation) {
     std::vector<double> knots(102, 0.0);
     std::fill(knots.begin() + 51, knots.end(), 1.0);
     CurvePtr curve = MakeCurve(51, knots, std::vector<Point4>(51, Point4{1, 1, 0, 1}));
     ASSERT_TRUE(curve);
     double p[3];
     const std::string out = Printed([&] {
-        for (double u : {0.0, 0.5, 1.0})
-            EXPECT_EQ(nurbCurveEvaluate(curve.get(), u, p), -1);
+        for (double u : {0.0, 0.5, 1.0}) EXPECT_EQ(nurbCurveEvaluate(curve.get(), u, p), -1);
     });
     EXPECT_EQ(out, Repeated(kBasisMsg, 3));
 
@@ -282,8 +255,7 @@ TEST(NurbEvaluate, OrderAboveTheLimitIsReportedOnEveryEvaluation)
     EXPECT_NEAR(mid[1], 2.0, 1e-12);
 }
 
-TEST(NurbEvaluate, BrokenRecordsFail)
-{
+TEST(NurbEvaluate, BrokenRecordsFail) {
     CurvePtr curve = MakeCurve(2, {0, 0, 1, 1}, {{0, 0, 0, 1}, {1, 1, 0, 1}});
     ASSERT_TRUE(curve);
     double p[3];
@@ -296,18 +268,14 @@ TEST(NurbEvaluate, BrokenRecordsFail)
     EXPECT_EQ(nurbCurveEvaluate(zeroKnots.get(), 0.0, p), -1);
 }
 
-TEST(NurbHint, ListsKnotsOfMultiplicityAtLeastTheDegree)
-{
+TEST(NurbHint, ListsKnotsOfMultiplicityAtLeastTheDegree) {
     struct Case {
         int order;
         std::vector<double> knots, hints;
     } cases[] = {
-        {4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 1}},
-        {4, {0, 0, 0, 0, 0.5, 0.5, 0.5, 0.7, 1, 1, 1, 1}, {0, 0.5, 1}},
-        {3, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 1, 2}},
-        {3, {0, 0, 0, 1, 2, 2, 2}, {0, 2}},
-        {2, {0, 0, 1, 2, 2}, {0, 1, 2}},
-        {1, {0, 1, 1, 2}, {0, 1, 2}},
+        {4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 1}},    {4, {0, 0, 0, 0, 0.5, 0.5, 0.5, 0.7, 1, 1, 1, 1}, {0, 0.5, 1}},
+        {3, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 1, 2}}, {3, {0, 0, 0, 1, 2, 2, 2}, {0, 2}},
+        {2, {0, 0, 1, 2, 2}, {0, 1, 2}},          {1, {0, 1, 1, 2}, {0, 1, 2}},
     };
     for (const Case& c : cases) {
         const std::vector<Point4> points(c.knots.size() - c.order, Point4{0, 0, 0, 1});
@@ -321,8 +289,7 @@ TEST(NurbHint, ListsKnotsOfMultiplicityAtLeastTheDegree)
     }
 }
 
-TEST(NurbHint, MissingRecordOrOutputFails)
-{
+TEST(NurbHint, MissingRecordOrOutputFails) {
     std::int32_t count = 5;
     double* values = reinterpret_cast<double*>(8);
     EXPECT_EQ(nurbCurveGetHint(nullptr, &count, &values), -1);

@@ -17,8 +17,7 @@ namespace {
 const std::vector<Point4> kBezier = {{0, 0, 0, 1}, {1, 4, 0, 1}, {3, 4, 0, 1}, {4, 0, 0, 1}};
 
 lm2d::dvPoint2DList Sample(const nurbCurve* curve, float start, float end, double scale,
-                           std::string* printed = nullptr)
-{
+                           std::string* printed = nullptr) {
     lm2d::dvPoint2DList list;
     const std::string out = Printed([&] { SampleNurbCurve(curve, start, end, scale, list); });
     if (printed)
@@ -28,8 +27,7 @@ lm2d::dvPoint2DList Sample(const nurbCurve* curve, float start, float end, doubl
     return list;
 }
 
-TEST(SampleNurb, HundredStepsWhoseRunningSumMissesTheEnd)
-{
+TEST(SampleNurb, HundredStepsWhoseRunningSumMissesTheEnd) {
     CurvePtr curve = MakeCurve(4, {0, 0, 0, 0, 1, 1, 1, 1}, kBezier);
     ASSERT_TRUE(curve);
     const lm2d::dvPoint2DList list = Sample(curve.get(), 0.0f, 1.0f, 2.0);
@@ -45,8 +43,7 @@ TEST(SampleNurb, HundredStepsWhoseRunningSumMissesTheEnd)
     EXPECT_NE(list[99], dg::DPoint2D(8, 0));
 }
 
-TEST(SampleNurb, CornersFallBetweenSamplesAndHitControlPointsExactly)
-{
+TEST(SampleNurb, CornersFallBetweenSamplesAndHitControlPointsExactly) {
     // Order 2 is the polyline through the control points; its corners are the
     // interior knots 10.5 and 30.25, which the unit steps never land on.
     const std::vector<Point4> P = {{0, 0, 0, 1}, {1, 5, 0, 1}, {2, -3, 0, 1}, {7, 7, 0, 1}};
@@ -61,8 +58,7 @@ TEST(SampleNurb, CornersFallBetweenSamplesAndHitControlPointsExactly)
     EXPECT_NEAR(list[102].y, 7.0, 1e-12);
 }
 
-TEST(SampleNurb, DegenerateAndReversedRanges)
-{
+TEST(SampleNurb, DegenerateAndReversedRanges) {
     CurvePtr curve = MakeCurve(4, {0, 0, 0, 0, 1, 1, 1, 1}, kBezier);
     ASSERT_TRUE(curve);
     struct Case {
@@ -79,21 +75,17 @@ TEST(SampleNurb, DegenerateAndReversedRanges)
         EXPECT_EQ(list.GetSize(), c.size) << c.start << " to " << c.end;
         double p[3];
         ASSERT_EQ(nurbCurveEvaluate(curve.get(), c.start, p), 0);
-        for (const dg::DPoint2D& q : list)
-            EXPECT_EQ(q, dg::DPoint2D(p[0], p[1]));
+        for (const dg::DPoint2D& q : list) EXPECT_EQ(q, dg::DPoint2D(p[0], p[1]));
     }
 }
 
-TEST(SampleNurb, PointsThatCannotBeEvaluatedOrScaledAreLeftOut)
-{
+TEST(SampleNurb, PointsThatCannotBeEvaluatedOrScaledAreLeftOut) {
     // Weights 1, -1, 1 cancel exactly at the middle parameter (t = 50).
-    CurvePtr cancelling = MakeCurve(3, {0, 0, 0, 100, 100, 100},
-                                    {{1, 1, 0, 1}, {-1, 1, 0, -1}, {1, 1, 0, 1}}, 1);
+    CurvePtr cancelling = MakeCurve(3, {0, 0, 0, 100, 100, 100}, {{1, 1, 0, 1}, {-1, 1, 0, -1}, {1, 1, 0, 1}}, 1);
     ASSERT_TRUE(cancelling);
     const lm2d::dvPoint2DList list = Sample(cancelling.get(), 0.0f, 100.0f, 1.0);
     EXPECT_EQ(list.GetSize(), 100u);
-    for (const dg::DPoint2D& q : list)
-        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+    for (const dg::DPoint2D& q : list) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
 
     // A scale that overflows every point leaves the polyline empty.
     CurvePtr far = MakeCurve(2, {0, 0, 1, 1}, {{10, 10, 0, 1}, {20, 20, 0, 1}});
@@ -106,8 +98,7 @@ TEST(SampleNurb, PointsThatCannotBeEvaluatedOrScaledAreLeftOut)
     EXPECT_LE(Sample(far.get(), -INFINITY, INFINITY, 1.0).GetSize(), 101u);
 }
 
-TEST(SampleNurb, UnevaluableCurvesGiveAnEmptyPolyline)
-{
+TEST(SampleNurb, UnevaluableCurvesGiveAnEmptyPolyline) {
     // Order 51: the basis functions refuse it on each of the 100 samples.
     std::vector<double> knots(102, 0.0);
     std::fill(knots.begin() + 51, knots.end(), 1.0);

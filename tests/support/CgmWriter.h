@@ -53,7 +53,8 @@ public:
     Params& Int(int64_t v, int bits) {
         int k = bits / 8;
         if (k < 1) k = 1;
-        for (int i = k - 1; i >= 0; --i) Data.push_back(static_cast<uint8_t>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF));
+        for (int i = k - 1; i >= 0; --i)
+            Data.push_back(static_cast<uint8_t>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF));
         return *this;
     }
     Params& I16(int v) { return Int(v, 16); }
@@ -123,7 +124,8 @@ public:
                 size_t chunk = std::min<size_t>(s.size() - done, 0x7FFF);
                 bool more = done + chunk < s.size();
                 Int(static_cast<int64_t>(chunk | (more ? 0x8000 : 0)), 16);
-                Data.insert(Data.end(), s.begin() + static_cast<long>(done), s.begin() + static_cast<long>(done + chunk));
+                Data.insert(Data.end(), s.begin() + static_cast<long>(done),
+                            s.begin() + static_cast<long>(done + chunk));
                 done += chunk;
             }
             return *this;
@@ -159,7 +161,8 @@ public:
             Out.insert(Out.end(), params.begin(), params.end());
         } else {
             std::vector<size_t> parts;
-            for (size_t done = 0; done < params.size(); done += 0x7FFF) parts.push_back(std::min<size_t>(0x7FFF, params.size() - done));
+            for (size_t done = 0; done < params.size(); done += 0x7FFF)
+                parts.push_back(std::min<size_t>(0x7FFF, params.size() - done));
             WriteLong(cls, id, params, parts);
         }
         if (params.size() & 1) Out.push_back(0);
@@ -249,7 +252,9 @@ public:
     }
     CgmWriter& LineWidthMode(int mode) { return Element(2, 3, Make().Enum(mode)); }
     CgmWriter& EdgeWidthMode(int mode) { return Element(2, 5, Make().Enum(mode)); }
-    CgmWriter& VdcExtent(double x1, double y1, double x2, double y2) { return Element(2, 6, Make().Point(x1, y1).Point(x2, y2)); }
+    CgmWriter& VdcExtent(double x1, double y1, double x2, double y2) {
+        return Element(2, 6, Make().Point(x1, y1).Point(x2, y2));
+    }
     CgmWriter& BackgroundColour(int r, int g, int b) { return Element(2, 7, Make().Rgb(r, g, b)); }
 
     // ---- Control (class 3) ----
@@ -267,8 +272,12 @@ public:
 
     // ---- Primitives (class 4) ----
     CgmWriter& Polyline(const std::vector<std::pair<double, double>>& pts) { return Element(4, 1, Make().Points(pts)); }
-    CgmWriter& DisjointPolyline(const std::vector<std::pair<double, double>>& pts) { return Element(4, 2, Make().Points(pts)); }
-    CgmWriter& Polymarker(const std::vector<std::pair<double, double>>& pts) { return Element(4, 3, Make().Points(pts)); }
+    CgmWriter& DisjointPolyline(const std::vector<std::pair<double, double>>& pts) {
+        return Element(4, 2, Make().Points(pts));
+    }
+    CgmWriter& Polymarker(const std::vector<std::pair<double, double>>& pts) {
+        return Element(4, 3, Make().Points(pts));
+    }
     CgmWriter& Text(double x, double y, const std::string& s, int final = 1) {
         return Element(4, 4, Make().Point(x, y).Enum(final).String(s));
     }
@@ -279,19 +288,29 @@ public:
         for (auto& e : pts) p.Point(e.first.first, e.first.second).Enum(e.second);
         return Element(4, 8, p);
     }
-    CgmWriter& Rectangle(double x1, double y1, double x2, double y2) { return Element(4, 11, Make().Point(x1, y1).Point(x2, y2)); }
+    CgmWriter& Rectangle(double x1, double y1, double x2, double y2) {
+        return Element(4, 11, Make().Point(x1, y1).Point(x2, y2));
+    }
     CgmWriter& Circle(double x, double y, double r) { return Element(4, 12, Make().Point(x, y).Vdc(r)); }
 
     // ---- Attributes (class 5) ----
     CgmWriter& LineType(int t) { return Element(5, 2, Make().Index(t)); }
     CgmWriter& LineWidth(double w) { return Element(5, 3, Make().Real(w)); }
-    CgmWriter& LineColour(int indexOrRed, int g = 0, int b = 0) { return Element(5, 4, Make().Colour(indexOrRed, g, b)); }
+    CgmWriter& LineColour(int indexOrRed, int g = 0, int b = 0) {
+        return Element(5, 4, Make().Colour(indexOrRed, g, b));
+    }
     CgmWriter& CharacterHeight(double h) { return Element(5, 15, Make().Vdc(h)); }
-    CgmWriter& TextColour(int indexOrRed, int g = 0, int b = 0) { return Element(5, 14, Make().Colour(indexOrRed, g, b)); }
+    CgmWriter& TextColour(int indexOrRed, int g = 0, int b = 0) {
+        return Element(5, 14, Make().Colour(indexOrRed, g, b));
+    }
     CgmWriter& InteriorStyle(int s) { return Element(5, 22, Make().Enum(s)); }
-    CgmWriter& FillColour(int indexOrRed, int g = 0, int b = 0) { return Element(5, 23, Make().Colour(indexOrRed, g, b)); }
+    CgmWriter& FillColour(int indexOrRed, int g = 0, int b = 0) {
+        return Element(5, 23, Make().Colour(indexOrRed, g, b));
+    }
     CgmWriter& EdgeVisibility(int on) { return Element(5, 30, Make().Enum(on)); }
-    CgmWriter& EdgeColour(int indexOrRed, int g = 0, int b = 0) { return Element(5, 29, Make().Colour(indexOrRed, g, b)); }
+    CgmWriter& EdgeColour(int indexOrRed, int g = 0, int b = 0) {
+        return Element(5, 29, Make().Colour(indexOrRed, g, b));
+    }
     // Start index, then direct colours.
     CgmWriter& ColourTable(int start, const std::vector<std::array<int, 3>>& colours) {
         Params p = Make();
@@ -314,7 +333,8 @@ public:
     CgmWriter& ArcCentre(double cx, double cy, double dxs, double dys, double dxe, double dye, double r) {
         return Element(4, 15, Make().Point(cx, cy).Vdc(dxs).Vdc(dys).Vdc(dxe).Vdc(dye).Vdc(r));
     }
-    CgmWriter& ArcCentreClose(double cx, double cy, double dxs, double dys, double dxe, double dye, double r, int closeType) {
+    CgmWriter& ArcCentreClose(double cx, double cy, double dxs, double dys, double dxe, double dye, double r,
+                              int closeType) {
         return Element(4, 16, Make().Point(cx, cy).Vdc(dxs).Vdc(dys).Vdc(dxe).Vdc(dye).Vdc(r).Enum(closeType));
     }
     // Centre and the end points of two conjugate diameters.
@@ -327,7 +347,9 @@ public:
     }
     CgmWriter& EllipticalArcClose(double cx, double cy, double x1, double y1, double x2, double y2, double dxs,
                                   double dys, double dxe, double dye, int closeType) {
-        return Element(4, 19, Make().Point(cx, cy).Point(x1, y1).Point(x2, y2).Vdc(dxs).Vdc(dys).Vdc(dxe).Vdc(dye).Enum(closeType));
+        return Element(
+            4, 19,
+            Make().Point(cx, cy).Point(x1, y1).Point(x2, y2).Vdc(dxs).Vdc(dys).Vdc(dxe).Vdc(dye).Enum(closeType));
     }
     // continuity: 1 discontinuous (4 points per segment), 2 continuous (4, then 3 per segment).
     CgmWriter& PolyBezier(int continuity, const std::vector<std::pair<double, double>>& pts) {
@@ -343,7 +365,8 @@ public:
             if (P.VdcType == 1)
                 p.RealAs(pt.first, P.VdcReal, P.VdcRealForm).RealAs(pt.second, P.VdcReal, P.VdcRealForm);
             else
-                p.Int(static_cast<int64_t>(std::llround(pt.first)), P.VdcInteger).Int(static_cast<int64_t>(std::llround(pt.second)), P.VdcInteger);
+                p.Int(static_cast<int64_t>(std::llround(pt.first)), P.VdcInteger)
+                    .Int(static_cast<int64_t>(std::llround(pt.second)), P.VdcInteger);
         }
         for (double k : knots) p.RealAs(k, P.VdcReal, P.VdcRealForm);
         p.RealAs(start, P.VdcReal, P.VdcRealForm).RealAs(end, P.VdcReal, P.VdcRealForm);
@@ -351,7 +374,9 @@ public:
             for (double w : *weights) p.RealAs(w, P.VdcReal, P.VdcRealForm);
         return Element(4, weights ? 25 : 24, p);
     }
-    CgmWriter& MarkerColour(int indexOrRed, int g = 0, int b = 0) { return Element(5, 8, Make().Colour(indexOrRed, g, b)); }
+    CgmWriter& MarkerColour(int indexOrRed, int g = 0, int b = 0) {
+        return Element(5, 8, Make().Colour(indexOrRed, g, b));
+    }
     CgmWriter& TextFontIndex(int i) { return Element(5, 10, Make().Index(i)); }
     CgmWriter& CharacterExpansion(double f) { return Element(5, 12, Make().Real(f)); }
     // Up vector, then base vector.

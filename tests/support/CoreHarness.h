@@ -43,9 +43,9 @@ public:
     using CGMParser::SkipFloats;
     using CGMParser::SkipInts;
     // The walk.
+    using CGMParser::_Init;
     using CGMParser::State;
     using CGMParser::Stop;
-    using CGMParser::_Init;
     // Sheets and geometry output.
     using CGMParser::CurrentSheet;
     using CGMParser::CurrentSheetData;
@@ -53,8 +53,8 @@ public:
     using CGMParser::DoEndSheet;
     using CGMParser::DoNewSheet;
     using CGMParser::FillPolygonSet;
-    using CGMParser::FitArcTolerance;
     using CGMParser::FitArcs;
+    using CGMParser::FitArcTolerance;
     using CGMParser::GetVertexBuffer;
     using CGMParser::PolygonSet;
     using CGMParser::TargetDrawing;

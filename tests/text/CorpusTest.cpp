@@ -77,7 +77,8 @@ TEST(TextCorpus, EveryClearTextFileLoads) {
         ASSERT_TRUE(parser->Load(path.c_str(), drawing.Get()));
         Outcome o;
         o.Sheets = drawing->GetTotalDrawingSheets();
-        for (unsigned i = 0; i < o.Sheets; ++i) o.Primitives += drawing->GetDrawingSheet(i, false)->GetPrimitives().size();
+        for (unsigned i = 0; i < o.Sheets; ++i)
+            o.Primitives += drawing->GetDrawingSheet(i, false)->GetPrimitives().size();
         EXPECT_GE(o.Sheets, 1u);
         loaded[path.substr(root.size() + 1)] = o;
     }

@@ -6,8 +6,8 @@
 
 #include <climits>
 
-using cgmtest::TextPicture;
 using cgmtest::TextHarness;
+using cgmtest::TextPicture;
 
 namespace {
 
@@ -24,7 +24,8 @@ TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
     const std::string wide = "VDCINTEGERPREC -2147483648 2147483647;";
     {
         TextHarness p;
-        p.LoadText(TextPicture("", "", "INTEGERPREC -2147483648 2147483647; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS;"));
+        p.LoadText(
+            TextPicture("", "", "INTEGERPREC -2147483648 2147483647; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS;"));
         EXPECT_EQ(p.IntegerRange[0], INT_MIN);
         EXPECT_EQ(p.IntegerRange[1], INT_MAX);
         EXPECT_EQ(p.DefaultVdcIntegerRange[0], INT_MIN);
@@ -163,7 +164,8 @@ TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
     ASSERT_NE(p.Drawing->LineStyles.GetLineStyle(9), nullptr);
     EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(0)->Pattern, 1);
     EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(1)->Pattern, 0);
-    EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(7)->Dashes, (std::vector<float>{0.3f, 0.15f, 0.125f, 0.15f, 0.125f, 0.15f}));
+    EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(7)->Dashes,
+              (std::vector<float>{0.3f, 0.15f, 0.125f, 0.15f, 0.125f, 0.15f}));
     EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(9)->Dashes, (std::vector<float>{0.7f, 0.3f}));
 }
 

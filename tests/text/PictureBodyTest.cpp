@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-using cgmtest::TextPicture;
 using cgmtest::TextHarness;
+using cgmtest::TextPicture;
 
 namespace {
 
@@ -75,12 +75,8 @@ struct ArcCase {
 
 TEST(TextBody, ArcStylesByCloseType) {
     const ArcCase cases[] = {
-        {"ARC3PT 0 0 1 1 2 0;", 1},
-        {"ARC3PTCLOSE 0 0 1 1 2 0 PIE;", 3},
-        {"ARC3PTCLOSE 0 0 1 1 2 0 chord;", 2},
-        {"ARC3PTCLOSE 0 0 1 1 2 0 PYE;", 2},
-        {"ARCCTR 0 0 1 0 0 1 5;", 1},
-        {"ARCCTRCLOSE 0 0 1 0 0 1 5 pie;", 3},
+        {"ARC3PT 0 0 1 1 2 0;", 1},          {"ARC3PTCLOSE 0 0 1 1 2 0 PIE;", 3}, {"ARC3PTCLOSE 0 0 1 1 2 0 chord;", 2},
+        {"ARC3PTCLOSE 0 0 1 1 2 0 PYE;", 2}, {"ARCCTR 0 0 1 0 0 1 5;", 1},        {"ARCCTRCLOSE 0 0 1 0 0 1 5 pie;", 3},
     };
     for (const ArcCase& c : cases) {
         SCOPED_TRACE(c.Body);
@@ -153,13 +149,13 @@ TEST(TextBody, EllipticalArcAngles) {
 
 TEST(TextBody, TextLabelsAndTheirQuirks) {
     TextHarness p;
-    p.LoadText(TextPicture(
-        "TEXT 1 2 final 'it''s';"
-        "TEXT 3 4 'no flag';"   // the string is taken as the flag
-        "TEXT 5 6 final;"       // no string: the previous one again
-        "TEXT 7 8 final 'abc';"
-        "TEXT 9;"               // position must be read
-        "TEXT 9 9 final;"));
+    p.LoadText(
+        TextPicture("TEXT 1 2 final 'it''s';"
+                    "TEXT 3 4 'no flag';"  // the string is taken as the flag
+                    "TEXT 5 6 final;"      // no string: the previous one again
+                    "TEXT 7 8 final 'abc';"
+                    "TEXT 9;"  // position must be read
+                    "TEXT 9 9 final;"));
     const auto& labels = p.Sheet().GetLabels();
     ASSERT_EQ(labels.size(), 5u);
     EXPECT_EQ(labels[0].Text, "it's");
@@ -214,9 +210,9 @@ TEST(TextBody, ColourAttributes) {
 
 TEST(TextBody, LineAndEdgeAttributes) {
     TextHarness p;
-    p.LoadText(TextPicture(
-        "LINETYPE 3; EDGETYPE 4; EDGEVIS on; INTSTYLE hatch; LINEWIDTH 2.5; EDGEWIDTH 40000; LINE 0 0;"
-        "EDGEVIS off; INTSTYLE bogus; LINEWIDTH; LINE 0 0;"));
+    p.LoadText(
+        TextPicture("LINETYPE 3; EDGETYPE 4; EDGEVIS on; INTSTYLE hatch; LINEWIDTH 2.5; EDGEWIDTH 40000; LINE 0 0;"
+                    "EDGEVIS off; INTSTYLE bogus; LINEWIDTH; LINE 0 0;"));
     ASSERT_EQ(p.Primitives().size(), 2u);
     const lm2d::DrawState& a = p.StateOf(p.Primitives()[0]);
     EXPECT_EQ(a.LineType, 3);
@@ -254,8 +250,7 @@ TEST(TextBody, BodyCutByEndOfFileKeepsWhatWasDrawn) {
 
 TEST(TextBody, SkippedElementsChangeNothing) {
     TextHarness p;
-    p.LoadText(TextPicture(
-        "SCALEMODE METRIC 0.5; BEGPIC 'inner'; ENDMF; TEXTFONTINDEX 3; LINE 2 2;"));
+    p.LoadText(TextPicture("SCALEMODE METRIC 0.5; BEGPIC 'inner'; ENDMF; TEXTFONTINDEX 3; LINE 2 2;"));
     ASSERT_EQ(p.Primitives().size(), 1u);
     EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{2, 2}}));
     EXPECT_EQ(p.Drawing->GetTotalDrawingSheets(), 1u);
@@ -263,8 +258,9 @@ TEST(TextBody, SkippedElementsChangeNothing) {
 
 TEST(TextBody, RestrictedTextFillsItsBoxForItsLabelOnly) {
     TextHarness p;
-    p.LoadText(TextPicture("CHARHEIGHT 7; RESTRTEXT 40 10 (5, 6) final 'ABCD'; TEXT 1 1 final 'after';"
-                           "RESTRTEXT 40 10 (5; RESTRTEXT 20 10 8 9 final;"));
+    p.LoadText(
+        TextPicture("CHARHEIGHT 7; RESTRTEXT 40 10 (5, 6) final 'ABCD'; TEXT 1 1 final 'after';"
+                    "RESTRTEXT 40 10 (5; RESTRTEXT 20 10 8 9 final;"));
     const auto& labels = p.Sheet().GetLabels();
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels[0].Text, "ABCD");
@@ -366,8 +362,9 @@ TEST(TextBody, PolyBezierSegments) {
 
 TEST(TextBody, PolygonSetWithEdgeFlags) {
     TextHarness p;
-    p.LoadText(TextPicture("INTSTYLE SOLID; POLYGONSET (0,0) vis (10,0) vis (10,10) invis (0,10) closevis "
-                           "(2,2) invis (4,2) invis (4,4) closeinvis;"));
+    p.LoadText(
+        TextPicture("INTSTYLE SOLID; POLYGONSET (0,0) vis (10,0) vis (10,10) invis (0,10) closevis "
+                    "(2,2) invis (4,2) invis (4,4) closeinvis;"));
     // One filled set of two contours, and the visible edges as lines.
     std::vector<lm2d::PrimitiveKind> kinds;
     for (const auto& prim : p.Primitives()) kinds.push_back(prim.Kind);
@@ -389,8 +386,9 @@ TEST(TextBody, ArcsReadEveryValueOutsideTheRange) {
     // A coordinate outside the VDC range is used all the same, and the
     // values after it are still read.
     TextHarness p;
-    p.LoadText(TextPicture("ARC3PTCLOSE 0 0 40000 5 2 0 PIE; ARCCTRCLOSE 40000 1 1 0 0 1 5 PIE;"
-                           "ELLIPSE 0 40000 2 0 0 1; ELLIPARCCLOSE 0 0 40000 0 0 1 1 0 0 1 PIE;"));
+    p.LoadText(
+        TextPicture("ARC3PTCLOSE 0 0 40000 5 2 0 PIE; ARCCTRCLOSE 40000 1 1 0 0 1 5 PIE;"
+                    "ELLIPSE 0 40000 2 0 0 1; ELLIPARCCLOSE 0 0 40000 0 0 1 1 0 0 1 PIE;"));
     const auto& arcs = p.Sheet().GetCircularArcs();
     ASSERT_EQ(arcs.size(), 2u);
     EXPECT_EQ(arcs[0].Middle, dg::DPoint2D(40000, 5));
@@ -414,9 +412,10 @@ TEST(TextBody, ValuesBeyondTheDoublesAreNeverDrawn) {
     // centre arc's vectors and radius are not: 1e300 times a metric scale of
     // 1e30 is infinite, and that arc is left out. No point is infinite.
     TextHarness p;
-    p.LoadText(TextPicture("VDCREALPREC -1e308 1e308 7; ARCCTR 0 0 1 0 0 1 1e300; ARCCTR 0 0 1e300 0 0 1 1;"
-                           "ARC3PT 0 0 1e300 1 2 0; LINE 0 0 1e300 1 1 1; RECT 0 0 1e300 1;",
-                           "SCALEMODE METRIC 1e30;", "VDCTYPE REAL;"));
+    p.LoadText(
+        TextPicture("VDCREALPREC -1e308 1e308 7; ARCCTR 0 0 1 0 0 1 1e300; ARCCTR 0 0 1e300 0 0 1 1;"
+                    "ARC3PT 0 0 1e300 1 2 0; LINE 0 0 1e300 1 1 1; RECT 0 0 1e300 1;",
+                    "SCALEMODE METRIC 1e30;", "VDCTYPE REAL;"));
     ASSERT_EQ(p.Primitives().size(), 3u);
     EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::CircularArc);
     EXPECT_TRUE(p.Sheet().GetCircularArcs().at(0).ThreePoint);

@@ -33,7 +33,7 @@ TEST(TextElementName, ReadsKeywordsInAnySpelling) {
         {"incrsymbol;", 539, true, false},
         {"FOO 1;", 0, false, false},
         {"NONOP;", 0, true, false},
-        {";; LINE 1 2;", 513, true, false},    // empty statement: no parameters
+        {";; LINE 1 2;", 513, true, false},   // empty statement: no parameters
         {"'quoted' LINE;", 0, false, false},  // the quote is left to the parameter readers
         {"(1 2) LINE;", 0, false, false},
         {", LINE;", 0, false, true},
@@ -59,9 +59,9 @@ TEST(TextElementName, EveryKeywordGivesItsTableCode) {
     ASSERT_STREQ(KeywordTable[kTextKeywordCount].Name, "NONOP");
     EXPECT_EQ(KeywordTable[kTextKeywordCount].Code, cgm::kNoOp);
     const std::pair<const char*, int> known[] = {
-        {"BEGMF", 1},        {"LINE", 513},       {"LINETYPE", 642},      {"COLRTABLE", 674},
-        {"ENDMFDEFAULTS", 152}, {"BEGMFDEFAULTS", 140}, {"FONTLIST", 141}, {"ELLIPARCCLOSE", 531},
-        {"HYPERBARC", 534},  {"POLYBEZIER", 538}, {"VDCREALPREC", 386},   {"EDGEVIS", 670},
+        {"BEGMF", 1},           {"LINE", 513},          {"LINETYPE", 642},    {"COLRTABLE", 674},
+        {"ENDMFDEFAULTS", 152}, {"BEGMFDEFAULTS", 140}, {"FONTLIST", 141},    {"ELLIPARCCLOSE", 531},
+        {"HYPERBARC", 534},     {"POLYBEZIER", 538},    {"VDCREALPREC", 386}, {"EDGEVIS", 670},
     };
     for (const auto& k : known) {
         int i = FindTextKeyword(k.first, std::strlen(k.first));
@@ -181,11 +181,54 @@ TEST(TextToken, EveryCutOfAMetafileEndsTheLoad) {
 // Random sequences of keywords, numbers and punctuation: every load ends.
 TEST(TextToken, RandomInputAlwaysEnds) {
     const char* const pieces[] = {
-        "BEGMF ", "BEGPIC ", "BEGPICBODY", "ENDPIC", "ENDMF", "BEGMFDEFAULTS", "ENDMFDEFAULTS", "LINE ",
-        "POLYGON ", "TEXT ", "CIRCLE ", "ELLIPARCCLOSE ", "ARCCTR ", "COLRTABLE ", "MAXCOLRINDEX ",
-        "SCALEMODE ", "METRIC ", "VDCTYPE real", "CHARORI ", "LINEWIDTH ", "FILLCOLR ", "COLRMODE direct",
-        "INTEGERPREC ", "VDCINTEGERPREC ", "0", "1", "-5", "16#FF", "1.5E3", "1E999", "-2147483648",
-        "99999", " ", "\n", ";", "/", ",", "(", ")", "%", "'", "\"", "''", "$", "_", "#", "\xFF", "\t",
+        "BEGMF ",
+        "BEGPIC ",
+        "BEGPICBODY",
+        "ENDPIC",
+        "ENDMF",
+        "BEGMFDEFAULTS",
+        "ENDMFDEFAULTS",
+        "LINE ",
+        "POLYGON ",
+        "TEXT ",
+        "CIRCLE ",
+        "ELLIPARCCLOSE ",
+        "ARCCTR ",
+        "COLRTABLE ",
+        "MAXCOLRINDEX ",
+        "SCALEMODE ",
+        "METRIC ",
+        "VDCTYPE real",
+        "CHARORI ",
+        "LINEWIDTH ",
+        "FILLCOLR ",
+        "COLRMODE direct",
+        "INTEGERPREC ",
+        "VDCINTEGERPREC ",
+        "0",
+        "1",
+        "-5",
+        "16#FF",
+        "1.5E3",
+        "1E999",
+        "-2147483648",
+        "99999",
+        " ",
+        "\n",
+        ";",
+        "/",
+        ",",
+        "(",
+        ")",
+        "%",
+        "'",
+        "\"",
+        "''",
+        "$",
+        "_",
+        "#",
+        "\xFF",
+        "\t",
     };
     const size_t n = sizeof(pieces) / sizeof(pieces[0]);
     uint32_t seed = 12345;

@@ -22,11 +22,11 @@ TEST(TextReadInteger, ConvertsPlainAndBasedIntegers) {
         {"+7", true, true, 7},
         {"16#FF", true, true, 255},
         {"-16#ff", true, true, -255},
-        {"2#102", true, true, 2},   // conversion stops at the 2
+        {"2#102", true, true, 2},  // conversion stops at the 2
         {"8#777", true, true, 511},
         {"36#Z", true, true, 35},
         {"12abc", true, true, 12},
-        {"abc", true, true, 0},     // no number reads as 0
+        {"abc", true, true, 0},         // no number reads as 0
         {"40000", true, false, 40000},  // out of range: stored, read fails
         {"-32769", true, false, -32769},
         {"-32768", true, true, -32768},
@@ -81,7 +81,7 @@ TEST(TextReadReal, ConvertsDecimalsAndExponents) {
         {"0E400", true, true, 0.0},
         {"32767.5", true, false, 32767.5},  // out of range: stored, read fails
         {"-32768", true, true, -32768.0},
-        {"1E400", false, false, 99.0},      // overflow fails, nothing stored
+        {"1E400", false, false, 99.0},  // overflow fails, nothing stored
         {"1E99999999999", false, false, 99.0},
         {"1E-400", false, true, 0.0},
     };

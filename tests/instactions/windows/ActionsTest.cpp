@@ -26,34 +26,26 @@ const std::string kUnrelated = "Software\\LumoraTests\\Unrelated";
 
 class ActionsTest : public testing::Test {
 protected:
-    static Action Export(const char* name)
-    {
+    static Action Export(const char* name) {
         // Through void* as the type of an export is only known by agreement.
         return reinterpret_cast<Action>(reinterpret_cast<void*>(GetProcAddress(dll_, name)));
     }
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dll_ = LoadLibraryA((ProgramFolder() + "instactions.dll").c_str());
-        if (!dll_)
-            return;
+        if (!dll_) return;
         preSetup_ = Export("PreSetup");
         cleanup_ = Export("Cleanup");
         getAppFolderJava_ = Export("GetAppFolderJava");
     }
-    static void TearDownTestSuite()
-    {
-        if (dll_)
-            FreeLibrary(dll_);
+    static void TearDownTestSuite() {
+        if (dll_) FreeLibrary(dll_);
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(preSetup_ && cleanup_ && getAppFolderJava_);
         TearDown();
     }
-    void TearDown() override
-    {
-        for (const char* key : kSettingsKeys)
-            RemoveKey(HKEY_CURRENT_USER, key);
+    void TearDown() override {
+        for (const char* key : kSettingsKeys) RemoveKey(HKEY_CURRENT_USER, key);
         RemoveKey(HKEY_CURRENT_USER, kUnrelated);
         RemoveKey(HKEY_LOCAL_MACHINE, kViewerAppPaths);
         RemoveKey(HKEY_LOCAL_MACHINE, kTypeLib);
@@ -61,20 +53,17 @@ protected:
         RemoveTree("C:\\lumora-tests\\cache");
     }
 
-    static void MakeSettingsAndFolder()
-    {
+    static void MakeSettingsAndFolder() {
         for (const char* key : kSettingsKeys)
             SetStringValue(HKEY_CURRENT_USER, std::string(key) + "\\Settings\\Window", "Left", "10");
         for (const char* name : {"lmtb-a", "AutoLoadTools", "other"})
             CreateKey(HKEY_CURRENT_USER, std::string(kSettingsKeys[0]) + "\\" + name);
-        for (const char* file : {"lumra.log", "keep.txt", "codebase\\lib\\viewer.jar", "codebase\\a.txt",
-                                 "installer\\setup.ini"})
+        for (const char* file :
+             {"lumra.log", "keep.txt", "codebase\\lib\\viewer.jar", "codebase\\a.txt", "installer\\setup.ini"})
             WriteFile(kApp + file);
     }
-    static void ExpectSettingsGone()
-    {
-        for (const char* key : kSettingsKeys)
-            EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key)) << key;
+    static void ExpectSettingsGone() {
+        for (const char* key : kSettingsKeys) EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key)) << key;
     }
 
     static HMODULE dll_;
@@ -88,28 +77,23 @@ Action ActionsTest::preSetup_ = nullptr;
 Action ActionsTest::cleanup_ = nullptr;
 Action ActionsTest::getAppFolderJava_ = nullptr;
 
-std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& line)
-{
+std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
 
-TEST_F(ActionsTest, PreSetupRemovesTheSettingsTheLogAndTwoFolders)
-{
+TEST_F(ActionsTest, PreSetupRemovesTheSettingsTheLogAndTwoFolders) {
     for (bool withTracer : {true, false}) {
         SCOPED_TRACE(withTracer ? "with tracer" : "without tracer");
         MakeSettingsAndFolder();
         SetStringValue(HKEY_LOCAL_MACHINE, kViewerAppPaths, "Path", "C:\\lumora-tests\\app;C:\\Other");
         std::optional<TracerProcess> tracer;
-        if (withTracer)
-            tracer.emplace();
+        if (withTracer) tracer.emplace();
 
         EXPECT_EQ(preSetup_(0), 0u);
         ExpectSettingsGone();
         EXPECT_TRUE(Exists(kApp + "keep.txt"));
-        for (const char* gone : {"lumra.log", "codebase", "installer"})
-            EXPECT_FALSE(Exists(kApp + gone)) << gone;
-        if (!tracer)
-            continue;
+        for (const char* gone : {"lumra.log", "codebase", "installer"}) EXPECT_FALSE(Exists(kApp + gone)) << gone;
+        if (!tracer) continue;
         std::vector<std::string> lines = tracer->Lines();
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[0], "PreSetup: Inside PreSetup...\n");
@@ -125,11 +109,9 @@ TEST_F(ActionsTest, PreSetupRemovesTheSettingsTheLogAndTwoFolders)
 
 // Each of the six keys is left in a state of its own so that the failure
 // lines it traces show when it was handled: a successful removal is silent.
-TEST_F(ActionsTest, PreSetupCleansUpThenRemovesTheSixKeysInOrderThenTheFolders)
-{
+TEST_F(ActionsTest, PreSetupCleansUpThenRemovesTheSixKeysInOrderThenTheFolders) {
     const std::string product = kSettingsKeys[0];
-    for (const char* name : {"lmtb-a", "AutoLoadTools", "other"})
-        CreateKey(HKEY_CURRENT_USER, product + "\\" + name);
+    for (const char* name : {"lmtb-a", "AutoLoadTools", "other"}) CreateKey(HKEY_CURRENT_USER, product + "\\" + name);
     // A subkey whose name the ANSI code page shows as "?" cannot be opened or
     // removed by its ANSI name, so its parent stays as well.
     CreateWideKey(HKEY_CURRENT_USER, L"Software\\Korvath\\Brantel\\\u4e2d");
@@ -141,10 +123,10 @@ TEST_F(ActionsTest, PreSetupCleansUpThenRemovesTheSixKeysInOrderThenTheFolders)
     SetStringValue(HKEY_LOCAL_MACHINE, kViewerAppPaths, "Path", "C:\\lumora-tests\\app");
 
     const std::string openMissing = "deleteRegistryKey: RegOpenKeyEx failed: " + ErrorText(ERROR_FILE_NOT_FOUND) + "\n";
-    const std::string deleteMissing =
-        "deleteRegistryKey: RegDeleteKey failed: " + ErrorText(ERROR_FILE_NOT_FOUND) + "\n";
-    const std::string deleteRefused =
-        "deleteRegistryKey: RegDeleteKey failed: " + ErrorText(ERROR_ACCESS_DENIED) + "\n";
+    const std::string deleteMissing = "deleteRegistryKey: RegDeleteKey failed: " + ErrorText(ERROR_FILE_NOT_FOUND) +
+                                      "\n";
+    const std::string deleteRefused = "deleteRegistryKey: RegDeleteKey failed: " + ErrorText(ERROR_ACCESS_DENIED) +
+                                      "\n";
     const std::vector<std::string> expected = {
         "PreSetup: Inside PreSetup...\n",
         "cleanupRegistryKeys: Inside cleanupRegistryKeys\n",
@@ -153,13 +135,21 @@ TEST_F(ActionsTest, PreSetupCleansUpThenRemovesTheSixKeysInOrderThenTheFolders)
         "cleanupRegistryKeys: Keeping key: other\n",
         "cleanupRegistryKeys: RegEnumKeyEx failed: " + ErrorText(ERROR_NO_MORE_ITEMS) + "\n",
         // Lumora: removed; Quillon: missing.
-        openMissing, deleteMissing,
+        openMissing,
+        deleteMissing,
         // Brantel: one subkey it cannot remove.
-        openMissing, deleteMissing, deleteRefused,
+        openMissing,
+        deleteMissing,
+        deleteRefused,
         // Osmira: removed; Kelvane: missing.
-        openMissing, deleteMissing,
+        openMissing,
+        deleteMissing,
         // Halvorn: two subkeys it cannot remove.
-        openMissing, deleteMissing, openMissing, deleteMissing, deleteRefused,
+        openMissing,
+        deleteMissing,
+        openMissing,
+        deleteMissing,
+        deleteRefused,
         "Cleanup: deleteDirectory " + kApp + "codebase\\\n",
         "deleteDirectory: About to remove directory: " + kApp + "codebase\\\n",
         "deleteDirectory: DeleteFile " + kApp + "codebase\\a.txt\n",
@@ -176,8 +166,7 @@ TEST_F(ActionsTest, PreSetupCleansUpThenRemovesTheSixKeysInOrderThenTheFolders)
         EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, key), key == kSettingsKeys[2] || key == kSettingsKeys[5]) << key;
 }
 
-TEST_F(ActionsTest, PreSetupRemovesRegistryLinksNeverWhatTheyLeadTo)
-{
+TEST_F(ActionsTest, PreSetupRemovesRegistryLinksNeverWhatTheyLeadTo) {
     SetStringValue(HKEY_CURRENT_USER, kUnrelated, "v", "keep");
     SetStringValue(HKEY_CURRENT_USER, kUnrelated + "\\a\\b", "v", "keep");
     CreateKey(HKEY_CURRENT_USER, kUnrelated + "\\c");
@@ -201,12 +190,10 @@ TEST_F(ActionsTest, PreSetupRemovesRegistryLinksNeverWhatTheyLeadTo)
     std::vector<std::string> lines = tracer.Lines();
     EXPECT_NE(IndexOf(lines, "cleanupRegistryKeys: Deleted lmtb-x registry key\n"), lines.size());
     EXPECT_NE(IndexOf(lines, "cleanupRegistryKeys: Keeping key: profile\n"), lines.size());
-    for (const std::string& line : lines)
-        EXPECT_EQ(line.find("deleteRegistryKey:"), std::string::npos) << line;
+    for (const std::string& line : lines) EXPECT_EQ(line.find("deleteRegistryKey:"), std::string::npos) << line;
 }
 
-TEST_F(ActionsTest, PreSetupWithoutAnAppPathsEntryTouchesNoFile)
-{
+TEST_F(ActionsTest, PreSetupWithoutAnAppPathsEntryTouchesNoFile) {
     MakeSettingsAndFolder();
     EXPECT_EQ(preSetup_(0), 0u);
     ExpectSettingsGone();
@@ -214,8 +201,7 @@ TEST_F(ActionsTest, PreSetupWithoutAnAppPathsEntryTouchesNoFile)
         EXPECT_TRUE(Exists(kApp + kept)) << kept;
 }
 
-TEST_F(ActionsTest, CleanupRemovesARegistrationOfTheExdFileAndTheFile)
-{
+TEST_F(ActionsTest, CleanupRemovesARegistrationOfTheExdFileAndTheFile) {
     SetStringValue(HKEY_LOCAL_MACHINE, kTypeLib + "\\1.0\\0\\win64", nullptr, kExdFile);
     WriteFile(kExdFile);
     TracerProcess tracer;
@@ -232,23 +218,18 @@ TEST_F(ActionsTest, CleanupRemovesARegistrationOfTheExdFileAndTheFile)
 // A package handle as the installer gives it to an action.
 class PackageTest : public ActionsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ActionsTest::SetUp();
         MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
         std::wstring path;
-        for (char c : ProgramFolder() + "ActionsTest.msi")
-            path += static_cast<wchar_t>(c);
+        for (char c : ProgramFolder() + "ActionsTest.msi") path += static_cast<wchar_t>(c);
         ASSERT_EQ(MsiOpenPackageW(path.c_str(), &package_), 0u);
     }
-    void TearDown() override
-    {
-        if (package_)
-            MsiCloseHandle(package_);
+    void TearDown() override {
+        if (package_) MsiCloseHandle(package_);
         ActionsTest::TearDown();
     }
-    std::wstring Property(const wchar_t* name) const
-    {
+    std::wstring Property(const wchar_t* name) const {
         wchar_t value[4096] = {};
         DWORD size = 4096;
         EXPECT_EQ(MsiGetPropertyW(package_, name, value, &size), 0u);
@@ -257,8 +238,7 @@ protected:
     MSIHANDLE package_ = 0;
 };
 
-TEST_F(PackageTest, GetAppFolderJavaStoresTheEscapedFolder)
-{
+TEST_F(PackageTest, GetAppFolderJavaStoresTheEscapedFolder) {
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"C:\\Program Files\\Viewer\\", L"/C:\\/Program /Files\\/Viewer\\"},
         {L"c:\\caf\u00e9\\", L"c:\\caf/u00e9\\"},
@@ -272,8 +252,7 @@ TEST_F(PackageTest, GetAppFolderJavaStoresTheEscapedFolder)
     }
 }
 
-TEST_F(PackageTest, GetAppFolderJavaReadsALongFolderInASecondTry)
-{
+TEST_F(PackageTest, GetAppFolderJavaReadsALongFolderInASecondTry) {
     const std::string folder = "c:\\" + std::string(297, 'a');
     ASSERT_EQ(MsiSetPropertyW(package_, L"APPLICATIONFOLDER", std::wstring(folder.begin(), folder.end()).c_str()), 0u);
     TracerProcess tracer;
@@ -288,8 +267,7 @@ TEST_F(PackageTest, GetAppFolderJavaReadsALongFolderInASecondTry)
               }));
 }
 
-TEST_F(PackageTest, GetAppFolderJavaFailsOnAnEmptyFolderAndLeavesThePropertyAlone)
-{
+TEST_F(PackageTest, GetAppFolderJavaFailsOnAnEmptyFolderAndLeavesThePropertyAlone) {
     ASSERT_EQ(MsiSetPropertyW(package_, L"APPLICATIONFOLDER", L""), 0u);
     ASSERT_EQ(MsiSetPropertyW(package_, L"APPLICATIONFOLDER_JAVA", L"untouched"), 0u);
     TracerProcess tracer;
@@ -302,8 +280,7 @@ TEST_F(PackageTest, GetAppFolderJavaFailsOnAnEmptyFolderAndLeavesThePropertyAlon
                               }));
 }
 
-TEST_F(PackageTest, GetAppFolderJavaRefusesAFolderOf32767Characters)
-{
+TEST_F(PackageTest, GetAppFolderJavaRefusesAFolderOf32767Characters) {
     ASSERT_EQ(MsiSetPropertyW(package_, L"APPLICATIONFOLDER_JAVA", L"untouched"), 0u);
     const std::wstring refused(32767, L'a');
     ASSERT_EQ(MsiSetPropertyW(package_, L"APPLICATIONFOLDER", refused.c_str()), 0u);
@@ -326,8 +303,7 @@ TEST_F(PackageTest, GetAppFolderJavaRefusesAFolderOf32767Characters)
     EXPECT_EQ(std::wstring(value, size), longest);
 }
 
-TEST_F(PackageTest, GetAppFolderJavaFailsOnAHandleThatIsNoInstallation)
-{
+TEST_F(PackageTest, GetAppFolderJavaFailsOnAHandleThatIsNoInstallation) {
     MSIHANDLE record = MsiCreateRecord(1);
     // What the installer answers on this handle, as the action sees it.
     wchar_t value[260] = {};
@@ -338,8 +314,8 @@ TEST_F(PackageTest, GetAppFolderJavaFailsOnAHandleThatIsNoInstallation)
     EXPECT_EQ(getAppFolderJava_(record), 1627u);
     EXPECT_EQ(tracer.Lines(), (std::vector<std::string>{
                                   "GetAppFolderJava: Starting the GetAppFolderJava routine\n",
-                                  "GetAppFolderJava: Got ret: " + std::to_string(ret) + ", size: " +
-                                      std::to_string(size) + " and APP_FOLDER: \n",
+                                  "GetAppFolderJava: Got ret: " + std::to_string(ret) +
+                                      ", size: " + std::to_string(size) + " and APP_FOLDER: \n",
                                   "GetAppFolderJava: Oops! That did not quite work. ret: " + std::to_string(ret) + "\n",
                               }));
     MsiCloseHandle(record);

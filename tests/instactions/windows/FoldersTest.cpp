@@ -13,15 +13,13 @@ const std::string kRoot = "C:\\lumora-tests\\folders\\";
 class FoldersTest : public testing::Test {
 protected:
     void SetUp() override { RemoveTree(kRoot); }
-    void TearDown() override
-    {
+    void TearDown() override {
         RemoveTree(kRoot);
         RemoveKey(HKEY_LOCAL_MACHINE, kViewerAppPaths);
     }
 };
 
-TEST_F(FoldersTest, DeleteDirectoryRemovesNestedFilesAndFoldersInSearchOrder)
-{
+TEST_F(FoldersTest, DeleteDirectoryRemovesNestedFilesAndFoldersInSearchOrder) {
     const std::string folder = kRoot + "tree\\";
     WriteFile(folder + "a.txt");
     WriteFile(folder + "sub\\b.txt");
@@ -53,8 +51,7 @@ TEST_F(FoldersTest, DeleteDirectoryRemovesNestedFilesAndFoldersInSearchOrder)
     EXPECT_TRUE(Exists(kRoot));
 }
 
-TEST_F(FoldersTest, DeleteDirectoryLeavesAReadOnlyFileAndItsFolders)
-{
+TEST_F(FoldersTest, DeleteDirectoryLeavesAReadOnlyFileAndItsFolders) {
     const std::string folder = kRoot + "locked\\";
     WriteFile(folder + "plain.txt");
     WriteFile(folder + "sub\\readonly.txt");
@@ -69,13 +66,11 @@ TEST_F(FoldersTest, DeleteDirectoryLeavesAReadOnlyFileAndItsFolders)
 
 // The links are made by the test set-up on the Unix side (Wine shows a Unix
 // symbolic link as a directory reparse point and cannot make one itself).
-TEST(DeleteDirectoryLinks, NeverRemovesWhatALinkLeadsTo)
-{
+TEST(DeleteDirectoryLinks, NeverRemovesWhatALinkLeadsTo) {
     const std::string base = "C:\\lumora-tests\\links\\";
     DWORD inner = GetFileAttributesA((base + "inside\\escape").c_str());
     DWORD top = GetFileAttributesA((base + "toplink").c_str());
-    if (inner == INVALID_FILE_ATTRIBUTES || top == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "links not prepared";
+    if (inner == INVALID_FILE_ATTRIBUTES || top == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "links not prepared";
     ASSERT_TRUE(Exists(base + "outside\\keep.txt"));
     WriteFile(base + "inside\\plain.txt");
     const std::string inside = base + "inside\\";
@@ -102,8 +97,7 @@ TEST(DeleteDirectoryLinks, NeverRemovesWhatALinkLeadsTo)
     // links themselves are gone cannot be seen here.
 }
 
-TEST(IsLink, TakesMountPointsAndSymbolicLinksAsLinksAndOtherReparsePointsAsEntries)
-{
+TEST(IsLink, TakesMountPointsAndSymbolicLinksAsLinksAndOtherReparsePointsAsEntries) {
     struct Case {
         DWORD attributes;
         DWORD tag;
@@ -132,8 +126,7 @@ TEST(IsLink, TakesMountPointsAndSymbolicLinksAsLinksAndOtherReparsePointsAsEntri
     }
 }
 
-TEST_F(FoldersTest, PathExistsFindsFilesAndFolders)
-{
+TEST_F(FoldersTest, PathExistsFindsFilesAndFolders) {
     WriteFile(kRoot + "here\\file.txt");
     const std::pair<std::string, bool> cases[] = {
         {kRoot + "here\\file.txt", true},
@@ -141,12 +134,10 @@ TEST_F(FoldersTest, PathExistsFindsFilesAndFolders)
         {kRoot + "here\\missing.txt", false},
         {kRoot + std::string(300, 'a'), false},
     };
-    for (const auto& [path, exists] : cases)
-        EXPECT_EQ(PathExists(path), exists) << path;
+    for (const auto& [path, exists] : cases) EXPECT_EQ(PathExists(path), exists) << path;
 }
 
-TEST_F(FoldersTest, GetApplicationFolderTakesTheFirstEntryOfTheAppPathsValue)
-{
+TEST_F(FoldersTest, GetApplicationFolderTakesTheFirstEntryOfTheAppPathsValue) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"C:\\Apps\\Viewer;C:\\Other", "C:\\Apps\\Viewer\\"},
         {"C:\\Apps\\Viewer\\", "C:\\Apps\\Viewer\\"},

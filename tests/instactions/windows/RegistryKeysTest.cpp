@@ -20,30 +20,26 @@ const std::string kTopLink = "Software\\LumoraTests\\TopLink";
 class RegistryKeysTest : public testing::Test {
 protected:
     void SetUp() override { TearDown(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         RemoveKey(HKEY_CURRENT_USER, kProduct);
         RemoveKey(HKEY_CURRENT_USER, kScratch);
         RemoveKey(HKEY_CURRENT_USER, kUnrelated);
         RemoveKey(HKEY_CURRENT_USER, kTopLink);
     }
 
-    static void MakeUnrelated()
-    {
+    static void MakeUnrelated() {
         SetStringValue(HKEY_CURRENT_USER, kUnrelated, "v", "keep");
         SetStringValue(HKEY_CURRENT_USER, kUnrelated + "\\a\\b", "v", "keep");
         CreateKey(HKEY_CURRENT_USER, kUnrelated + "\\c");
     }
-    static void ExpectUnrelatedIntact()
-    {
+    static void ExpectUnrelatedIntact() {
         EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kUnrelated, "v"), "keep");
         EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kUnrelated + "\\a\\b", "v"), "keep");
         EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER, kUnrelated), (std::vector<std::string>{"a", "c"}));
     }
 };
 
-TEST_F(RegistryKeysTest, CleanupRemovesAutoLoadToolsAndLmtbKeysInEnumerationOrder)
-{
+TEST_F(RegistryKeysTest, CleanupRemovesAutoLoadToolsAndLmtbKeysInEnumerationOrder) {
     for (const char* name : {"lmtb-a", "lmtb-b", "other", "AutoLoadTools", "LMTB-x", "lmtb-c\\inner"})
         CreateKey(HKEY_CURRENT_USER, kProduct + "\\" + name);
     std::vector<std::string> expected = {
@@ -55,8 +51,8 @@ TEST_F(RegistryKeysTest, CleanupRemovesAutoLoadToolsAndLmtbKeysInEnumerationOrde
         if (name == "lmtb-a" || name == "lmtb-b")
             expected.push_back("cleanupRegistryKeys: Deleted " + name + " registry key\n");
         else if (name == "lmtb-c")
-            expected.push_back("cleanupRegistryKeys: Error deleting lmtb-c registry key: " +
-                               ErrorText(ERROR_ACCESS_DENIED) + "\n");
+            expected.push_back(
+                "cleanupRegistryKeys: Error deleting lmtb-c registry key: " + ErrorText(ERROR_ACCESS_DENIED) + "\n");
         else if (name != "AutoLoadTools")
             expected.push_back("cleanupRegistryKeys: Keeping key: " + name + "\n");
     }
@@ -72,8 +68,7 @@ TEST_F(RegistryKeysTest, CleanupRemovesAutoLoadToolsAndLmtbKeysInEnumerationOrde
     EXPECT_EQ(left, (std::vector<std::string>{"LMTB-x", "lmtb-c", "other"}));
 }
 
-TEST_F(RegistryKeysTest, CleanupReportsAMissingAutoLoadToolsKeyAndStopsWithoutAProductKey)
-{
+TEST_F(RegistryKeysTest, CleanupReportsAMissingAutoLoadToolsKeyAndStopsWithoutAProductKey) {
     CreateKey(HKEY_CURRENT_USER, kProduct);
     {
         TracerProcess tracer;
@@ -92,10 +87,8 @@ TEST_F(RegistryKeysTest, CleanupReportsAMissingAutoLoadToolsKeyAndStopsWithoutAP
     EXPECT_EQ(tracer.Lines(), (std::vector<std::string>{"cleanupRegistryKeys: Inside cleanupRegistryKeys\n"}));
 }
 
-TEST_F(RegistryKeysTest, DeleteRegistryKeyRemovesTheWholeTreeSilently)
-{
-    for (const char* path : {"\\a\\b\\c", "\\a\\d", "\\e"})
-        CreateKey(HKEY_CURRENT_USER, kScratch + path);
+TEST_F(RegistryKeysTest, DeleteRegistryKeyRemovesTheWholeTreeSilently) {
+    for (const char* path : {"\\a\\b\\c", "\\a\\d", "\\e"}) CreateKey(HKEY_CURRENT_USER, kScratch + path);
     SetStringValue(HKEY_CURRENT_USER, kScratch + "\\a\\b", "v", "w");
     CreateKey(HKEY_CURRENT_USER, "Software\\LumoraTests\\Sibling");
 
@@ -107,8 +100,7 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyRemovesTheWholeTreeSilently)
     RemoveKey(HKEY_CURRENT_USER, "Software\\LumoraTests\\Sibling");
 }
 
-TEST_F(RegistryKeysTest, DeleteRegistryKeyOnAMissingKeyTracesTheOpenAndTheDeleteFailure)
-{
+TEST_F(RegistryKeysTest, DeleteRegistryKeyOnAMissingKeyTracesTheOpenAndTheDeleteFailure) {
     TracerProcess tracer;
     EXPECT_FALSE(deleteRegistryKey(HKEY_CURRENT_USER, kScratch));
     EXPECT_EQ(tracer.Lines(), (std::vector<std::string>{
@@ -119,13 +111,12 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyOnAMissingKeyTracesTheOpenAndTheDelete
 
 // A name outside the ANSI code page comes back from RegEnumKeyExA as "?",
 // which names no key: that subkey cannot be removed and must not be retried forever.
-TEST_F(RegistryKeysTest, DeleteRegistryKeyPassesOverASubkeyItCannotRemove)
-{
+TEST_F(RegistryKeysTest, DeleteRegistryKeyPassesOverASubkeyItCannotRemove) {
     const std::wstring wideKey = L"Software\\LumoraTests\\Registry\\\u4e2d";
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, wideKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
-                              nullptr),
-              0);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, wideKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+        0);
     RegCloseKey(handle);
     CreateKey(HKEY_CURRENT_USER, kScratch + "\\plain\\inner");
 
@@ -140,8 +131,7 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyPassesOverASubkeyItCannotRemove)
 
 // The registry changes under the enumeration: the tracer removes the key
 // while it receives the first line, so the next enumeration step fails.
-TEST_F(RegistryKeysTest, DeleteRegistryKeyTracesAFailedEnumeration)
-{
+TEST_F(RegistryKeysTest, DeleteRegistryKeyTracesAFailedEnumeration) {
     CreateWideKey(HKEY_CURRENT_USER, L"Software\\LumoraTests\\Registry\\\u4e2d");
     TracerProcess tracer(kScratch);
     ASSERT_TRUE(tracer.Running());
@@ -154,8 +144,7 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyTracesAFailedEnumeration)
                               }));
 }
 
-TEST_F(RegistryKeysTest, DeleteRegistryKeyRemovesALinkItselfNeverWhatItLeadsTo)
-{
+TEST_F(RegistryKeysTest, DeleteRegistryKeyRemovesALinkItselfNeverWhatItLeadsTo) {
     MakeUnrelated();
     CreateKey(HKEY_CURRENT_USER, kScratch + "\\plain\\inner");
     CreateLinkKey(HKEY_CURRENT_USER, kScratch + "\\link", HKEY_CURRENT_USER, kUnrelated);
@@ -171,8 +160,7 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyRemovesALinkItselfNeverWhatItLeadsTo)
     ExpectUnrelatedIntact();
 }
 
-TEST_F(RegistryKeysTest, DeleteRegistryKeyNeverPassesThroughALink)
-{
+TEST_F(RegistryKeysTest, DeleteRegistryKeyNeverPassesThroughALink) {
     MakeUnrelated();
     CreateLinkKey(HKEY_CURRENT_USER, kScratch + "\\link", HKEY_CURRENT_USER, kUnrelated);
     // Through the link the path names an existing key, the unrelated key's subkey c.
@@ -181,8 +169,7 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyNeverPassesThroughALink)
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (kScratch + "\\link\\c").c_str(), 0, KEY_READ, &opened), 0);
     RegCloseKey(opened);
 
-    EXPECT_EQ(OpenKeyWithoutLinks(HKEY_CURRENT_USER, kScratch + "\\link\\c", KEY_READ, &opened),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(OpenKeyWithoutLinks(HKEY_CURRENT_USER, kScratch + "\\link\\c", KEY_READ, &opened), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(opened, nullptr);
     TracerProcess tracer;
     EXPECT_FALSE(deleteRegistryKey(HKEY_CURRENT_USER, kScratch + "\\link\\c"));
@@ -193,8 +180,7 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyNeverPassesThroughALink)
     ExpectUnrelatedIntact();
 }
 
-TEST_F(RegistryKeysTest, OpenKeyWithoutLinksOpensALinkItself)
-{
+TEST_F(RegistryKeysTest, OpenKeyWithoutLinksOpensALinkItself) {
     MakeUnrelated();
     CreateLinkKey(HKEY_CURRENT_USER, kScratch + "\\link", HKEY_CURRENT_USER, kUnrelated);
     CreateKey(HKEY_CURRENT_USER, kScratch + "\\plain");
@@ -227,8 +213,7 @@ TEST_F(RegistryKeysTest, OpenKeyWithoutLinksOpensALinkItself)
     }
 }
 
-TEST_F(RegistryKeysTest, CleanupRemovesLinkKeysThemselves)
-{
+TEST_F(RegistryKeysTest, CleanupRemovesLinkKeysThemselves) {
     MakeUnrelated();
     CreateLinkKey(HKEY_CURRENT_USER, kProduct + "\\lmtb-x", HKEY_CURRENT_USER, kUnrelated);
     CreateLinkKey(HKEY_CURRENT_USER, kProduct + "\\AutoLoadTools", HKEY_CURRENT_USER, kUnrelated + "\\c");
@@ -248,8 +233,7 @@ TEST_F(RegistryKeysTest, CleanupRemovesLinkKeysThemselves)
 }
 
 // A product key that is itself a link: nothing is looked up below it.
-TEST_F(RegistryKeysTest, CleanupDoesNotLookBelowALinkedProductKey)
-{
+TEST_F(RegistryKeysTest, CleanupDoesNotLookBelowALinkedProductKey) {
     MakeUnrelated();
     CreateKey(HKEY_CURRENT_USER, kUnrelated + "\\AutoLoadTools");
     CreateKey(HKEY_CURRENT_USER, kUnrelated + "\\lmtb-a");
@@ -262,8 +246,7 @@ TEST_F(RegistryKeysTest, CleanupDoesNotLookBelowALinkedProductKey)
               (std::vector<std::string>{"a", "AutoLoadTools", "c", "lmtb-a"}));
 }
 
-TEST_F(RegistryKeysTest, DeleteRegistryKeyNeverRemovesTheRootForAnEmptyName)
-{
+TEST_F(RegistryKeysTest, DeleteRegistryKeyNeverRemovesTheRootForAnEmptyName) {
     CreateKey(HKEY_CURRENT_USER, kScratch + "\\a");
     HKEY scratch = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kScratch.c_str(), 0, KEY_ALL_ACCESS, &scratch), 0);
@@ -272,8 +255,7 @@ TEST_F(RegistryKeysTest, DeleteRegistryKeyNeverRemovesTheRootForAnEmptyName)
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kScratch + "\\a"));
 }
 
-TEST_F(RegistryKeysTest, ReadRegistryStringGivesOnlyStringValues)
-{
+TEST_F(RegistryKeysTest, ReadRegistryStringGivesOnlyStringValues) {
     SetStringValue(HKEY_CURRENT_USER, kScratch, "text", "C:\\Apps");
     SetStringValue(HKEY_CURRENT_USER, kScratch, "expand", "%TEMP%", REG_EXPAND_SZ);
     SetStringValue(HKEY_CURRENT_USER, kScratch, "long", std::string(300, 'a'));
@@ -285,8 +267,8 @@ TEST_F(RegistryKeysTest, ReadRegistryStringGivesOnlyStringValues)
     EXPECT_EQ(RegSetValueExA(handle, "filling", 0, REG_SZ, reinterpret_cast<const BYTE*>(filling.data()), 260), 0);
     RegCloseKey(handle);
     const std::pair<const char*, std::string> cases[] = {
-        {"text", "C:\\Apps"}, {"expand", ""},  {"long", ""},
-        {"longest", std::string(259, 'b')}, {"filling", ""}, {"missing", ""},
+        {"text", "C:\\Apps"}, {"expand", ""},  {"long", ""}, {"longest", std::string(259, 'b')},
+        {"filling", ""},      {"missing", ""},
     };
     for (const auto& [name, value] : cases)
         EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kScratch.c_str(), name), value) << name;

@@ -16,15 +16,13 @@ const std::string kUnrelated = "Software\\LumoraTests\\Unrelated";
 class TypeLibrariesTest : public testing::Test {
 protected:
     void SetUp() override { TearDown(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         RemoveKey(HKEY_LOCAL_MACHINE, "Software\\LumoraTests");
         RemoveTree(kFiles);
     }
 
     // A registration as Windows writes it: the file path is the default value of a platform key.
-    static void Register(const std::string& library, const std::string& file)
-    {
+    static void Register(const std::string& library, const std::string& file) {
         const std::string version = kRegistryRoot + "\\" + library + "\\1.0";
         SetStringValue(HKEY_LOCAL_MACHINE, version, nullptr, "Test type library");
         CreateKey(HKEY_LOCAL_MACHINE, version + "\\FLAGS");
@@ -32,8 +30,7 @@ protected:
     }
 };
 
-TEST_F(TypeLibrariesTest, HasExdNeedsTheExactFileNameAndDeletesThatFile)
-{
+TEST_F(TypeLibrariesTest, HasExdNeedsTheExactFileNameAndDeletesThatFile) {
     struct Case {
         std::string value;
         bool found;
@@ -57,15 +54,13 @@ TEST_F(TypeLibrariesTest, HasExdNeedsTheExactFileNameAndDeletesThatFile)
     EXPECT_FALSE(hasExd(kRegistryRoot + "\\missing"));
 }
 
-TEST_F(TypeLibrariesTest, ScanRemovesEachRegistrationThatLeadsToTheExdFile)
-{
+TEST_F(TypeLibrariesTest, ScanRemovesEachRegistrationThatLeadsToTheExdFile) {
     // {A1} and {A2} are neighbours: the second is examined after the first is removed.
     Register("{A1}", kFiles + "a1\\LUMRALib.exd");
     Register("{A2}", kFiles + "a2\\LUMRALib.exd");
     Register("{B}", kFiles + "b\\lumralib.exd");
     Register("{C}", kFiles + "c\\other.tlb");
-    for (const char* file : {"a1\\LUMRALib.exd", "a2\\LUMRALib.exd", "b\\lumralib.exd"})
-        WriteFile(kFiles + file);
+    for (const char* file : {"a1\\LUMRALib.exd", "a2\\LUMRALib.exd", "b\\lumralib.exd"}) WriteFile(kFiles + file);
 
     HKEY root = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRegistryRoot.c_str(), 0, KEY_ALL_ACCESS, &root), 0);
@@ -83,8 +78,7 @@ TEST_F(TypeLibrariesTest, ScanRemovesEachRegistrationThatLeadsToTheExdFile)
                               }));
 }
 
-TEST_F(TypeLibrariesTest, ScanNeverFollowsALink)
-{
+TEST_F(TypeLibrariesTest, ScanNeverFollowsALink) {
     SetStringValue(HKEY_LOCAL_MACHINE, kUnrelated + "\\1.0\\0\\win64", nullptr, kFiles + "unrelated\\LUMRALib.exd");
     CreateKey(HKEY_LOCAL_MACHINE, kUnrelated + "\\1.0\\FLAGS");
     WriteFile(kFiles + "unrelated\\LUMRALib.exd");
@@ -117,8 +111,7 @@ TEST_F(TypeLibrariesTest, ScanNeverFollowsALink)
     RegCloseKey(link);
 }
 
-TEST_F(TypeLibrariesTest, ScanPrintsItsProgress)
-{
+TEST_F(TypeLibrariesTest, ScanPrintsItsProgress) {
     Register("{A}", kFiles + "a\\LUMRALib.exd");
     Register("{B}", kFiles + "b\\other.tlb");
     HKEY root = nullptr;
@@ -127,30 +120,29 @@ TEST_F(TypeLibrariesTest, ScanPrintsItsProgress)
     RegCloseKey(root);
     // Positions count from 1 within each key; {B} is second although it took
     // the removed {A}'s index. Subkeys of a version key: "0" before "FLAGS".
-    EXPECT_EQ(printed, "\nNumber of subkeys: 2\n"
-                       "(1) {A}\n"
-                       "(1) 1.0\n"
-                       "(1) 0\n"
-                       "(1) win64\n"
-                       "(2) {B}\n"
-                       "(1) 1.0\n"
-                       "(1) 0\n"
-                       "(1) win64\n"
-                       "(2) FLAGS\n");
+    EXPECT_EQ(printed,
+              "\nNumber of subkeys: 2\n"
+              "(1) {A}\n"
+              "(1) 1.0\n"
+              "(1) 0\n"
+              "(1) win64\n"
+              "(2) {B}\n"
+              "(1) 1.0\n"
+              "(1) 0\n"
+              "(1) win64\n"
+              "(2) FLAGS\n");
     CreateKey(HKEY_LOCAL_MACHINE, kRegistryRoot + "\\empty");
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kRegistryRoot + "\\empty").c_str(), 0, KEY_ALL_ACCESS, &root), 0);
     EXPECT_EQ(CapturedStandardOutput([&] { ScanTypeLibraries(root, kRegistryRoot + "\\empty"); }), "");
     RegCloseKey(root);
 }
 
-TEST_F(TypeLibrariesTest, FindExdBelowSearchesTheWholeSubtree)
-{
+TEST_F(TypeLibrariesTest, FindExdBelowSearchesTheWholeSubtree) {
     Register("{C}", kFiles + "c\\other.tlb");
     HKEY root = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRegistryRoot.c_str(), 0, KEY_ALL_ACCESS, &root), 0);
     EXPECT_FALSE(FindExdBelow(root, kRegistryRoot));
-    SetStringValue(HKEY_LOCAL_MACHINE, kRegistryRoot + "\\{C}\\1.0\\0\\win32\\deep", nullptr,
-                   kFiles + "LUMRALib.exd");
+    SetStringValue(HKEY_LOCAL_MACHINE, kRegistryRoot + "\\{C}\\1.0\\0\\win32\\deep", nullptr, kFiles + "LUMRALib.exd");
     EXPECT_TRUE(FindExdBelow(root, kRegistryRoot));
     RegCloseKey(root);
 }

@@ -21,35 +21,29 @@ namespace {
 constexpr int kKeyNameInformation = 3;
 
 // The kernel's full name of an open key, as a link's target is written.
-std::wstring KernelName(HKEY key)
-{
+std::wstring KernelName(HKEY key) {
     alignas(ULONG) BYTE buffer[4096];
     ULONG length = 0;
-    if (NtQueryKey(key, kKeyNameInformation, buffer, sizeof buffer, &length) != 0)
-        return std::wstring();
+    if (NtQueryKey(key, kKeyNameInformation, buffer, sizeof buffer, &length) != 0) return std::wstring();
     ULONG bytes = *reinterpret_cast<const ULONG*>(buffer);
     return std::wstring(reinterpret_cast<const wchar_t*>(buffer + sizeof(ULONG)), bytes / sizeof(wchar_t));
 }
 
-bool IsLinkHandle(HKEY key)
-{
+bool IsLinkHandle(HKEY key) {
     DWORD type = REG_NONE;
     return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
            type == REG_LINK;
 }
 
 // Removes the key opened as itself: a link goes, not what it leads to.
-void RemoveOpenedTree(HKEY parent, const std::wstring& name)
-{
+void RemoveOpenedTree(HKEY parent, const std::wstring& name) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return;
+    if (RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
     if (!IsLinkHandle(key)) {
         for (DWORD index = 0;;) {
             wchar_t child[256];
             DWORD length = 256;
-            if (RegEnumKeyExW(key, index, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
+            if (RegEnumKeyExW(key, index, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
             DWORD before = 0;
             RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &before, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr, nullptr);
@@ -57,8 +51,7 @@ void RemoveOpenedTree(HKEY parent, const std::wstring& name)
             DWORD after = 0;
             RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &after, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr, nullptr);
-            if (after == before)
-                ++index;
+            if (after == before) ++index;
         }
     }
     NtDeleteKey(key);
@@ -67,22 +60,19 @@ void RemoveOpenedTree(HKEY parent, const std::wstring& name)
 
 }  // namespace
 
-void CreateKey(HKEY root, const std::string& key)
-{
+void CreateKey(HKEY root, const std::string& key) {
     HKEY handle = nullptr;
     ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr), 0) << key;
     RegCloseKey(handle);
 }
 
-void CreateWideKey(HKEY root, const std::wstring& key)
-{
+void CreateWideKey(HKEY root, const std::wstring& key) {
     HKEY handle = nullptr;
     ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr), 0);
     RegCloseKey(handle);
 }
 
-void CreateLinkKey(HKEY root, const std::string& key, HKEY targetRoot, const std::string& target)
-{
+void CreateLinkKey(HKEY root, const std::string& key, HKEY targetRoot, const std::string& target) {
     HKEY handle = nullptr;
     ASSERT_EQ(RegCreateKeyExA(targetRoot, target.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr), 0)
         << target;
@@ -91,9 +81,9 @@ void CreateLinkKey(HKEY root, const std::string& key, HKEY targetRoot, const std
     ASSERT_FALSE(targetName.empty()) << target;
     std::wstring wideKey(key.begin(), key.end());
     const REGSAM access = KEY_ALL_ACCESS | KEY_CREATE_LINK;
-    ASSERT_EQ(RegCreateKeyExW(root, wideKey.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, access, nullptr, &handle,
-                              nullptr),
-              0)
+    ASSERT_EQ(
+        RegCreateKeyExW(root, wideKey.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, access, nullptr, &handle, nullptr),
+        0)
         << key;
     // The target is stored without a terminating zero.
     const BYTE* targetBytes = reinterpret_cast<const BYTE*>(targetName.data());
@@ -103,8 +93,7 @@ void CreateLinkKey(HKEY root, const std::string& key, HKEY targetRoot, const std
     RegCloseKey(handle);
 }
 
-void SetStringValue(HKEY root, const std::string& key, const char* name, const std::string& value, DWORD type)
-{
+void SetStringValue(HKEY root, const std::string& key, const char* name, const std::string& value, DWORD type) {
     HKEY handle = nullptr;
     ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr), 0) << key;
     EXPECT_EQ(RegSetValueExA(handle, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -113,43 +102,35 @@ void SetStringValue(HKEY root, const std::string& key, const char* name, const s
     RegCloseKey(handle);
 }
 
-bool KeyExists(HKEY root, const std::string& key)
-{
+bool KeyExists(HKEY root, const std::string& key) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
+    if (RegOpenKeyExA(root, key.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &handle) != ERROR_SUCCESS) return false;
     RegCloseKey(handle);
     return true;
 }
 
-std::string StringValue(HKEY root, const std::string& key, const char* name)
-{
+std::string StringValue(HKEY root, const std::string& key, const char* name) {
     char value[1024] = {};
     DWORD size = sizeof value - 1;
-    if (RegGetValueA(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-        return "<none>";
+    if (RegGetValueA(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) return "<none>";
     return value;
 }
 
-std::vector<std::string> SubkeyNames(HKEY root, const std::string& key)
-{
+std::vector<std::string> SubkeyNames(HKEY root, const std::string& key) {
     std::vector<std::string> names;
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return names;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return names;
     for (DWORD index = 0;; ++index) {
         char name[256];
         DWORD length = sizeof name;
-        if (RegEnumKeyExA(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
+        if (RegEnumKeyExA(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
         names.emplace_back(name, length);
     }
     RegCloseKey(handle);
     return names;
 }
 
-void RemoveKey(HKEY root, const std::string& key)
-{
+void RemoveKey(HKEY root, const std::string& key) {
     // An empty name would open the root itself and empty it.
     if (key.empty()) {
         ADD_FAILURE() << "RemoveKey needs a subkey name";
@@ -159,15 +140,13 @@ void RemoveKey(HKEY root, const std::string& key)
     RemoveOpenedTree(root, std::wstring(key.begin(), key.end()));
 }
 
-void MakeFolders(const std::string& path)
-{
+void MakeFolders(const std::string& path) {
     for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
         CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
     CreateDirectoryA(path.c_str(), nullptr);
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
+void WriteFile(const std::string& path, const std::string& text) {
     MakeFolders(path.substr(0, path.find_last_of('\\')));
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
@@ -176,37 +155,29 @@ void WriteFile(const std::string& path, const std::string& text)
     CloseHandle(file);
 }
 
-bool Exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
+std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
+    if (search == INVALID_HANDLE_VALUE) return names;
     do {
         std::string name = entry.cFileName;
-        if (name != "." && name != "..")
-            names.push_back(name);
+        if (name != "." && name != "..") names.push_back(name);
     } while (FindNextFileA(search, &entry));
     FindClose(search);
     return names;
 }
 
-void RemoveTree(const std::string& path)
-{
+void RemoveTree(const std::string& path) {
     std::string folder = path.back() == '\\' ? path : path + "\\";
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             std::string name = entry.cFileName;
-            if (name == "." || name == "..")
-                continue;
+            if (name == "." || name == "..") continue;
             std::string child = folder + name;
             SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -220,8 +191,7 @@ void RemoveTree(const std::string& path)
     RemoveDirectoryA(folder.c_str());
 }
 
-std::string ErrorText(DWORD code)
-{
+std::string ErrorText(DWORD code) {
     char* buffer = nullptr;
     DWORD length = FormatMessageA(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code,
@@ -231,8 +201,7 @@ std::string ErrorText(DWORD code)
     return text;
 }
 
-std::string CapturedStandardOutput(const std::function<void()>& call)
-{
+std::string CapturedStandardOutput(const std::function<void()>& call) {
     char folder[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, folder);
     const std::string path = std::string(folder) + "lumora-stdout-" + std::to_string(GetCurrentProcessId()) + ".txt";
@@ -256,7 +225,6 @@ std::string CapturedStandardOutput(const std::function<void()>& call)
     DeleteFileA(path.c_str());
     std::string lines;
     for (char c : text)
-        if (c != '\r')
-            lines += c;
+        if (c != '\r') lines += c;
     return lines;
 }

@@ -18,8 +18,7 @@ void CreateWideKey(HKEY root, const std::wstring& key);
 // Makes root\key a registry link to targetRoot\target (created when missing).
 void CreateLinkKey(HKEY root, const std::string& key, HKEY targetRoot, const std::string& target);
 // Sets a REG_SZ value (nullptr: the key's default value), creating the key.
-void SetStringValue(HKEY root, const std::string& key, const char* name, const std::string& value,
-                    DWORD type = REG_SZ);
+void SetStringValue(HKEY root, const std::string& key, const char* name, const std::string& value, DWORD type = REG_SZ);
 // Whether the key exists; a link counts as itself, not as what it leads to.
 bool KeyExists(HKEY root, const std::string& key);
 // The string value, or "<none>" when the key or value is missing.

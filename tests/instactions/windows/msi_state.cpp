@@ -20,51 +20,40 @@ const std::string kOther = "Software\\Classes\\TypeLib\\{0E9D47A2-3B1C-4F6E-8D5A
 
 int failures = 0;
 
-bool SetValue(HKEY root, const std::string& key, const char* name, const std::string& value)
-{
+bool SetValue(HKEY root, const std::string& key, const char* name, const std::string& value) {
     HKEY handle = nullptr;
-    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) != 0)
-        return false;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) != 0) return false;
     bool ok = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                              static_cast<DWORD>(value.size() + 1)) == 0;
     RegCloseKey(handle);
     return ok;
 }
 
-bool KeyExists(HKEY root, const std::string& key)
-{
+bool KeyExists(HKEY root, const std::string& key) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != 0)
-        return false;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != 0) return false;
     RegCloseKey(handle);
     return true;
 }
 
-bool Exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool WriteFile(const std::string& path)
-{
+bool WriteFile(const std::string& path) {
     for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
         CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
+    if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
 }
 
-void RemoveTree(const std::string& folder)
-{
+void RemoveTree(const std::string& folder) {
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             std::string name = entry.cFileName;
-            if (name == "." || name == "..")
-                continue;
+            if (name == "." || name == "..") continue;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(folder + name + "\\");
             else
@@ -75,25 +64,21 @@ void RemoveTree(const std::string& folder)
     RemoveDirectoryA(folder.c_str());
 }
 
-void Expect(bool condition, const std::string& what)
-{
+void Expect(bool condition, const std::string& what) {
     if (!condition) {
         std::printf("not as expected: %s\n", what.c_str());
         ++failures;
     }
 }
 
-void Clean()
-{
-    for (const char* key : kSettingsKeys)
-        RegDeleteTreeA(HKEY_CURRENT_USER, key), RegDeleteKeyA(HKEY_CURRENT_USER, key);
+void Clean() {
+    for (const char* key : kSettingsKeys) RegDeleteTreeA(HKEY_CURRENT_USER, key), RegDeleteKeyA(HKEY_CURRENT_USER, key);
     for (const std::string& key : {std::string(kAppPaths), kStale, kOther})
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str()), RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
     RemoveTree(kRoot);
 }
 
-void Prepare()
-{
+void Prepare() {
     Clean();
     bool ok = true;
     for (const char* key : kSettingsKeys)
@@ -109,8 +94,7 @@ void Prepare()
     Expect(ok, "the state was prepared");
 }
 
-void Check()
-{
+void Check() {
     for (const char* key : kSettingsKeys)
         Expect(!KeyExists(HKEY_CURRENT_USER, key), std::string("removed HKCU\\") + key);
     Expect(Exists(kApp + "keep.txt"), "kept " + kApp + "keep.txt");
@@ -123,8 +107,7 @@ void Check()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string mode = argc == 2 ? argv[1] : "";
     if (mode == "prepare")
         Prepare();
