@@ -19,6 +19,7 @@ void CGMBinParser::ReadBeginMetafile() {
     VdcRealPrecision = 32;
     CoordinateScale = 1.0f;
     DefaultCoordinateScale = 1.0f;
+    RasterCells.Reset();
     LineWidthMode = 1;
     EdgeWidthMode = 1;
     MarkerSizeMode = 1;

@@ -25,6 +25,7 @@
 #include "core/Limits.h"
 #include "core/Vocabulary.h"
 #include "dp/LMTracer.h"
+#include "raster/RasterBudget.h"
 
 #include <cstdint>
 #include <memory>
@@ -220,6 +221,11 @@ protected:
     // The open tile array and the method parameters of the tile being
     // decoded (raster/RasterState.h).
     std::unique_ptr<RasterState> Raster;
+    // Cells the raster elements of this load have allocated.
+    raster::RasterBudget RasterCells;
+    // Counts `cells` against the load's raster budget; false (traced) when
+    // they do not fit and the element is to be skipped.
+    bool TakeRasterCells(long long cells);
 
     dp::LMTracer Trace{"modules", "CGM parser"};
 };

@@ -45,6 +45,13 @@ constexpr long kMaxCrossings = 8192;            // crossings between non-neighbo
 constexpr long long kMaxRasterCells = 1LL << 28;
 // A cell array larger than this must hold its whole colour list.
 constexpr long long kShortListCells = 1LL << 20;
+// Cells all raster elements of one load may allocate together (the images
+// kept and the tile grids they are decoded in): one largest image, plus 1,024
+// for every byte of data read so far. Run-length lists, short lists and
+// bitonal tiles make huge images from a few bytes; this keeps a small file
+// from filling memory or the processor with them, element after element.
+constexpr long long kRasterBudgetCells = kMaxRasterCells;
+constexpr long long kRasterBudgetCellsPerByte = 1024;
 // Decoder memory of one JPEG tile, and the rows an interlaced PNG tile may hold.
 constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
 constexpr size_t kPngInterlacedLimit = 256u * 1024 * 1024;

@@ -89,6 +89,7 @@ void CGMBinParser::ReadCellArray() {
     if (!sheet) return;
     if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > cgm::limits::kMaxRasterCells) return;
     if (!raster::CellListPlausible(layout, colours, in.Remaining())) return;
+    if (!TakeRasterCells(layout.Columns * layout.Rows)) return;
 
     unsigned long size = 0;
     size_t stride = 0;

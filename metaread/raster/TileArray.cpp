@@ -45,16 +45,23 @@ unsigned char* NewBitmapBlock(long long width, long long height, unsigned long* 
     return block;
 }
 
-bool TileArray::AllocateCells() {
-    Cells.reset();
-    GridW = GridH = 0;
-    if (TilesInPath <= 0 || TilesInLine <= 0 || CellsPerTileInPath <= 0 || CellsPerTileInLine <= 0) return false;
+long long TileArray::GridCells() const {
+    if (TilesInPath <= 0 || TilesInLine <= 0 || CellsPerTileInPath <= 0 || CellsPerTileInLine <= 0) return 0;
     // Each factor is below 2^31, so no product of two overflows; test before
     // taking the next.
     long long w = static_cast<long long>(TilesInPath) * CellsPerTileInPath;
     long long h = static_cast<long long>(TilesInLine) * CellsPerTileInLine;
     if (w > cgm::limits::kMaxRasterCells || h > cgm::limits::kMaxRasterCells || w * h > cgm::limits::kMaxRasterCells)
-        return false;
+        return 0;
+    return w * h;
+}
+
+bool TileArray::AllocateCells() {
+    Cells.reset();
+    GridW = GridH = 0;
+    if (GridCells() == 0) return false;
+    long long w = static_cast<long long>(TilesInPath) * CellsPerTileInPath;
+    long long h = static_cast<long long>(TilesInLine) * CellsPerTileInLine;
     size_t bytes = static_cast<size_t>(3 * w * h);
     Cells.reset(new (std::nothrow) unsigned char[bytes]);
     if (!Cells) return false;

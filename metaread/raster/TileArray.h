@@ -50,8 +50,11 @@ public:
     int ImageCellsInLine = 0;
     int TileIndex = 0;
 
+    // Cells of the declared grid; 0 for non-positive counts or a grid above
+    // cgm::limits::kMaxRasterCells.
+    long long GridCells() const;
     // Releases a previous buffer and allocates the whole grid, white. False
-    // for non-positive counts, a grid above cgm::limits::kMaxRasterCells, or no memory.
+    // when GridCells() is 0 or there is no memory.
     bool AllocateCells();
     // Adds the image window as a bitmap to the sheet; `scale` is the
     // coordinate scale.

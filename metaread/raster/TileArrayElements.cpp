@@ -1,7 +1,15 @@
-// BEGIN TILE ARRAY, END TILE ARRAY, TILE and BITONAL TILE.
+// BEGIN TILE ARRAY, END TILE ARRAY, TILE and BITONAL TILE; the load's raster
+// budget, which cell arrays share.
 #include "binary/CGMBinParser.h"
 #include "raster/RasterState.h"
 #include "raster/TileDecoders.h"
+
+bool CGMBinParser::TakeRasterCells(long long cells) {
+    if (RasterCells.Take(cells, Reader ? Reader->Tell() : 0)) return true;
+    Trace("Raster element skipped: the images of this file would exceed their budget (%lld cells taken)\n",
+          RasterCells.Used());
+    return false;
+}
 
 void CGMBinParser::BeginTileArray() {
     if (!Raster) Raster.reset(new RasterState);
@@ -23,6 +31,8 @@ void CGMBinParser::BeginTileArray() {
     t->ImageOffsetInLine = ReadInt(IntegerPrecision, true);
     t->ImageCellsInPath = ReadInt(IntegerPrecision, true);
     t->ImageCellsInLine = ReadInt(IntegerPrecision, true);
+    // The grid is charged whole: its window becomes the image.
+    if (t->GridCells() == 0 || !TakeRasterCells(t->GridCells())) return;
     if (!t->AllocateCells()) return;
     t->TileIndex = 0;
     Raster->Tiles = std::move(t);

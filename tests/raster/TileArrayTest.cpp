@@ -1,6 +1,7 @@
 // Tile arrays: the elements, placement in the grid, the uniform, bitmap and
 // run-length tiles, and the bitmap of the image window.
 #include "RasterTestSupport.h"
+#include "raster/RasterBudget.h"
 
 namespace rastertest {
 namespace {
@@ -131,6 +132,26 @@ TEST_F(TileArrayTest, GridsThatCannotBeHeldAreNotOpened) {
         parser.EndTiles();
         EXPECT_EQ(parser.BitmapCount(), 0u);
     }
+}
+
+// Every grid and cell array of a load draws on one budget: one largest image,
+// then cells in proportion to the data read, so that element after element
+// of a small file cannot each allocate the largest image.
+TEST(RasterBudgetTest, OneLargestImageThenCellsForTheBytesRead) {
+    using cgm::limits::kRasterBudgetCells;
+    using cgm::limits::kRasterBudgetCellsPerByte;
+    raster::RasterBudget budget;
+    EXPECT_TRUE(budget.Take(kRasterBudgetCells - 10, 0));
+    EXPECT_FALSE(budget.Take(11, 0));  // refused whole, nothing counted
+    EXPECT_TRUE(budget.Take(10, 0));
+    EXPECT_FALSE(budget.Take(1, 0));
+    EXPECT_TRUE(budget.Take(2 * kRasterBudgetCellsPerByte, 2));
+    EXPECT_FALSE(budget.Take(1, 2));
+    EXPECT_FALSE(budget.Take(-1, 1u << 20));
+    EXPECT_TRUE(budget.Take(kRasterBudgetCells, UINT64_MAX));  // no overflow for any byte count
+    budget.Reset();
+    EXPECT_EQ(budget.Used(), 0);
+    EXPECT_TRUE(budget.Take(kRasterBudgetCells, 0));
 }
 
 TEST_F(TileArrayTest, ElementsWithoutAnOpenArrayAreIgnoredAndASecondBeginDiscards) {
