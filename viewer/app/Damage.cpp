@@ -209,14 +209,31 @@ bool DamageReport::IsCgmElement(int cls, int id) {
 
 void DamageReport::OnTrace(const char* area, const char* source, const char* message) {
     if (!message) return;
-    if (std::strstr(message, "Unexpected EOF while reading")) {
-        EndedInsideElement = true;
+    // The reader traces two of these for every picture: read them cheaply.
+    if (std::strncmp(message, "Unhandled element in ", 21) == 0) {
+        const char* at = std::strstr(message + 21, ": class ");
+        if (!at) return;
+        // Up to three digits each; anything longer cannot be an element.
+        auto number = [](const char*& p, int& value) {
+            const char* start = p;
+            value = 0;
+            while (*p >= '0' && *p <= '9' && p - start < 4) value = value * 10 + (*p++ - '0');
+            return p != start;
+        };
+        const char* p = at + 8;
+        int cls = 0, id = 0;
+        bool negative = *p == '-';
+        if (negative) ++p;
+        if (!number(p, cls) || std::strncmp(p, ", id ", 5) != 0) return;
+        p += 5;
+        bool negativeId = *p == '-';
+        if (negativeId) ++p;
+        if (!number(p, id)) return;
+        if (negative || negativeId || (*p >= '0' && *p <= '9') || !IsCgmElement(cls, id)) ++UnknownElements;
         return;
     }
-    if (std::strncmp(message, "Unhandled element in ", 21) == 0) {
-        const char* at = std::strstr(message, ": class ");
-        int cls = 0, id = 0;
-        if (at && std::sscanf(at, ": class %d, id %d", &cls, &id) == 2 && !IsCgmElement(cls, id)) ++UnknownElements;
+    if (std::strstr(message, "Unexpected EOF while reading")) {
+        EndedInsideElement = true;
         return;
     }
     if (area && std::strcmp(area, "FileReader") == 0 && std::strstr(message, "inflates beyond")) GzipBounded = true;

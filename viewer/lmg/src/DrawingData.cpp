@@ -26,6 +26,9 @@ const char* KindName(PrimitiveKind kind) {
 // The few integers first: states that differ mostly differ there (the
 // current pen above all), and they are cheaper to compare than the pens.
 bool DrawState::operator==(const DrawState& o) const {
+    // Snapshots are zeroed before they are filled, padding included, so equal
+    // states, the common answer, are equal byte for byte.
+    if (std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&o), sizeof *this) == 0) return true;
     if (!(CurrentPen == o.CurrentPen && LineType == o.LineType && EdgeType == o.EdgeType && FillStyle == o.FillStyle &&
           EdgeVisible == o.EdgeVisible && LineWidthUnit == o.LineWidthUnit && EdgeWidthUnit == o.EdgeWidthUnit))
         return false;
@@ -115,6 +118,7 @@ void DrawingData::Remember(uint32_t state) {
 
 uint32_t DrawingData::SnapshotState() {
     DrawState s;
+    std::memset(static_cast<void*>(&s), 0, sizeof s);
     std::memcpy(static_cast<void*>(s.Pens), Pens.Pens, sizeof s.Pens);
     s.CurrentPen = CurrentPen;
     s.LineType = LineType;
