@@ -1,5 +1,8 @@
 #include "core/SheetOutput.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace cgm {
 
 namespace {
@@ -12,6 +15,23 @@ size_t MinimumPoints(PointShape shape) {
         case PointShape::DisjointPolyline: return 2;
     }
     return 2;
+}
+
+// True when no coordinate is infinite or NaN. A coordinate is when all its
+// exponent bits are set, and only then does adding one to its exponent
+// carry into the sign bit; plain integer steps without an early exit, which
+// the compiler turns into vector code.
+bool AllFinite(const dg::DPoint2D* points, size_t n) {
+    static_assert(sizeof(dg::DPoint2D) == 2 * sizeof(double), "points are two packed doubles");
+    const uint64_t exponent = 0x7FF0000000000000ULL, exponentOne = 1ULL << 52;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points);
+    uint64_t carries = 0;
+    for (size_t i = 0; i < 2 * n; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, bytes + i * sizeof bits, sizeof bits);
+        carries |= (bits & exponent) + exponentOne;
+    }
+    return (carries >> 63) == 0;
 }
 
 }  // namespace
@@ -42,6 +62,7 @@ size_t CompactFiniteSegments(dg::DPoint2D* points, size_t n) {
 
 size_t FinitePointCount(dg::DPoint2D* points, size_t n, PointShape shape) {
     if (!points) return 0;
+    if (AllFinite(points, n)) return n;  // the common case: nothing to drop, nothing moved
     size_t first = 0;
     while (first < n && IsFinite(points[first])) ++first;
     if (first == n) return n;  // the common case: nothing to drop, nothing moved
