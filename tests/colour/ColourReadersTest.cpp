@@ -6,7 +6,7 @@
 
 #include "support/CgmWriter.h"
 #include "support/DrawingQueries.h"
-#include "support/TempFile.h"
+#include "support/WholeLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,8 @@ namespace {
 
 constexpr int kLinePen = 0;
 
-lm2d::DrawingDataPtr LoadFile(const std::string& data) {
-    cgmtest::TempFile file(data, ".cgm");
-    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
-    std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(file.Path)));
-    EXPECT_TRUE(parser);
-    if (parser) EXPECT_TRUE(parser->Load(file.Path.c_str(), drawing.Get()));
-    return drawing;
-}
-lm2d::DrawingDataPtr LoadBytes(const cgmtest::Bytes& b) {
-    return LoadFile(std::string(reinterpret_cast<const char*>(b.data()), b.size()));
-}
+using cgmtest::LoadBytes;
+using cgmtest::LoadFile;
 
 // The pen colour primitive `i` of sheet 0 was drawn with.
 dg::Color PenOf(lm2d::DrawingData& d, size_t i, int pen) {

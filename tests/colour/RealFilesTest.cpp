@@ -5,6 +5,7 @@
 #include "lm2d/DrawingData.h"
 
 #include "support/DrawingQueries.h"
+#include "support/WholeLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,10 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-lm2d::DrawingDataPtr Load(const std::string& path) {
-    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
-    std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(path)));
-    EXPECT_TRUE(parser);
-    if (parser) EXPECT_TRUE(parser->Load(path.c_str(), drawing.Get()));
-    return drawing;
-}
-
 #define LOAD_OR_SKIP(var, name)                                     \
     const std::string var##Path = RealFile(name);                   \
     if (!Exists(var##Path)) GTEST_SKIP() << var##Path << " absent"; \
-    auto var = Load(var##Path)
+    auto var = cgmtest::LoadPath(var##Path)
 
 // Primitives of sheet 0 drawn with `pen` current whose pen has colour `c`.
 size_t CountWith(lm2d::DrawingData& d, int pen, const dg::Color& c, float tolerance = 0.01f) {

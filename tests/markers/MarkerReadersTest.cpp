@@ -6,7 +6,7 @@
 
 #include "support/CgmWriter.h"
 #include "support/DrawingQueries.h"
-#include "support/TempFile.h"
+#include "support/WholeLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,8 @@ namespace {
 using Kind = lm2d::PrimitiveKind;
 constexpr int kMarkerPen = 4;
 
-lm2d::DrawingDataPtr LoadFile(const std::string& data) {
-    cgmtest::TempFile file(data, ".cgm");
-    lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
-    std::unique_ptr<CGMParser> parser(CGMParser::GetParserHandle(du::Symbol(file.Path)));
-    EXPECT_TRUE(parser);
-    if (parser) EXPECT_TRUE(parser->Load(file.Path.c_str(), drawing.Get()));
-    return drawing;
-}
-lm2d::DrawingDataPtr LoadBytes(const cgmtest::Bytes& b) {
-    return LoadFile(std::string(reinterpret_cast<const char*>(b.data()), b.size()));
-}
+using cgmtest::LoadBytes;
+using cgmtest::LoadFile;
 
 // The extent (max x - min x) of a primitive's points.
 double Width(lm2d::DrawingData& d, const lm2d::Primitive& p) {
