@@ -29,7 +29,9 @@ TEST(LumoraParts, NumbersAreStrict) {
         SCOPED_TRACE(r.Text);
         double v = -1;
         EXPECT_EQ(lumora::ParseReal(r.Text, -1e30, 1e30, v), r.Ok);
-        if (r.Ok) EXPECT_DOUBLE_EQ(v, r.Value);
+        if (r.Ok) {
+            EXPECT_DOUBLE_EQ(v, r.Value);
+        }
     }
     double v;
     EXPECT_FALSE(lumora::ParseReal("5", 6, 10, v));  // below the bound
