@@ -328,75 +328,29 @@ TEST(ThinLines, ManyShortSegmentsAreAsDarkAsOne) {
     EXPECT_NEAR(ink[1], ink[0], 0.05 * ink[0]);
 }
 
-}  // namespace
-}  // namespace rendertest
-
-namespace rendertest {
-namespace {
-
 TEST(ThinLines, ACallersClipIsKept) {
     Scene s;
     s.Frame();
     s.Line({{0, 50}, {100, 50}});
-    const lm2d::DrawingSheetData& sheet = *s.Drawing->GetDrawingSheet(0, false);
-    lmrender::SizeRequest size;
-    size.Width = 200;
-    lmrender::PageLayout page = lmrender::LayoutPage(lmrender::SheetExtent(sheet), 0, size);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 200);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_rectangle(cr, 0, 0, 100, 200);
-    cairo_clip(cr);
-    lmrender::DrawSheet(cr, *s.Drawing, sheet, page, false);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    int row = static_cast<int>(page.Y(50));
-    auto green = [&](int x, int y) {
-        return (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) >> 8) & 0xFF;
-    };
+    Picture picture(s, 200, Picture::CallerClip{100});
+    int row = static_cast<int>(picture.Page.Y(50));
     int inkLeft = 0, inkRight = 0;
     for (int y = row - 1; y <= row + 1; ++y) {
-        inkLeft += green(50, y) < 200;
-        inkRight += green(150, y) < 200;
+        inkLeft += picture.Pixel(50, y).G < 200;
+        inkRight += picture.Pixel(150, y).G < 200;
     }
     EXPECT_GT(inkLeft, 0);
     EXPECT_EQ(inkRight, 0);  // clipped away
-    cairo_surface_destroy(surface);
 }
-
-}  // namespace
-}  // namespace rendertest
-
-namespace rendertest {
-namespace {
 
 // The scene drawn onto a 400-pixel image surface, straight (thin lines into
 // the pixels) or through a clip one pixel short of the image (cairo's stroker).
 std::vector<bool> InkAlong(const Scene& s, bool throughCairo, double y) {
-    const lm2d::DrawingSheetData& sheet = *s.Drawing->GetDrawingSheet(0, false);
-    lmrender::SizeRequest size;
-    size.Width = 400;
-    lmrender::PageLayout page = lmrender::LayoutPage(lmrender::SheetExtent(sheet), 0, size);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 400);
-    cairo_t* cr = cairo_create(surface);
-    if (throughCairo) {
-        cairo_rectangle(cr, 0, 0, 399, 400);
-        cairo_clip(cr);
-    }
-    lmrender::DrawSheet(cr, *s.Drawing, sheet, page, false);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface), row = static_cast<int>(page.Y(y));
+    Picture picture(s, 400, Picture::CallerClip{throughCairo ? 399.0 : 0.0});
+    int row = static_cast<int>(picture.Page.Y(y));
     std::vector<bool> ink;
-    for (int x = static_cast<int>(page.X(12)); x < static_cast<int>(page.X(88)); ++x) {
-        uint32_t v = *reinterpret_cast<const uint32_t*>(data + row * stride + x * 4);
-        ink.push_back(((v >> 8) & 0xFF) < 160);
-    }
-    cairo_surface_destroy(surface);
+    for (int x = static_cast<int>(picture.Page.X(12)); x < static_cast<int>(picture.Page.X(88)); ++x)
+        ink.push_back(picture.Pixel(x, row).G < 160);
     return ink;
 }
 

@@ -4,6 +4,8 @@
 
 #include "lm2d/DrawingData.h"
 #include "lmrender/OutputFile.h"
+#include "lmrender/PageLayout.h"
+#include "lmrender/SheetRenderer.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -118,6 +120,31 @@ public:
         EXPECT_EQ(cairo_surface_status(Surface), CAIRO_STATUS_SUCCESS);
         Width = cairo_image_surface_get_width(Surface);
         Height = cairo_image_surface_get_height(Surface);
+    }
+    // The scene drawn straight onto a white side x side image surface, as a
+    // program that embeds the renderer would; with a clip Width above 0,
+    // through its clip of that many pixels from the left.
+    struct CallerClip {
+        double Width;
+    };
+    Picture(const Scene& scene, int side, CallerClip clip) {
+        const lm2d::DrawingSheetData& sheet = *scene.Drawing->GetDrawingSheet(0, false);
+        lmrender::SizeRequest size;
+        size.Width = side;
+        Page = lmrender::LayoutPage(lmrender::SheetExtent(sheet), 0, size);
+        Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, side, side);
+        cairo_t* cr = cairo_create(Surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        if (clip.Width > 0) {
+            cairo_rectangle(cr, 0, 0, clip.Width, side);
+            cairo_clip(cr);
+        }
+        lmrender::DrawSheet(cr, *scene.Drawing, sheet, Page, false);
+        cairo_destroy(cr);
+        cairo_surface_flush(Surface);
+        Ok = cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS;
+        Width = Height = side;
     }
     ~Picture() { cairo_surface_destroy(Surface); }
     Picture(const Picture&) = delete;
