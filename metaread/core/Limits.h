@@ -1,5 +1,5 @@
 // Every bound the plug-in puts on what a file may ask for, in one place.
-// README's "Limits" table lists them with what happens beyond each one.
+// docs/limits.md lists them with what happens beyond each one.
 // (The host's own bounds, such as the gzip inflation ratio of its file
 // reader, live with the host.)
 #pragma once

@@ -1,6 +1,6 @@
 #pragma once
 // Serialises a drawing, every recorded primitive with its state, as JSON.
-// The names are stable: tests and users' scripts read them (README.md).
+// The names are stable: tests and users' scripts read them (docs/json-model.md).
 
 #include "lm2d/DrawingData.h"
 #include "lmg/Export.h"
