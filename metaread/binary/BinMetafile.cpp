@@ -30,6 +30,7 @@ void CGMBinParser::ReadBeginMetafile() {
     HorizontalAlignment = 0;
     HaveDefaultVdcExtent = false;
     TextPath = 0;
+    TextSettings = cgm::TextAttributes();
     TargetDrawing->LineWidthUnit = 1;
 }
 

@@ -1,8 +1,9 @@
 // Text of the picture body: TEXT and RESTRICTED TEXT become labels on the
 // current sheet (core/TextOutput.h places them), and the text attributes set
-// the drawing data's label members the next label is drawn with. Labels are
-// placed by a horizontal alignment shift and along the text path; vertical
-// alignment is not applied. Labels are always drawn with the text pen: the
+// the drawing data's label members the next label is drawn with. A label's
+// position takes the horizontal alignment shift; the point as the file gave
+// it, both alignments, spacing, expansion, path and restricted box go with
+// it for the renderer's layout. Labels are always drawn with the text pen: the
 // pen a polygon left current would paint them in the fill colour, and
 // illustrations put their callouts on white masks.
 
@@ -30,7 +31,7 @@ void CGMBinParser::ReadText() {
     std::string s;
     ReadString(s);
     // The pen is left as it is: TEXT COLOUR is what selects the text pen.
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, s, p, TextPath, HorizontalAlignment, true);
+    cgm::AddText(CurrentSheetData(), *TargetDrawing, s, p, TextPath, HorizontalAlignment, TextSettings, true);
 }
 
 void CGMBinParser::ReadRestrictedText() {
@@ -41,7 +42,8 @@ void CGMBinParser::ReadRestrictedText() {
     ReadInt(16, true);  // final / not final
     std::string s;
     ReadString(s);
-    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, s, p, width, height, TextPath, HorizontalAlignment);
+    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, s, p, width, height, TextPath, HorizontalAlignment,
+                           TextSettings);
 }
 
 void CGMBinParser::ReadTextFontIndex() {
@@ -54,11 +56,10 @@ void CGMBinParser::ReadCharacterExpansion() {
     const float f = static_cast<float>(ReadReal(RealPrecision, RealForm));
     const float inverse = 1.0f / f;
     if (UsableExpansion(inverse)) TargetDrawing->InverseCharacterExpansion = inverse;
+    TextSettings.SetExpansionFactor(f);
 }
 
-void CGMBinParser::ReadCharacterSpacing() {
-    ReadReal(RealPrecision, RealForm);  // not supported by the labels
-}
+void CGMBinParser::ReadCharacterSpacing() { TextSettings.SetSpacing(ReadReal(RealPrecision, RealForm)); }
 
 void CGMBinParser::ReadTextColour() {
     dg::Color c;
@@ -78,13 +79,17 @@ void CGMBinParser::ReadCharacterOrientation() {
     TargetDrawing->TextSkew = cgm::TextSkewOf(v[0], v[1], v[2], v[3]);
 }
 
-// The characters stay upright: the path only says where each one goes.
+// The characters stay upright: the path only says where each one goes, and
+// the renderer places them.
 void CGMBinParser::ReadTextPath() { TextPath = cgm::TextPathFor(ReadInt(16, true), TextPath); }
 
 void CGMBinParser::ReadTextAlignment() {
     const int horizontal = ReadInt(16, true);
-    ReadInt(16, true);                  // vertical: not applied
-    ReadReal(RealPrecision, RealForm);  // continuous horizontal
-    ReadReal(RealPrecision, RealForm);  // continuous vertical
+    const int vertical = ReadInt(16, true);
+    const double continuousHorizontal = ReadReal(RealPrecision, RealForm);
+    const double continuousVertical = ReadReal(RealPrecision, RealForm);
     HorizontalAlignment = cgm::AlignmentShiftFor(horizontal, HorizontalAlignment);
+    TextSettings.SetAlignment(horizontal, vertical, continuousHorizontal, continuousVertical);
 }
+
+void CGMBinParser::ReadRestrictedTextType() { TextSettings.SetRestrictedType(ReadInt(IndexPrecision, true)); }

@@ -21,6 +21,7 @@
 
 #include "binary/ParamCursor.h"
 #include "core/CGMParser.h"
+#include "core/TextOutput.h"
 #include "core/ElementKeys.h"
 #include "core/Limits.h"
 #include "core/Vocabulary.h"
@@ -122,6 +123,8 @@ public:
     double DefaultVdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
     // TEXT PATH: 0 right, 1 left, 2 up, 3 down.
     int TextPath = 0;
+    // The text attributes only the labels' layout reads.
+    cgm::TextAttributes TextSettings;
 
 protected:
     // Drops the rest of the current element's parameter data.
@@ -196,6 +199,7 @@ protected:
     void ReadCharacterOrientation();
     void ReadTextPath();
     void ReadTextAlignment();
+    void ReadRestrictedTextType();
 
     // Line, marker, fill and edge attributes.
     void ReadLineType();

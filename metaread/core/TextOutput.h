@@ -1,7 +1,7 @@
 #pragma once
 // Text output shared by both encodings: the horizontal alignment shift, the
-// labels of TEXT and RESTRICTED TEXT along the text path, and the angle and
-// skew of CHARACTER ORIENTATION.
+// labels of TEXT and RESTRICTED TEXT with how the renderer lays them out,
+// and the angle and skew of CHARACTER ORIENTATION.
 
 #include "dg/Geometry.h"
 #include "du/Symbol.h"
@@ -20,6 +20,27 @@ enum AlignmentShift : int { kNoShift = 0, kHalfWidth = 1, kWholeWidth = 2 };
 // TEXT PATH values.
 enum TextPathValue : int { kPathRight = 0, kPathLeft = 1, kPathUp = 2, kPathDown = 3 };
 
+// The text attributes that only the label's layout reads (the drawing data's
+// label members hold the others), in the file's codes. Each reader keeps
+// one, reset with the metafile, and hands it to every label.
+struct TextAttributes {
+    int Horizontal = 0;  // TEXT ALIGNMENT: 0 normal, 1 left, 2 centre, 3 right, 4 continuous
+    int Vertical = 0;    // 0 normal, 1 top, 2 cap, 3 half, 4 base, 5 bottom, 6 continuous
+    float ContinuousHorizontal = 0.0f;
+    float ContinuousVertical = 0.0f;
+    float Spacing = 0.0f;          // CHARACTER SPACING
+    float ExpansionFactor = 1.0f;  // CHARACTER EXPANSION FACTOR
+    int RestrictedType = 1;        // RESTRICTED TEXT TYPE: 1 basic ... 6 justified
+
+    // TEXT ALIGNMENT; a code out of range keeps that part.
+    void SetAlignment(int horizontal, int vertical, double continuousHorizontal, double continuousVertical);
+    // A value that is not finite is ignored, as is an expansion of 0.
+    void SetSpacing(double spacing);
+    void SetExpansionFactor(double factor);
+    // A type out of range is ignored.
+    void SetRestrictedType(int type);
+};
+
 // The shift for a TEXT ALIGNMENT horizontal value (0 normal, 1 left,
 // 2 centre, 3 right); any other value keeps `current`.
 int AlignmentShiftFor(int horizontal, int current);
@@ -34,22 +55,24 @@ bool IsTrueTypeFont(const du::Symbol& font);
 // n characters; a shift that is not finite leaves p alone.
 void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n, dg::DPoint2D& p);
 
-// Adds the labels of text s at p with the drawing's current text members:
-// the alignment shift, then along `path`: right one label; left, up and down
-// one label per character, left placing them right to left from p, up
-// stacking them above p and down below it, each character upright. A
-// TrueType label (when `trueTypeRule` and the font is TrueType) is added at
-// the height the host wants for it, CharacterHeight put back after. Returns
-// false when the position is not finite or there is no sheet: nothing added.
+// Adds the label of text s at p with the drawing's current text members,
+// its position moved by the alignment shift, and records how it is laid
+// out: p itself, the alignment, spacing, expansion factor and `path`. The
+// whole text is one label whatever the path; the renderer places the
+// characters. A TrueType label (when `trueTypeRule` and the font is
+// TrueType) is added at the height the host wants for it, CharacterHeight
+// put back after. Returns false when the position is not finite or there is
+// no sheet: nothing added.
 bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p, int path,
-             int alignment, bool trueTypeRule);
+             int alignment, const TextAttributes& text, bool trueTypeRule);
 
-// RESTRICTED TEXT: the label(s) of s sized so that its characters fill the
-// box width x height, then CharacterHeight and InverseCharacterExpansion put
+// RESTRICTED TEXT: the label of s sized so that its characters fill the box
+// width x height, then CharacterHeight and InverseCharacterExpansion put
 // back: the box is that label's alone. A box that gives no usable
-// height-to-width ratio keeps the expansion in force.
+// height-to-width ratio keeps the expansion in force. The box and the
+// restricted text type are recorded with the layout.
 bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
-                       float width, float height, int path, int alignment);
+                       float width, float height, int path, int alignment, const TextAttributes& text);
 
 // CHARACTER ORIENTATION with the up vector (upX, upY) and the base vector
 // (baseX, baseY): TextAngle from the base in [0, 2 pi); TextSkew (degrees)

@@ -18,6 +18,7 @@
 //   TextPictureBody.cpp     stage 3: dispatch and handlers of the picture body
 
 #include "core/CGMParser.h"
+#include "core/TextOutput.h"
 #include "core/ElementKeys.h"
 #include "core/Vocabulary.h"
 
@@ -96,6 +97,8 @@ public:
     // TEXTPATH (cgm::TextPathValue); kept for the whole load.
     int HorizontalAlignment = 0;
     int TextPath = 0;
+    // The text attributes only the labels' layout reads; kept for the whole load.
+    cgm::TextAttributes TextSettings;
 
 protected:
     inline static const dg::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -214,6 +217,7 @@ protected:
     void ReadTextFontIndex();                                // TEXTFONTINDEX
     void ReadTextPath();                                     // TEXTPATH
     void ReadTextAlignment();                                // TEXTALIGN
+    void ReadRestrictedTextType();                           // RESTRTEXTTYPE
 
     // Reused buffers: no allocation per element once they have grown.
     std::string Token;

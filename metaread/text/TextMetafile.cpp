@@ -47,6 +47,7 @@ void CGMTextParser::ReadBeginMetafile() {
     HaveDefaultVdcExtent = false;
     HorizontalAlignment = 0;
     TextPath = 0;
+    TextSettings = cgm::TextAttributes();
 }
 
 void CGMTextParser::ReadMetafileDescriptor() {

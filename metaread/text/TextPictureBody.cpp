@@ -78,6 +78,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kTextFontIndex: ReadTextFontIndex(); break;
         case cgm::kTextPath: ReadTextPath(); break;
         case cgm::kTextAlignment: ReadTextAlignment(); break;
+        case cgm::kRestrictedTextType: ReadRestrictedTextType(); break;
         default:  // everything else is skipped
             break;
     }
@@ -147,7 +148,8 @@ void CGMTextParser::ReadText() {
     // A text whose flag ends the element repeats the previous string.
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment, true);
+    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment,
+                 TextSettings, true);
 }
 
 void CGMTextParser::ReadRestrictedText() {
@@ -160,7 +162,7 @@ void CGMTextParser::ReadRestrictedText() {
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
     cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
-                           ToFloat(height), TextPath, HorizontalAlignment);
+                           ToFloat(height), TextPath, HorizontalAlignment, TextSettings);
 }
 
 void CGMTextParser::ReadTextFontIndex() {
@@ -177,13 +179,27 @@ void CGMTextParser::ReadTextPath() {
         if (KeywordBuffer == kPaths[i]) TextPath = cgm::TextPathFor(i, TextPath);
 }
 
-// Only the horizontal alignment is applied; the vertical one and the
-// continuous values are left in the element.
+// The horizontal part shifts the label; both parts and the continuous values
+// go to its layout. A part that cannot be read or is not known keeps its value.
 void CGMTextParser::ReadTextAlignment() {
+    static const char* const kHorizontal[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT", "CONTHORIZ"};
+    static const char* const kVertical[] = {"NORMVERT", "TOP", "CAP", "HALF", "BASE", "BOTTOM", "CONTVERT"};
     if (!ReadKeyword(KeywordBuffer)) return;
-    static const char* const kHorizontal[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT"};
-    for (int i = 0; i < 4; ++i)
-        if (KeywordBuffer == kHorizontal[i]) HorizontalAlignment = cgm::AlignmentShiftFor(i, HorizontalAlignment);
+    int horizontal = -1, vertical = -1;
+    for (int i = 0; i < 5; ++i)
+        if (KeywordBuffer == kHorizontal[i]) horizontal = i;
+    HorizontalAlignment = cgm::AlignmentShiftFor(horizontal, HorizontalAlignment);
+    if (ReadKeyword(KeywordBuffer))
+        for (int i = 0; i < 7; ++i)
+            if (KeywordBuffer == kVertical[i]) vertical = i;
+    double continuousHorizontal = NAN, continuousVertical = NAN;
+    if (ReadReal(nullptr, continuousHorizontal)) ReadReal(nullptr, continuousVertical);
+    TextSettings.SetAlignment(horizontal, vertical, continuousHorizontal, continuousVertical);
+}
+
+void CGMTextParser::ReadRestrictedTextType() {
+    int type = 0;
+    if (ReadInteger(nullptr, type)) TextSettings.SetRestrictedType(type);
 }
 
 void CGMTextParser::ReadPolyBezier() {
@@ -308,6 +324,7 @@ void CGMTextParser::ReadCharacterExpansion() {
     if (ReadReal(RealRange, v)) {
         LastExpansion = ToFloat(v);
         HaveExpansion = true;
+        TextSettings.SetExpansionFactor(v);
     }
     // A zero expansion has no inverse; the previous one stays.
     if (HaveExpansion && LastExpansion != 0.0f) TargetDrawing->InverseCharacterExpansion = 1.0f / LastExpansion;
@@ -319,6 +336,7 @@ void CGMTextParser::ReadCharacterSpacing() {
     if (ReadReal(RealRange, v)) {
         LastExpansion = ToFloat(v);
         HaveExpansion = true;
+        TextSettings.SetSpacing(v);
     }
 }
 
