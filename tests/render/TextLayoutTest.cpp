@@ -14,6 +14,7 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -271,6 +272,60 @@ TEST(TextLayout, PageHoldsTheInkNotAnEstimate) {
     EXPECT_NEAR((box.Max.x + box.Min.x) / 2, kX, 0.05 * natural);
     EXPECT_NEAR(box.Max.y - box.Min.y, kHeight, 1.0);  // capitals only
     EXPECT_NEAR((box.Max.y + box.Min.y) / 2, kY, 1.0);
+}
+
+TEST(TextLayout, AbsurdLayoutValuesStayNearThePoint) {
+    // What a hostile file can put in the layout: the page stays about the
+    // label, drawing ends, and a label with no usable box still shows.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* Name;
+        lm2d::TextLayout Layout;
+    } cases[] = {
+        {"continuous far away",
+         [] {
+             lm2d::TextLayout t;
+             t.HorizontalAlignment = lm2d::TextLayout::HContinuous;
+             t.VerticalAlignment = lm2d::TextLayout::VContinuous;
+             t.ContinuousHorizontal = 1e30f;
+             t.ContinuousVertical = -1e30f;
+             return t;
+         }()},
+        {"spacing and expansion out of bounds",
+         [&] {
+             lm2d::TextLayout t;
+             t.CharacterSpacing = 1e30f;
+             t.ExpansionFactor = inf;
+             return t;
+         }()},
+        {"unknown codes, broken box",
+         [&] {
+             lm2d::TextLayout t;
+             t.HorizontalAlignment = 200;
+             t.VerticalAlignment = 99;
+             t.TextPath = 7;
+             t.RestrictedType = 9;
+             t.RestrictedWidth = nan;
+             t.RestrictedHeight = -5;
+             return t;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Scene s;
+        s.D().CurrentPen = 3;
+        s.D().SetLabel("HHH");
+        s.D().CharacterHeight = 10;
+        s.D().LabelLayout = c.Layout;
+        s.D().LabelLayout.Reference = {50, 50};
+        s.Sheet->AddLabel();
+        dg::DBox2D box = lmrender::SheetExtent(*s.Sheet);
+        ASSERT_FALSE(box.Empty);
+        EXPECT_LT(std::max(std::fabs(box.Min.x - 50), std::fabs(box.Max.x - 50)), 1e6);
+        EXPECT_LT(std::max(std::fabs(box.Min.y - 50), std::fabs(box.Max.y - 50)), 1e6);
+        Picture p(s, 200);
+        EXPECT_TRUE(p.Ok);
+    }
 }
 
 // The same text elements in the binary encoding.

@@ -17,6 +17,10 @@ constexpr double kPi = 3.141592653589793;
 // Expansion factors and spacings beyond these are taken as mistakes.
 constexpr double kMinExpansion = 0.01, kMaxExpansion = 100.0;
 constexpr double kMinSpacing = -1.0, kMaxSpacing = 100.0;
+// Continuous alignment beyond this many text extents away is taken as this.
+constexpr double kMaxContinuous = 10.0;
+
+double Continuous(float v) { return std::min(std::max(static_cast<double>(v), -kMaxContinuous), kMaxContinuous); }
 
 using lm2d::TextLayout;
 
@@ -217,7 +221,7 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
     else if (horizontal == TextLayout::HRight)
         ax = maxX;
     else if (horizontal == TextLayout::HContinuous && std::isfinite(t.ContinuousHorizontal))
-        ax = minX + (maxX - minX) * t.ContinuousHorizontal;
+        ax = minX + (maxX - minX) * Continuous(t.ContinuousHorizontal);
     int valign = anchored ? t.VerticalAlignment : TextLayout::VNormal;
     if (valign == TextLayout::VNormal) valign = path == TextLayout::PathDown ? TextLayout::VTop : TextLayout::VBase;
     double ay = baseLine;
@@ -227,7 +231,8 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
         case TextLayout::VHalf: ay = (baseLine + capLine) / 2.0; break;
         case TextLayout::VBottom: ay = bottomLine; break;
         case TextLayout::VContinuous:
-            if (std::isfinite(t.ContinuousVertical)) ay = bottomLine + (topLine - bottomLine) * t.ContinuousVertical;
+            if (std::isfinite(t.ContinuousVertical))
+                ay = bottomLine + (topLine - bottomLine) * Continuous(t.ContinuousVertical);
             break;
         default: break;
     }
