@@ -62,12 +62,16 @@ TEST(LumoraParts, OptionForms) {
         const char* Error;
     } cases[] = {
         {{"dump", "a.cgm", "--arc-fit=0.5"}, lumora::ParseOutcome::Run, ""},
-        {{"dump", "a.cgm", "--arc-fit", "-0.5"}, lumora::ParseOutcome::Run, ""},  // a value may start with "-"
-        {{"dump", "--", "--trace"}, lumora::ParseOutcome::Run, ""},               // a file named --trace
+        {{"dump", "a.cgm", "-o", "-x.json"}, lumora::ParseOutcome::Run, ""},  // a value may start with "-"
+        {{"dump", "a.cgm", "--arc-fit", "-0.5"},
+         lumora::ParseOutcome::Usage,
+         "--arc-fit takes a positive number, not '-0.5'"},
+        {{"dump", "--", "--trace"}, lumora::ParseOutcome::Run, ""},  // a file named --trace
         {{"dump", "-"}, lumora::ParseOutcome::Run, ""},
         {{"convert", "a", "b", "--out-dir", "o", "-j4"}, lumora::ParseOutcome::Run, ""},
         {{"load", "a", "--help"}, lumora::ParseOutcome::Help, ""},
-        {{"-h"}, lumora::ParseOutcome::Help, ""},
+        {{"-h"}, lumora::ParseOutcome::Usage, "--height needs a value"},  // -h is the height, not help
+        {{"convert", "a", "-h", "300", "-w300", "-z", "2"}, lumora::ParseOutcome::Run, ""},
         {{"--version"}, lumora::ParseOutcome::Version, ""},
         {{"dump", "a", "--strict=1"}, lumora::ParseOutcome::Usage, "--strict takes no value"},
         {{"dump", "a", "--bitmap", "x"},

@@ -198,11 +198,10 @@ TEST(LumoraCli, StandardStreams) {
     EXPECT_EQ(dir.FilesUnder("out"), std::vector<std::string>({"p.pdf"}));
 
     // Nothing is left in the temporary folder: the copies are removed.
-    EXPECT_EQ(std::system("ls /tmp/lumora-input-* >/dev/null 2>&1"), 512 /* ls failed: none */);
+    EXPECT_EQ(dir.FilesUnder(".tmp"), std::vector<std::string>());
 }
 
 TEST(LumoraCli, StandardOutputThatCannotBeWrittenFails) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     Scratch dir;
     MakeFixtures(dir);
     for (std::vector<std::string> args : {std::vector<std::string>{"load", "good.cgm"},
@@ -210,9 +209,13 @@ TEST(LumoraCli, StandardOutputThatCannotBeWrittenFails) {
                                           {"dump", "good.cgm"},
                                           {"convert", "good.cgm", "-o", "-", "--format", "pdf"}}) {
         SCOPED_TRACE(args[0]);
-        Outcome r = Lumora(dir, args, "/dev/null", "/dev/full");
+        // Standard output is a file that may not grow (standard error goes
+        // through a pipe to a reader outside the limit).
+        std::string command = "(ulimit -f 0; trap '' XFSZ; exec \"$LUMORA\"";
+        for (const auto& a : args) command += " " + Quote(a);
+        Outcome r = Shell(dir, "{ " + command + " <good.cgm >full) 2>&1; echo $? >rc; } | cat >&2; exit $(cat rc)");
         EXPECT_EQ(r.Status, 1);
-        EXPECT_EQ(r.Err, "lumora: standard output: No space left on device\n");
+        EXPECT_EQ(r.Err, "lumora: standard output: File too large\n");
     }
 }
 
@@ -298,8 +301,41 @@ TEST(LumoraCli, UsageErrorsAreOneLineAndExitTwo) {
          2},
         {"flag with a value", {"dump", "good.cgm", "--trace=yes"}, 2, "--trace takes no value", {}, "/dev/null", 2},
         {"missing value", {"convert", "good.cgm", "-o"}, 2, "-o needs a value", {}, "/dev/null", 2},
-        {"arc-fit abc", {"dump", "good.cgm", "--arc-fit", "abc"}, 2, "--arc-fit takes a number", {}, "/dev/null", 2},
-        {"arc-fit nan", {"load", "good.cgm", "--arc-fit=nan"}, 2, "--arc-fit takes a number", {}, "/dev/null", 2},
+        {"arc-fit abc",
+         {"dump", "good.cgm", "--arc-fit", "abc"},
+         2,
+         "--arc-fit takes a positive number",
+         {},
+         "/dev/null",
+         2},
+        {"arc-fit nan",
+         {"load", "good.cgm", "--arc-fit=nan"},
+         2,
+         "--arc-fit takes a positive number",
+         {},
+         "/dev/null",
+         2},
+        {"arc-fit negative",
+         {"load", "good.cgm", "--arc-fit", "-5"},
+         2,
+         "lumora: --arc-fit takes a positive number, not '-5'",
+         {},
+         "/dev/null",
+         2},
+        {"empty output name",
+         {"convert", "good.cgm", "-o", ""},
+         2,
+         "lumora: -o takes a file name, not ''",
+         {},
+         "/dev/null",
+         2},
+        {"-h is the height",
+         {"convert", "one.cgm", "-h", "x", "-o", "out/h.png"},
+         2,
+         "lumora: --height takes a positive number up to 10000000, not 'x'",
+         {},
+         "/dev/null",
+         2},
         {"width nan",
          {"convert", "good.cgm", "-o", "out/x.png", "--width", "nan"},
          2,

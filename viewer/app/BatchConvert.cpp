@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Convert.h"
 #include "Loading.h"
+#include "OutputTarget.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,28 +79,6 @@ void Walk(const std::string& folder, const std::string& relative, int depth,
             found.emplace_back(path, relative);
         }
     }
-}
-
-bool MakeFolders(const std::string& path, std::string& reason) {
-    std::string built;
-    size_t at = 0;
-    while (at <= path.size()) {
-        size_t slash = path.find('/', at);
-        if (slash == std::string::npos) slash = path.size();
-        built = path.substr(0, slash);
-        at = slash + 1;
-        if (built.empty()) continue;
-        if (mkdir(built.c_str(), 0777) != 0 && errno != EEXIST) {
-            reason = std::strerror(errno);
-            return false;
-        }
-    }
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        reason = std::strerror(ENOTDIR);
-        return false;
-    }
-    return true;
 }
 
 std::string Describe(const std::vector<std::string>& written) {

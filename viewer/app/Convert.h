@@ -40,10 +40,10 @@ const char* FormatExtension(lmrender::OutputFormat format);
 
 int RunBatchConvert(const Options& options, const ConvertSettings& settings);
 
-// Draws the sheets into the file at `path`: one sheet for PNG and SVG, one
+// Draws the sheets into the open file `fd`: one sheet for PNG and SVG, one
 // page per sheet for PDF. The one place lumora calls the renderer.
 bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets,
-                  const ConvertSettings& settings, const std::string& path, std::string& error,
+                  const ConvertSettings& settings, int fd, std::string& error,
                   const std::function<void(unsigned sheet, size_t done, size_t total)>& progress);
 
 }  // namespace lumora

@@ -126,13 +126,6 @@ bool SheetsFit(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sh
     return true;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 unsigned DigitCount(unsigned n) {
     unsigned digits = 1;
     while (n >= 10) {
@@ -215,11 +208,11 @@ bool ReadConvertSettings(const Options& options, const std::string& output, Conv
 }
 
 bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets,
-                  const ConvertSettings& settings, const std::string& path, std::string& error,
+                  const ConvertSettings& settings, int fd, std::string& error,
                   const std::function<void(unsigned sheet, size_t done, size_t total)>& progress) {
     if (settings.Format == lmrender::OutputFormat::Pdf) {
         return lmrender::WritePdfFile(
-            drawing, sheets, settings.Size, path, error,
+            drawing, sheets, settings.Size, fd, error,
             [&](size_t page, size_t done, size_t count) { progress(sheets[page], done, count); });
     }
     if (sheets.size() != 1) {
@@ -227,7 +220,7 @@ bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>&
         return false;
     }
     unsigned sheet = sheets[0];
-    return lmrender::WriteSheetFile(drawing, sheet, settings.Format, settings.Size, path, error,
+    return lmrender::WriteSheetFile(drawing, sheet, settings.Format, settings.Size, fd, error,
                                     [&](size_t done, size_t count) { progress(sheet, done, count); });
 }
 
@@ -275,9 +268,9 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         for (unsigned i = 0; i < total; ++i) sheets.push_back(i);
     }
     bool pdf = settings.Format == lmrender::OutputFormat::Pdf;
-    if (output == "-" && !pdf && sheets.size() > 1) {
-        PrintFileError(
-            name, "has " + std::to_string(total) + " sheets; standard output takes one: give --sheet N, or write PDF");
+    if (single->InPlace() && !pdf && sheets.size() > 1) {
+        PrintFileError(name, "has " + std::to_string(sheets.size()) + " sheets; " + single->Name() +
+                                 " takes one: give --sheet N, or write PDF");
         return kExitFailed;
     }
     if (!SheetsFit(drawing, sheets, settings, reason)) {
@@ -317,35 +310,28 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         progress.Report("sheet " + std::to_string(sheet) + ": " + std::to_string(done) + " of " +
                         std::to_string(count) + " primitives drawn");
     };
-    // Numbered PNG or SVG files are drawn in parallel; a failure is drawn
-    // again on this thread, where errno tells the system's reason.
+    // Numbered PNG or SVG files are drawn in parallel.
     if (targets.size() > 1) {
-        std::vector<std::string> paths;
-        for (auto& target : targets) paths.push_back(target->WritePath());
-        std::string error;
-        if (!lmrender::WriteSheetFiles(drawing, sheets, settings.Format, settings.Size, paths, error, describe)) {
-            size_t failed = 0;
-            while (failed + 1 < targets.size() && error.find(paths[failed]) == std::string::npos) ++failed;
-            std::swap(groups[0], groups[failed]);
-            std::swap(targets[0], targets[failed]);
-            groups.resize(1);
-            targets.resize(1);
-        } else {
-            groups.clear();
+        std::vector<int> fds;
+        for (auto& target : targets) {
+            if (!target->Open(reason)) {
+                PrintFileError(target->Name(), reason);
+                return kExitFailed;
+            }
+            fds.push_back(target->Descriptor());
         }
-    }
-    for (size_t i = 0; i < groups.size(); ++i) {
         std::string error;
-        errno = 0;
-        if (!RenderSheets(drawing, groups[i], settings, targets[i]->WritePath(), error, describe)) {
-            // The system's reason when there is one (a full disk), else the renderer's.
-            int e = errno;
-            if (e == ENOSPC || e == EDQUOT || e == EIO || e == EFBIG || e == EROFS)
-                error = std::strerror(e);
-            else
-                error = Replace(Replace(error, "cannot write " + targets[i]->WritePath() + ": ", ""),
-                                targets[i]->WritePath(), targets[i]->Name());
-            PrintFileError(targets[i]->Name(), error);
+        size_t failed = 0;
+        if (!lmrender::WriteSheetDescriptors(drawing, sheets, settings.Format, settings.Size, fds, error, describe, 0,
+                                             &failed)) {
+            PrintFileError(targets[failed]->Name(), error);
+            return kExitFailed;
+        }
+    } else {
+        std::string error;
+        if (!targets[0]->Open(error) ||
+            !RenderSheets(drawing, groups[0], settings, targets[0]->Descriptor(), error, describe)) {
+            PrintFileError(targets[0]->Name(), error);
             return kExitFailed;
         }
     }
