@@ -144,3 +144,44 @@ TEST(LumoraOutputs, AWriteErrorFailsAndLeavesTheOldFile) {
 
 }  // namespace
 }  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// A file whose JSON dump is far larger than a pipe holds.
+void MakeLargeFixture(const Scratch& dir) { WriteFile(dir.File("large.cgm"), Metafile(3000)); }
+
+TEST(LumoraSignals, ABrokenPipeIsAnErrorNotADeath) {
+    Scratch dir;
+    MakeLargeFixture(dir);
+    // With SIGPIPE ignored by the shell (trap '' PIPE) and without.
+    for (const char* trap : {"trap '' PIPE; ", ""}) {
+        for (const char* args : {"dump large.cgm", "convert large.cgm -o - --format pdf"}) {
+            SCOPED_TRACE(std::string(trap) + args);
+            Outcome r = Shell(dir, std::string(trap) + "{ \"$LUMORA\" " + args +
+                                       "; echo $? >rc; } | head -c 10 >/dev/null; exit $(cat rc)");
+            EXPECT_EQ(r.Status, 1);
+            EXPECT_EQ(r.Err, "lumora: standard output: Broken pipe\n");
+        }
+    }
+}
+
+TEST(LumoraSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+    Scratch dir;
+    MakeLargeFixture(dir);
+    // nohup's way: SIGHUP ignored before lumora starts; the run completes.
+    Outcome ignored = Shell(dir,
+                            "trap '' HUP; \"$LUMORA\" convert large.cgm -o out.pdf & p=$!; sleep 0.3; kill -HUP $p; "
+                            "wait $p");
+    EXPECT_EQ(ignored.Status, 0) << ignored.Err;
+    EXPECT_EQ(Slurp(dir.File("out.pdf")).compare(0, 5, "%PDF-"), 0);
+    // Caught otherwise: the run ends by the signal, leaving no output and no
+    // temporary.
+    Outcome caught = Shell(dir, "\"$LUMORA\" convert large.cgm -o cut.pdf & p=$!; sleep 0.3; kill -HUP $p; wait $p");
+    EXPECT_EQ(caught.Status, 128 + SIGHUP);
+    for (const auto& f : dir.FilesUnder("")) EXPECT_TRUE(f[0] != '.' || f.rfind(".tmp", 0) == 0) << f;
+    EXPECT_EQ(ModeOf(dir.File("cut.pdf")), 0u);
+}
+
+}  // namespace
+}  // namespace clitest

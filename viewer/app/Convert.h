@@ -15,15 +15,19 @@ namespace lumora {
 
 struct ConvertSettings {
     lmrender::OutputFormat Format = lmrender::OutputFormat::Png;
-    lmrender::SizeRequest Size;  // Size.Transparent for --background none
-    long Sheet = -1;             // -1: every sheet
-    bool Background = false;     // --background COLOUR
+    lmrender::SizeRequest Size;  // Size.Transparent for --background transparent
+    // The sheets asked for (--sheet, --sheets), first and last of each range
+    // (kToTheLast: to the last sheet); empty: every sheet.
+    std::vector<std::pair<unsigned, unsigned>> Sheets;
+    bool Background = false;  // --background COLOUR
     dg::Color BackgroundColour;
 };
 
-// Reads --format (or the extension of `output`), --sheet, --width, --height,
-// --dpi and --background. Prints the reason and returns false when one is
-// wrong (a usage error).
+constexpr unsigned kToTheLast = ~0u;
+
+// Reads --format (or the extension of `output`), --sheet, --sheets,
+// --width, --height, --stretch, --zoom, --dpi and --background. Prints the
+// reason and returns false when one is wrong (a usage error).
 bool ReadConvertSettings(const Options& options, const std::string& output, ConvertSettings& settings);
 
 // Converts one file. `output` is the file for one sheet (or "-"); several
