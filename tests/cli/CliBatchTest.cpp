@@ -3,6 +3,8 @@
 
 #include "CliSupport.h"
 
+#include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -136,6 +138,25 @@ TEST(LumoraBatch, TerminatingTheParentStopsTheWorkers) {
         EXPECT_EQ(Slurp(dir.File("o/" + f)).compare(0, 4, "\x89PNG"), 0) << f;
     }
     EXPECT_EQ(dir.FilesUnder(".tmp"), std::vector<std::string>());
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// A worker killed by a signal (here SIGXFSZ at a file size limit) fails its
+// file alone and leaves nothing in the output folder.
+TEST(LumoraBatch, AWorkerKilledLeavesNothing) {
+    Scratch dir;
+    WriteFile(dir.File("a.cgm"), Metafile(1));
+    Outcome r = Lumora(dir, {"convert", "a.cgm", "--out-dir", "o", "--quiet"}, "/dev/null", std::string(),
+                       "ulimit -f 1");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "lumora: a.cgm: the worker stopped on signal " + std::to_string(SIGXFSZ) + " (" +
+                         strsignal(SIGXFSZ) + ")\n");
+    EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(LumoraOutputs, AFileTheUserMayNotWriteIsRefused) {
     // Root writes anything: the run drops to an ordinary user where it can.
     std::string as;
     if (geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "root, and no setpriv";
+        if (Shell(dir, "command -v setpriv >where").Status != 0) GTEST_SKIP() << "root, and no setpriv";
         as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         chmod(dir.Path.c_str(), 0777);
         chmod(dir.File("out").c_str(), 0777);
@@ -159,7 +159,7 @@ TEST(LumoraSignals, ABrokenPipeIsAnErrorNotADeath) {
         for (const char* args : {"dump large.cgm", "convert large.cgm -o - --format pdf"}) {
             SCOPED_TRACE(std::string(trap) + args);
             Outcome r = Shell(dir, std::string(trap) + "{ \"$LUMORA\" " + args +
-                                       "; echo $? >rc; } | head -c 10 >/dev/null; exit $(cat rc)");
+                                       "; echo $? >rc; } | head -c 10 >got; exit $(cat rc)");
             EXPECT_EQ(r.Status, 1);
             EXPECT_EQ(r.Err, "lumora: standard output: Broken pipe\n");
         }

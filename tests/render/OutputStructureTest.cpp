@@ -2,7 +2,6 @@
 // PDF pages. No golden files: only the structure a drawing must produce.
 
 #include "RenderTestSupport.h"
-#include "support/TempFile.h"
 
 namespace rendertest {
 namespace {
@@ -111,7 +110,7 @@ TEST(RenderPdf, OnePagePerSheet) {
 TEST(RenderFiles, ErrorsAreReported) {
     Scene s;
     s.Line({{0, 0}, {100, 50}});
-    const cgmtest::TempDir dir;
+    const TempDir dir;
     const std::string path = dir.File("x.png");
     std::string error;
     EXPECT_FALSE(lmrender::WriteSheetFile(*s.Drawing, 5, lmrender::OutputFormat::Png, {}, path, error));

@@ -92,8 +92,9 @@ void Walk(const std::string& folder, const std::string& relative, int depth,
 
 std::string Describe(const std::vector<std::string>& written) {
     if (written.empty()) return std::string();
-    if (written.size() == 1) return written[0];
-    return written.front() + " ... " + written.back() + " (" + std::to_string(written.size()) + " sheets)";
+    if (written.size() == 1) return QuoteName(written[0]);
+    return QuoteName(written.front()) + " ... " + QuoteName(written.back()) + " (" + std::to_string(written.size()) +
+           " sheets)";
 }
 
 // "x-12" -> "x"; "" when the name does not end in "-<digits>".
@@ -340,7 +341,9 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
         if (!options.Quiet) std::fprintf(stderr, "lumora: [%zu%s%s\n", index + 1, counter.c_str(), text.c_str());
     };
     auto stopAll = [&](int signal) {
-        for (const auto& c : children) kill(c.first, SIGTERM);
+        // The same signal: the workers catch it as their parent did (one
+        // ignored from the start would have stopped nothing here).
+        for (const auto& c : children) kill(c.first, signal);
         for (const auto& c : children) {
             while (waitpid(c.first, nullptr, 0) < 0 && errno == EINTR) {
             }

@@ -39,7 +39,7 @@ const char* const kCommandsText =
     "the link stays; a device, pipe or socket, and - (standard output), is written\n"
     "in place; a failure or an interruption leaves no temporary file behind.\n"
     "\n"
-    "options:\n";
+    "options (those in brackets apply to the commands named):\n";
 
 const char* const kExitText =
     "\n"
@@ -50,8 +50,8 @@ const char* const kExitText =
 // Every option: parsing, the checks of its value and --help read this table.
 const OptionSpec kOptions[] = {
     // name, other name, kind, commands, value, default, help, low, high, what the value must be
-    {"-o", "--output", OptionKind::Path, "dump convert", "OUT", "dump: standard output",
-     "the output file; - is standard output (convert: with --format)", 0, 0, "a file name"},
+    {"-o", "--output", OptionKind::Path, "dump convert", "OUT", nullptr,
+     "the output file; - is standard output (dump's default; convert needs --format with it)", 0, 0, "a file name"},
     {"--format", nullptr, OptionKind::Text, "convert", "F", "OUT's extension; png with --out-dir", "png, svg or pdf", 0,
      0, "png, svg or pdf"},
     {"--sheet", nullptr, OptionKind::Count, "convert", "N", "every sheet", "only sheet N", 0,
@@ -131,7 +131,7 @@ std::string MakeUsage() {
         std::string help = o.Help;
         if (o.Default) help += " (default: " + std::string(o.Default) + ")";
         std::string commands = o.Commands;
-        if (!commands.empty() && commands != "convert") help += " [" + commands + "]";
+        if (!commands.empty()) help += " [" + commands + "]";
         out += left;
         size_t column = left.size();
         if (column + 1 >= helpColumn) {
