@@ -39,6 +39,15 @@ TEST(LumoraOutputs, AFifoIsWrittenInPlaceForItsReader) {
         EXPECT_TRUE(StartsWith(Slurp(dir.File("got")), std::string(format) == "png" ? "\x89PNG" : "%PDF-"));
         EXPECT_TRUE(S_ISFIFO(ModeOf(dir.File("out/pipe"))));
     }
+    // A link to the process's own standard output (what /dev/stdout is), a
+    // pipe here: written in place.
+    ASSERT_EQ(symlink("/proc/self/fd/1", dir.File("stdout").c_str()), 0);
+    Outcome linked = Shell(dir,
+                           "{ \"$LUMORA\" convert one.cgm -o stdout --format png; echo $? >rc; } | cat >got; "
+                           "exit $(cat rc)");
+    EXPECT_EQ(linked.Status, 0) << linked.Err;
+    EXPECT_TRUE(StartsWith(Slurp(dir.File("got")), "\x89PNG"));
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("stdout"))));
     // Several PNG sheets cannot share one stream.
     Outcome several = Lumora(dir, {"convert", "many.cgm", "-o", "out/pipe", "--format", "svg"});
     EXPECT_EQ(several.Status, 1);

@@ -68,6 +68,8 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 bool OutputTarget::Prepare(const std::string& path, std::string& reason) {
     Abandon();
+    Kind = Replace;
+    Truncate = false;
     Display = path == "-" ? "standard output" : path;
     if (path.empty()) {
         reason = std::strerror(ENOENT);
@@ -78,9 +80,10 @@ bool OutputTarget::Prepare(const std::string& path, std::string& reason) {
         Fd = 1;
         return true;
     }
-    if (!ResolveLinks(path, Target, reason)) return false;
+    // What the name finally reaches, links followed by the system (which
+    // also knows the /proc links of /dev/stdout that name no path).
     struct stat st {};
-    bool exists = stat(Target.c_str(), &st) == 0;
+    bool exists = stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
         reason = std::strerror(errno);
         return false;
@@ -93,14 +96,31 @@ bool OutputTarget::Prepare(const std::string& path, std::string& reason) {
         reason = "is a block device; lumora does not write to one";
         return false;
     }
+    Target = path;
     if (exists && !S_ISREG(st.st_mode)) {
         // A character device, FIFO or socket: written in place, opened by
         // Open().
-        if (faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
             reason = std::strerror(errno);
             return false;
         }
         Kind = Device;
+        return true;
+    }
+    // A file, or a new name: the links are followed to the name replaced. A
+    // link the path cannot be read from (/dev/stdout redirected to a file)
+    // is written in place, as a shell's redirection would be.
+    if (!ResolveLinks(path, Target, reason)) return false;
+    struct stat resolved {};
+    if (exists &&
+        (stat(Target.c_str(), &resolved) != 0 || resolved.st_dev != st.st_dev || resolved.st_ino != st.st_ino)) {
+        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        Target = path;
+        Kind = Device;
+        Truncate = true;
         return true;
     }
     Kind = Replace;

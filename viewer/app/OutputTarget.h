@@ -54,8 +54,9 @@ private:
     unsigned Mode = 0;
     bool KeepOwner = false;
     unsigned Owner = 0, Group = 0;
-    bool Unnamed = false;  // an O_TMPFILE file, linked in on Commit
-    RegisteredPath Temp;   // the temporary's name while it has one
+    bool Unnamed = false;   // an O_TMPFILE file, linked in on Commit
+    bool Truncate = false;  // a file reached through a link with no path (/proc/self/fd/N)
+    RegisteredPath Temp;    // the temporary's name while it has one
 };
 
 // Writes all of `data` to `fd` (again after EINTR and short writes). False
