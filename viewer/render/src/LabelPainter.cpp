@@ -121,7 +121,7 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
     }
     if (!ink) return false;
 
-    const int path = anchored && t.TextPath <= TextLayout::PathDown ? t.TextPath : TextLayout::PathRight;
+    const int path = anchored && t.TextPath <= TextLayout::PathDown ? int(t.TextPath) : int(TextLayout::PathRight);
     const bool vertical = path == TextLayout::PathUp || path == TextLayout::PathDown;
     const double gap = spacing * cap;  // between neighbouring characters, label units
     const double inf = std::numeric_limits<double>::infinity();
@@ -210,7 +210,7 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
     }
 
     // The point the alignment names goes to the reference point.
-    int horizontal = anchored ? t.HorizontalAlignment : TextLayout::HNormal;
+    int horizontal = anchored ? int(t.HorizontalAlignment) : int(TextLayout::HNormal);
     if (horizontal == TextLayout::HNormal)
         horizontal = path == TextLayout::PathRight  ? TextLayout::HLeft
                      : path == TextLayout::PathLeft ? TextLayout::HRight
@@ -222,7 +222,7 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
         ax = maxX;
     else if (horizontal == TextLayout::HContinuous && std::isfinite(t.ContinuousHorizontal))
         ax = minX + (maxX - minX) * Continuous(t.ContinuousHorizontal);
-    int valign = anchored ? t.VerticalAlignment : TextLayout::VNormal;
+    int valign = anchored ? int(t.VerticalAlignment) : int(TextLayout::VNormal);
     if (valign == TextLayout::VNormal) valign = path == TextLayout::PathDown ? TextLayout::VTop : TextLayout::VBase;
     double ay = baseLine;
     switch (valign) {
