@@ -8,6 +8,7 @@
 // illustrations put their callouts on white masks.
 
 #include "binary/CGMBinParser.h"
+#include "core/SheetOutput.h"
 #include "core/TextOutput.h"
 
 #include <cmath>
@@ -31,7 +32,9 @@ void CGMBinParser::ReadText() {
     std::string s;
     ReadString(s);
     // The pen is left as it is: TEXT COLOUR is what selects the text pen.
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, s, p, TextPath, HorizontalAlignment, TextSettings, true);
+    if (!cgm::IsFinite(p)) return;  // nowhere to draw: no sheet
+    cgm::AddText(CurrentSheetData(), *TargetDrawing, s, p, Attributes.TextPath, Attributes.HorizontalAlignment,
+                 Attributes.Text, true);
 }
 
 void CGMBinParser::ReadRestrictedText() {
@@ -42,30 +45,24 @@ void CGMBinParser::ReadRestrictedText() {
     ReadInt(16, true);  // final / not final
     std::string s;
     ReadString(s);
-    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, s, p, width, height, TextPath, HorizontalAlignment,
-                           TextSettings);
+    if (!cgm::IsFinite(p)) return;  // nowhere to draw: no sheet
+    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, s, p, width, height, Attributes.TextPath,
+                           Attributes.HorizontalAlignment, Attributes.Text);
 }
 
-void CGMBinParser::ReadTextFontIndex() {
-    const int32_t i = ReadInt(IndexPrecision, true);
-    if (i >= 1 && static_cast<size_t>(i) <= FontList.size())
-        TargetDrawing->FontName = du::Symbol(FontList[static_cast<size_t>(i) - 1]);
-}
+void CGMBinParser::ReadTextFontIndex() { Attributes.SetTextFontIndex(ReadInt(IndexPrecision, true), *TargetDrawing); }
 
 void CGMBinParser::ReadCharacterExpansion() {
     const float f = static_cast<float>(ReadReal(RealPrecision, RealForm));
     const float inverse = 1.0f / f;
     if (UsableExpansion(inverse)) TargetDrawing->InverseCharacterExpansion = inverse;
-    TextSettings.SetExpansionFactor(f);
+    Attributes.Text.SetExpansionFactor(f);
 }
 
-void CGMBinParser::ReadCharacterSpacing() { TextSettings.SetSpacing(ReadReal(RealPrecision, RealForm)); }
+void CGMBinParser::ReadCharacterSpacing() { Attributes.Text.SetSpacing(ReadReal(RealPrecision, RealForm)); }
 
 void CGMBinParser::ReadTextColour() {
-    dg::Color c;
-    ReadColour(c);
-    TargetDrawing->Pens.SetPenIndexColor(kTextPen, c);
-    PenColourDefaults.PenSet(cgm::Pen::Text);
+    ReadPenColour(cgm::Pen::Text);
     TargetDrawing->CurrentPen = kTextPen;
 }
 
@@ -81,15 +78,15 @@ void CGMBinParser::ReadCharacterOrientation() {
 
 // The characters stay upright: the path only says where each one goes, and
 // the renderer places them.
-void CGMBinParser::ReadTextPath() { TextPath = cgm::TextPathFor(ReadInt(16, true), TextPath); }
+void CGMBinParser::ReadTextPath() { Attributes.TextPath = cgm::TextPathFor(ReadInt(16, true), Attributes.TextPath); }
 
 void CGMBinParser::ReadTextAlignment() {
     const int horizontal = ReadInt(16, true);
     const int vertical = ReadInt(16, true);
     const double continuousHorizontal = ReadReal(RealPrecision, RealForm);
     const double continuousVertical = ReadReal(RealPrecision, RealForm);
-    HorizontalAlignment = cgm::AlignmentShiftFor(horizontal, HorizontalAlignment);
-    TextSettings.SetAlignment(horizontal, vertical, continuousHorizontal, continuousVertical);
+    Attributes.HorizontalAlignment = cgm::AlignmentShiftFor(horizontal, Attributes.HorizontalAlignment);
+    Attributes.Text.SetAlignment(horizontal, vertical, continuousHorizontal, continuousVertical);
 }
 
-void CGMBinParser::ReadRestrictedTextType() { TextSettings.SetRestrictedType(ReadInt(IndexPrecision, true)); }
+void CGMBinParser::ReadRestrictedTextType() { Attributes.Text.SetRestrictedType(ReadInt(IndexPrecision, true)); }

@@ -1,5 +1,6 @@
 #include "core/TextOutput.h"
 
+#include "core/SheetOutput.h"
 #include "core/Vocabulary.h"
 
 #include <cmath>
@@ -12,8 +13,6 @@ namespace {
 constexpr float kTrueTypeHeightDivisor = 3.78f;
 constexpr float kTwoPi = static_cast<float>(dg::kTwoPi);
 constexpr float kPi = 3.14159265358979323846f;
-
-bool Finite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // An expansion (height over width) that describes a drawable text. Zero,
 // infinite or undefined ratios come from empty texts or zero extents and
@@ -35,26 +34,6 @@ void AddOneLabel(lm2d::DrawingSheetData& sheet, lm2d::DrawingData& drawing, cons
 }
 
 }  // namespace
-
-void TextAttributes::SetAlignment(int horizontal, int vertical, double continuousHorizontal,
-                                  double continuousVertical) {
-    if (horizontal >= 0 && horizontal <= lm2d::TextLayout::HContinuous) Horizontal = horizontal;
-    if (vertical >= 0 && vertical <= lm2d::TextLayout::VContinuous) Vertical = vertical;
-    if (std::isfinite(continuousHorizontal)) ContinuousHorizontal = static_cast<float>(continuousHorizontal);
-    if (std::isfinite(continuousVertical)) ContinuousVertical = static_cast<float>(continuousVertical);
-}
-
-void TextAttributes::SetSpacing(double spacing) {
-    if (std::isfinite(spacing)) Spacing = static_cast<float>(spacing);
-}
-
-void TextAttributes::SetExpansionFactor(double factor) {
-    if (std::isfinite(factor) && factor != 0.0) ExpansionFactor = static_cast<float>(factor);
-}
-
-void TextAttributes::SetRestrictedType(int type) {
-    if (type >= lm2d::TextLayout::Basic && type <= lm2d::TextLayout::Justified) RestrictedType = type;
-}
 
 int AlignmentShiftFor(int horizontal, int current) {
     using cgm::HorizontalAlignment;
@@ -97,7 +76,7 @@ void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n
 bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p, int path,
              int alignment, const TextAttributes& text, bool trueTypeRule) {
     const bool trueType = trueTypeRule && IsTrueTypeFont(drawing.GetFontName());
-    if (!Finite(p) || !sheet) return false;
+    if (!IsFinite(p) || !sheet) return false;
     lm2d::TextLayout& layout = drawing.LabelLayout;
     layout.Reference = p;
     layout.HorizontalAlignment = static_cast<uint8_t>(text.Horizontal);
@@ -108,7 +87,7 @@ bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const st
     layout.ExpansionFactor = text.ExpansionFactor;
     layout.TextPath = static_cast<uint8_t>(TextPathFor(path, kPathRight));
     ShiftForAlignment(drawing, alignment, s.size(), p);
-    if (!Finite(p)) return false;  // a position beyond single precision: nowhere to draw
+    if (!IsFinite(p)) return false;  // a position beyond single precision: nowhere to draw
     AddOneLabel(*sheet, drawing, s, p, trueType);
     return true;
 }
@@ -140,13 +119,16 @@ float TextAngleOf(float baseX, float baseY) {
 }
 
 float TextSkewOf(float upX, float upY, float baseX, float baseY) {
+    // The lengths in single precision, the cosine and the angle in double:
+    // single precision throughout costs a small skew its accuracy.
     const float baseLength = std::sqrt(baseX * baseX + baseY * baseY);
     const float upLength = std::sqrt(upX * upX + upY * upY);
-    const float c = (baseX * upX + baseY * upY) / (baseLength * upLength);
-    float theta = 0.0f;
-    if (c >= -1.0f && c <= 1.0f) theta = std::acos(c) / kPi * 180.0f;
-    const float skew = 90.0f - theta;
-    return skew > 0.0f && skew < 90.0f ? skew : 0.0f;
+    const double c = (static_cast<double>(baseX) * upX + static_cast<double>(baseY) * upY) /
+                     (static_cast<double>(baseLength) * upLength);
+    double theta = 0.0;
+    if (c >= -1.0 && c <= 1.0) theta = std::acos(c) / 3.14159265358979323846 * 180.0;
+    const double skew = 90.0 - theta;
+    return skew > 0.0 && skew < 90.0 ? static_cast<float>(skew) : 0.0f;
 }
 
 }  // namespace cgm

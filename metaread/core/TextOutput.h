@@ -3,6 +3,7 @@
 // labels of TEXT and RESTRICTED TEXT with how the renderer lays them out,
 // and the angle and skew of CHARACTER ORIENTATION.
 
+#include "core/AttributeState.h"
 #include "dg/Geometry.h"
 #include "du/Symbol.h"
 #include "lm2d/DrawingData.h"
@@ -19,27 +20,6 @@ enum AlignmentShift : int { kNoShift = 0, kHalfWidth = 1, kWholeWidth = 2 };
 
 // TEXT PATH values.
 enum TextPathValue : int { kPathRight = 0, kPathLeft = 1, kPathUp = 2, kPathDown = 3 };
-
-// The text attributes that only the label's layout reads (the drawing data's
-// label members hold the others), in the file's codes. Each reader keeps
-// one, reset with the metafile, and hands it to every label.
-struct TextAttributes {
-    int Horizontal = 0;  // TEXT ALIGNMENT: 0 normal, 1 left, 2 centre, 3 right, 4 continuous
-    int Vertical = 0;    // 0 normal, 1 top, 2 cap, 3 half, 4 base, 5 bottom, 6 continuous
-    float ContinuousHorizontal = 0.0f;
-    float ContinuousVertical = 0.0f;
-    float Spacing = 0.0f;          // CHARACTER SPACING
-    float ExpansionFactor = 1.0f;  // CHARACTER EXPANSION FACTOR
-    int RestrictedType = 1;        // RESTRICTED TEXT TYPE: 1 basic ... 6 justified
-
-    // TEXT ALIGNMENT; a code out of range keeps that part.
-    void SetAlignment(int horizontal, int vertical, double continuousHorizontal, double continuousVertical);
-    // A value that is not finite is ignored, as is an expansion of 0.
-    void SetSpacing(double spacing);
-    void SetExpansionFactor(double factor);
-    // A type out of range is ignored.
-    void SetRestrictedType(int type);
-};
 
 // The shift for a TEXT ALIGNMENT horizontal value (0 normal, 1 left,
 // 2 centre, 3 right); any other value keeps `current`.
@@ -77,7 +57,8 @@ bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing
 // CHARACTER ORIENTATION with the up vector (upX, upY) and the base vector
 // (baseX, baseY): TextAngle from the base in [0, 2 pi); TextSkew (degrees)
 // the lean of the up vector from the base's perpendicular toward the base,
-// all in single precision; a lean the other way or none gives 0.
+// from lengths in single precision and a cosine in double; a lean the other
+// way or none gives 0.
 float TextAngleOf(float baseX, float baseY);
 float TextSkewOf(float upX, float upY, float baseX, float baseY);
 
