@@ -94,9 +94,8 @@ bool ParseColour(const std::string& text, dg::Color& colour) {
 // file with one oversized sheet leaves no outputs behind.
 bool SheetsFit(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, const ConvertSettings& settings,
                std::string& reason) {
-    auto& d = const_cast<lm2d::DrawingData&>(drawing);  // GetDrawingSheet without `create` changes nothing
     for (unsigned index : sheets) {
-        const lm2d::DrawingSheetData* sheet = d.GetDrawingSheet(index, false);
+        const lm2d::DrawingSheetData* sheet = drawing.GetDrawingSheet(index);
         if (!sheet) {
             reason = "has no sheet " + std::to_string(index);
             return false;

@@ -17,9 +17,8 @@ bool WriteBitmaps(const lm2d::DrawingData& drawing, const std::string& folder) {
         PrintFileError(folder, std::strerror(errno));
         return false;
     }
-    auto& d = const_cast<lm2d::DrawingData&>(drawing);
-    for (unsigned s = 0; s < d.GetTotalDrawingSheets(); ++s) {
-        const auto& bitmaps = d.GetDrawingSheet(s, false)->GetBitmaps();
+    for (unsigned s = 0; s < drawing.GetTotalDrawingSheets(); ++s) {
+        const auto& bitmaps = drawing.GetDrawingSheet(s)->GetBitmaps();
         for (size_t k = 0; k < bitmaps.size(); ++k) {
             std::string name = folder + "/sheet" + std::to_string(s) + "-" + std::to_string(k) + ".bmp";
             OutputTarget target;
