@@ -385,3 +385,6 @@ int RunConvert(const Options& options) {
 }
 
 }  // namespace lumora
+
+// The entry point lumora finds with dlsym (ConvertModule.cpp).
+extern "C" int lumora_convert_run(const lumora::Options* options) { return lumora::RunConvert(*options); }
