@@ -149,6 +149,19 @@ void WritePen(Out& o, const char* key, int index, const Pen& pen) {
     o.Raw('}');
 }
 
+// The DrawState members besides the pens, for each primitive and for the state
+// at the end of the load: a new state field is one line here.
+void WriteStateFields(Out& o, const DrawState& st) {
+    o.Raw("\"line_type\":");
+    o.Int(st.LineType);
+    o.Raw(",\"edge_type\":");
+    o.Int(st.EdgeType);
+    o.Raw(",\"fill_style\":");
+    o.Int(st.FillStyle);
+    o.Raw(",\"edge_visible\":");
+    o.Bool(st.EdgeVisible);
+}
+
 void WritePoints(Out& o, const char* key, const dg::DPoint2D* pts, uint64_t n) {
     o.Key(key);
     o.Raw('[');
@@ -196,14 +209,8 @@ void WritePrimitive(Out& o, const DrawingData& d, const DrawingSheetData& sheet,
     o.Raw(KindName(p.Kind));
     o.Raw("\",");
     WritePen(o, "pen", st.CurrentPen, st.Current());
-    o.Raw(",\"line_type\":");
-    o.Int(st.LineType);
-    o.Raw(",\"edge_type\":");
-    o.Int(st.EdgeType);
-    o.Raw(",\"fill_style\":");
-    o.Int(st.FillStyle);
-    o.Raw(",\"edge_visible\":");
-    o.Bool(st.EdgeVisible);
+    o.Raw(',');
+    WriteStateFields(o, st);
     o.Raw(',');
     const auto& pool = sheet.GetPoints();
     switch (p.Kind) {
@@ -342,7 +349,7 @@ bool WriteDrawingJson(const DrawingData& d, std::FILE* file) {
     Out o(file);
     o.Raw("{\"sheets\":[");
     for (unsigned s = 0; s < d.GetTotalDrawingSheets(); ++s) {
-        const DrawingSheetData* sheet = const_cast<DrawingData&>(d).GetDrawingSheet(s, false);
+        const DrawingSheetData* sheet = d.GetDrawingSheet(s);
         if (s) o.Raw(',');
         o.Raw("\n{\"index\":");
         o.Int(s);
@@ -398,14 +405,8 @@ bool WriteDrawingJson(const DrawingData& d, std::FILE* file) {
         o.Num(d.Pens.GetPen(i).Width);
         o.Raw('}');
     }
-    o.Raw("],\n\"line_type\":");
-    o.Int(d.LineType);
-    o.Raw(",\"edge_type\":");
-    o.Int(d.EdgeType);
-    o.Raw(",\"fill_style\":");
-    o.Int(d.FillStyle);
-    o.Raw(",\"edge_visible\":");
-    o.Bool(d.EdgeVisible);
+    o.Raw("],\n");
+    WriteStateFields(o, d);
     o.Raw(",\"current_pen\":");
     o.Int(d.CurrentPen);
     o.Raw(",\n\"font\":{\"name\":");

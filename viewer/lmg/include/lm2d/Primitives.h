@@ -14,9 +14,11 @@
 #include "lmg/Export.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace lm2d {
@@ -36,19 +38,31 @@ enum class PrimitiveKind : uint8_t {
 
 LMG_API const char* KindName(PrimitiveKind kind);
 
+// The state a primitive is drawn with, declared once: DrawingData holds it as
+// its base (loaders write Pens, CurrentPen, ... directly), a snapshot is a copy,
+// and equality and hash work on the bytes. So the struct must stay trivially
+// copyable and hold no padding, which the compiler checks: place a new field
+// so no gap opens (a new flag takes one of the spare bytes). Floats compare
+// by their bits: -0 and +0 differ (the pen setters store +0), equal NaNs match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wpadded"
 struct DrawState {
-    Pen Pens[PenList::kPens];
+    PenList Pens;
     int CurrentPen = 0;
-    int LineType = 0;
-    int EdgeType = 0;
+    int LineType = 1;
+    int EdgeType = 1;
     int FillStyle = 0;
-    bool EdgeVisible = false;
     int LineWidthUnit = 1;
     int EdgeWidthUnit = 1;
+    bool EdgeVisible = false;
+    uint8_t Spare[3] = {0, 0, 0};
 
-    bool operator==(const DrawState& o) const;
-    const Pen& Current() const { return Pens[CurrentPen >= 0 && CurrentPen < PenList::kPens ? CurrentPen : 0]; }
+    bool operator==(const DrawState& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+    bool operator!=(const DrawState& o) const { return !(*this == o); }
+    const Pen& Current() const { return Pens.GetPen(CurrentPen); }
 };
+#pragma GCC diagnostic pop
+static_assert(std::is_trivially_copyable<DrawState>::value, "states are copied and compared as bytes");
 
 // 16 bytes: files of many small primitives hold about as many records as
 // points. Indices are 32-bit, which is why a sheet's pool stops at
