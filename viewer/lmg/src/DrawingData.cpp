@@ -30,8 +30,12 @@ bool DrawState::operator==(const DrawState& o) const {
     // states, the common answer, are equal byte for byte.
     if (std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&o), sizeof *this) == 0) return true;
     if (!(CurrentPen == o.CurrentPen && LineType == o.LineType && EdgeType == o.EdgeType && FillStyle == o.FillStyle &&
-          EdgeVisible == o.EdgeVisible && LineWidthUnit == o.LineWidthUnit && EdgeWidthUnit == o.EdgeWidthUnit))
+          EdgeVisible == o.EdgeVisible && LineWidthUnit == o.LineWidthUnit && EdgeWidthUnit == o.EdgeWidthUnit &&
+          Clip == o.Clip && LineCap == o.LineCap && LineDashCap == o.LineDashCap && LineJoin == o.LineJoin &&
+          EdgeCap == o.EdgeCap && EdgeDashCap == o.EdgeDashCap && EdgeJoin == o.EdgeJoin && MitreLimit == o.MitreLimit))
         return false;
+    for (int i = 0; i < 4; ++i)
+        if (!(ClipRectangle[i] == o.ClipRectangle[i])) return false;
     for (int i = 0; i < PenList::kPens; ++i)
         if (!(Pens[i] == o.Pens[i])) return false;
     return true;
@@ -65,6 +69,13 @@ size_t HashOf(const DrawState& s) {
     mix(s.EdgeVisible ? 1u : 0u);
     mix(static_cast<uint32_t>(s.LineWidthUnit));
     mix(static_cast<uint32_t>(s.EdgeWidthUnit));
+    mix(s.Clip ? 1u : 0u);
+    for (double v : s.ClipRectangle) mix(FloatKey(static_cast<float>(v)));
+    mix(static_cast<uint32_t>(s.LineCap) | static_cast<uint32_t>(s.LineDashCap) << 8 |
+        static_cast<uint32_t>(s.LineJoin) << 16);
+    mix(static_cast<uint32_t>(s.EdgeCap) | static_cast<uint32_t>(s.EdgeDashCap) << 8 |
+        static_cast<uint32_t>(s.EdgeJoin) << 16);
+    mix(FloatKey(s.MitreLimit));
     // The words above vary mostly in their high bits (floats like 0.5 and
     // 1.0): mix everything into the low bits the table uses.
     h ^= h >> 33;
@@ -127,6 +138,15 @@ uint32_t DrawingData::SnapshotState() {
     s.EdgeVisible = EdgeVisible;
     s.LineWidthUnit = LineWidthUnit;
     s.EdgeWidthUnit = EdgeWidthUnit;
+    s.Clip = Clip;
+    std::memcpy(s.ClipRectangle, ClipRectangle, sizeof s.ClipRectangle);
+    s.LineCap = LineCap;
+    s.LineDashCap = LineDashCap;
+    s.LineJoin = LineJoin;
+    s.EdgeCap = EdgeCap;
+    s.EdgeDashCap = EdgeDashCap;
+    s.EdgeJoin = EdgeJoin;
+    s.MitreLimit = MitreLimit;
     // Most primitives share the state of the one before, and drawings often
     // switch between a few states (lines and fills, say): the states used
     // last are tried first, the others found by hash.

@@ -58,6 +58,15 @@ public:
     bool HasBackground = false;
     int LineWidthUnit = 1;
     int EdgeWidthUnit = 1;
+    bool Clip = false;
+    double ClipRectangle[4] = {0.0, 0.0, 0.0, 0.0};
+    uint8_t LineCap = CAP_UNSPECIFIED;
+    uint8_t LineDashCap = DASH_CAP_UNSPECIFIED;
+    uint8_t LineJoin = JOIN_UNSPECIFIED;
+    uint8_t EdgeCap = CAP_UNSPECIFIED;
+    uint8_t EdgeDashCap = DASH_CAP_UNSPECIFIED;
+    uint8_t EdgeJoin = JOIN_UNSPECIFIED;
+    float MitreLimit = 0.0f;
     int HeaderSetting1 = 0;
     int HeaderSetting2 = 0;
 
