@@ -14,7 +14,7 @@ constexpr int kFillPen = cgm::PenIndex(cgm::Pen::Fill);
 constexpr int kMarkerPen = cgm::PenIndex(cgm::Pen::Marker);
 
 // CGM line or edge type -> index of the line style installed at BEGIN
-// PICTURE (BinPicture.cpp); types not listed draw solid.
+// PICTURE (BinPicture.cpp); positive types not listed draw solid.
 constexpr int kLineStyleOfType[] = {
     0,   // 0
     1,   // 1 solid
@@ -31,10 +31,6 @@ constexpr int kLineStyleOfType[] = {
     10,  // 12
     7,   // 13
 };
-int LineStyleIndexOfType(int type) {
-    constexpr int count = static_cast<int>(sizeof kLineStyleOfType / sizeof kLineStyleOfType[0]);
-    return type >= 0 && type < count ? kLineStyleOfType[type] : 1;
-}
 
 // HATCH INDEX 1 to 6 -> fill style of the drawing data; other indexes hatch
 // horizontally.
@@ -59,7 +55,15 @@ bool Hatched(int interiorStyle) {
 
 }  // namespace
 
-void CGMBinParser::ReadLineType() { TargetDrawing->LineType = LineStyleIndexOfType(ReadInt(IndexPrecision, true)); }
+// Negative (private) types draw as the picture defines them, or dashed when
+// it does not.
+int CGMBinParser::LineStyleOfType(int type) const {
+    constexpr int count = static_cast<int>(sizeof kLineStyleOfType / sizeof kLineStyleOfType[0]);
+    if (type < 0) return cgm::PictureControls::StyleOfNegativeType(Controls.Current, type);
+    return type < count ? kLineStyleOfType[type] : 1;
+}
+
+void CGMBinParser::ReadLineType() { TargetDrawing->LineType = LineStyleOfType(ReadInt(IndexPrecision, true)); }
 
 void CGMBinParser::ReadLineWidth() {
     if (!ReadWidthByMode(LineWidthMode, LineWidth)) Trace("Unhandled LINEWIDTHSPEC.\n");
@@ -113,7 +117,7 @@ void CGMBinParser::ReadHatchIndex() {
     if (Hatched(InteriorStyle)) TargetDrawing->FillStyle = FillStyleOfHatch(HatchIndex);
 }
 
-void CGMBinParser::ReadEdgeType() { TargetDrawing->EdgeType = LineStyleIndexOfType(ReadInt(IndexPrecision, true)); }
+void CGMBinParser::ReadEdgeType() { TargetDrawing->EdgeType = LineStyleOfType(ReadInt(IndexPrecision, true)); }
 
 void CGMBinParser::ReadEdgeWidth() {
     if (!ReadWidthByMode(EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");

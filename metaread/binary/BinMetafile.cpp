@@ -128,6 +128,14 @@ void CGMBinParser::ReadMetafileDefaults() {
                 if (!ReadWidthByMode(EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");
                 break;
             case cgm::kEdgeVisibility: ReadInt(16, true); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Controls.Defaults); break;
+            case cgm::kClipRectangle: ReadClipRectangle(Controls.Defaults); break;
+            case cgm::kClipIndicator: ReadClipIndicator(Controls.Defaults); break;
+            case cgm::kMitreLimit: ReadMitreLimit(Controls.Defaults); break;
+            case cgm::kLineCap: ReadLineCap(Controls.Defaults); break;
+            case cgm::kLineJoin: ReadLineJoin(Controls.Defaults); break;
+            case cgm::kEdgeCap: ReadEdgeCap(Controls.Defaults); break;
+            case cgm::kEdgeJoin: ReadEdgeJoin(Controls.Defaults); break;
             default: Trace("Unhandled opcode %Xd in MFDR.\n", static_cast<unsigned>(key)); break;
         }
     }

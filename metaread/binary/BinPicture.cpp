@@ -67,6 +67,7 @@ void CGMBinParser::ReadPictureDescriptor() {
                 break;
             case cgm::kVdcExtent: ReadVdcExtent(); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Controls.Current); break;
             case cgm::kColourTable:
                 LoadColourTable();
                 PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
@@ -91,6 +92,7 @@ void CGMBinParser::StartPicture() {
     DoNewSheet(CurrentSheet);
     ApplyPictureDefaults();
     CoordinateScale = DefaultCoordinateScale;
+    Controls.StartPicture();
     SetPictureVdcExtent();
     PenColourDefaults.StartPicture();
     PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);

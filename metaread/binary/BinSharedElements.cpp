@@ -19,11 +19,13 @@ void CGMBinParser::ReadVdcRealPrecision() {
     if (!ReadRealPrecision(VdcRealForm, VdcRealPrecision)) Trace("Illegal size in VDCREALPREC\n");
 }
 
-// No sheet is sized from the extent; it gives the scaled marker size.
+// No sheet is sized from the extent; it gives the scaled marker size and
+// the clip rectangle a picture without CLIP RECTANGLE has.
 void CGMBinParser::ReadVdcExtent() {
     double v[4];
     for (double& d : v) d = ReadUnscaledVdc();
     Marker.SetExtent(v[0] * CoordinateScale, v[1] * CoordinateScale, v[2] * CoordinateScale, v[3] * CoordinateScale);
+    Controls.SetVdcExtent(v[0], v[1], v[2], v[3]);
 }
 
 // In the defaults replacement the extent is every picture's until its own.
@@ -38,6 +40,7 @@ void CGMBinParser::SetPictureVdcExtent() {
     if (HaveDefaultVdcExtent)
         for (int i = 0; i < 4; ++i) v[i] = DefaultVdcExtent[i];
     Marker.SetExtent(v[0] * CoordinateScale, v[1] * CoordinateScale, v[2] * CoordinateScale, v[3] * CoordinateScale);
+    Controls.SetVdcExtent(v[0], v[1], v[2], v[3]);
 }
 
 void CGMBinParser::ReadColourValueExtent() {

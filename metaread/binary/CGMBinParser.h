@@ -212,6 +212,22 @@ protected:
     void ReadEdgeColour();
     void ReadEdgeVisibility();
 
+    // Clipping, line and edge ends and corners, line type definitions
+    // (BinControls.cpp): into `values`, the defaults of the defaults
+    // replacement or the current picture's.
+    void ReadClipRectangle(cgm::PictureControls::Values& values);
+    void ReadClipIndicator(cgm::PictureControls::Values& values);
+    void ReadLineCap(cgm::PictureControls::Values& values);
+    void ReadLineJoin(cgm::PictureControls::Values& values);
+    void ReadEdgeCap(cgm::PictureControls::Values& values);
+    void ReadEdgeJoin(cgm::PictureControls::Values& values);
+    void ReadMitreLimit(cgm::PictureControls::Values& values);
+    void ReadLineTypeDefinition(cgm::PictureControls::Values& values);
+    // The current values to the drawing (after a body element changed them).
+    void ApplyControls() { Controls.Apply(*TargetDrawing, CoordinateScale); }
+    // LINE TYPE and EDGE TYPE values to line style indexes.
+    int LineStyleOfType(int type) const;
+
     // Raster elements.
     void ReadCellArray();
     void BeginTileArray();

@@ -47,6 +47,7 @@ void CGMParser::ReadFile(int, long) {
     Marker = cgm::MarkerAttributes();
     ColourExtent.Reset();
     PenColourDefaults.StartLoad();
+    Controls.Reset();
     ReadBeginMetafile();
     CurrentSheet = 0;
     TargetDrawing->HeaderSetting1 = 2;

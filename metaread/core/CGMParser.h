@@ -9,6 +9,7 @@
 #include "core/Export.h"
 #include "core/Markers.h"
 #include "core/PenDefaults.h"
+#include "core/PictureControls.h"
 #include "core/Vocabulary.h"
 #include "dg/Geometry.h"
 #include "du/FileReader.h"
@@ -147,4 +148,7 @@ protected:
     cgm::MarkerAttributes Marker;
     cgm::ColourValueExtent ColourExtent;
     cgm::PenDefaults PenColourDefaults;
+    // Clipping, line and edge ends and corners, defined line types: the
+    // defaults, the current picture's, and the patterns installed.
+    cgm::PictureControls Controls;
 };

@@ -16,6 +16,7 @@
 //   TextMetafile.cpp        stage 0 and 1: initial state, metafile descriptor and defaults block
 //   TextPicture.cpp         stage 2: picture descriptor, picture start, colour table
 //   TextPictureBody.cpp     stage 3: dispatch and handlers of the picture body
+//   TextControls.cpp        clipping, line and edge ends and corners, line type definitions
 
 #include "core/CGMParser.h"
 #include "core/ElementKeys.h"
@@ -165,8 +166,9 @@ protected:
     void ReadMarkerSize();                      // MARKERSIZE: by the marker size mode
     void ReadVdcIntegerPrecision(Stage stage);  // VDCINTEGERPREC
     void ReadVdcRealPrecision(Stage stage);     // VDCREALPREC
-    // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType.
-    void ReadLineOrEdgeType(int& type);
+    // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType; negative
+    // types as `values` define them.
+    void ReadLineOrEdgeType(int& type, const cgm::PictureControls::Values& values);
     // LINEWIDTH / EDGEWIDTH: the width field by its mode, then the pen's width.
     void ReadPenWidth(cgm::Pen pen, int mode, float& width);
     // LINECOLR, EDGECOLR, TEXTCOLR, FILLCOLR: the pen's colour.
@@ -174,6 +176,18 @@ protected:
     void ReadInteriorStyle(Stage stage);     // INTSTYLE
     void ReadEdgeVisibility();               // EDGEVIS
     void ReadBackgroundColour(Stage stage);  // BACKCOLR
+
+    // ---- Clipping, ends and corners, line types (TextControls.cpp) ---------
+    // Into `values`: the defaults in the defaults block, the current
+    // picture's elsewhere.
+    void ReadClipRectangle(cgm::PictureControls::Values& values);       // CLIPRECT
+    void ReadClipIndicator(cgm::PictureControls::Values& values);       // CLIP
+    void ReadCaps(uint8_t& cap, uint8_t& dashCap);                      // LINECAP, EDGECAP
+    void ReadJoin(uint8_t& join);                                       // LINEJOIN, EDGEJOIN
+    void ReadMitreLimit(cgm::PictureControls::Values& values);          // MITRELIMIT
+    void ReadLineTypeDefinition(cgm::PictureControls::Values& values);  // LINEEDGETYPEDEF
+    // The current values to the drawing (after a body element changed them).
+    void ApplyControls() { Controls.Apply(*TargetDrawing, CoordinateScale); }
 
     // ---- Descriptors (TextMetafile.cpp, TextPicture.cpp) --------------------
     void ReadMaximumColourIndex();  // MAXCOLRINDEX: the colour table grows

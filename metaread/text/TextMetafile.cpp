@@ -140,7 +140,7 @@ void CGMTextParser::ReadMetafileDefaults() {
                 break;
             case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::MetafileDefaults); break;
             case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::MetafileDefaults); break;
-            case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
+            case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType, Controls.Defaults); break;
             case cgm::kLineWidth:
                 ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth);
                 DefaultLineWidth = LineWidth;
@@ -150,7 +150,7 @@ void CGMTextParser::ReadMetafileDefaults() {
                 ReadPenColour(cgm::Pen::Line, kWhite);
                 break;
             case cgm::kInteriorStyle: ReadInteriorStyle(Stage::MetafileDefaults); break;
-            case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
+            case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType, Controls.Defaults); break;
             case cgm::kEdgeWidth:
                 ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth);
                 DefaultEdgeWidth = EdgeWidth;
@@ -160,6 +160,14 @@ void CGMTextParser::ReadMetafileDefaults() {
                 ReadPenColour(cgm::Pen::Edge, kWhite);
                 break;
             case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Controls.Defaults); break;
+            case cgm::kClipRectangle: ReadClipRectangle(Controls.Defaults); break;
+            case cgm::kClipIndicator: ReadClipIndicator(Controls.Defaults); break;
+            case cgm::kMitreLimit: ReadMitreLimit(Controls.Defaults); break;
+            case cgm::kLineCap: ReadCaps(Controls.Defaults.LineCap, Controls.Defaults.LineDashCap); break;
+            case cgm::kLineJoin: ReadJoin(Controls.Defaults.LineJoin); break;
+            case cgm::kEdgeCap: ReadCaps(Controls.Defaults.EdgeCap, Controls.Defaults.EdgeDashCap); break;
+            case cgm::kEdgeJoin: ReadJoin(Controls.Defaults.EdgeJoin); break;
             default:  // FONTLIST and every other element
                 break;
         }

@@ -61,6 +61,7 @@ void CGMTextParser::ReadPictureDescriptor() {
             case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(Stage::PictureDescriptor); break;
             case cgm::kColourTable: ReadColourTable(); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Controls.Current); break;
             default:  // the VDC precisions, attributes and primitives
                 break;
         }
@@ -83,6 +84,7 @@ void CGMTextParser::StartPicture() {
     for (cgm::Pen pen : kPictureStartPens) TargetDrawing->Pens.SetPenIndexColor(cgm::PenIndex(pen), kBlack);
     for (cgm::Pen pen : kPictureStartPens) TargetDrawing->Pens.SetPenIndexWidth(cgm::PenIndex(pen), 0.0f);
     ApplyMetafileDefaults();
+    Controls.StartPicture();
     SetPictureVdcExtent();
     PenColourDefaults.StartPicture();
     PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
@@ -96,6 +98,7 @@ void CGMTextParser::SetPictureVdcExtent() {
         for (int i = 0; i < 4; ++i) v[i] = DefaultVdcExtent[i];
     const double s = CoordinateScale;
     Marker.SetExtent(v[0] * s, v[1] * s, v[2] * s, v[3] * s);
+    Controls.SetVdcExtent(v[0], v[1], v[2], v[3]);
 }
 
 void CGMTextParser::ApplyMetafileDefaults() {

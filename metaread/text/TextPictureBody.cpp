@@ -19,6 +19,8 @@ bool CGMTextParser::ReadPictureBody() {
     LastExpansion = 1.0f;
     LastText.clear();
     BuildColour = kBlack;
+    // The picture's clip and line ends, its scale now known.
+    ApplyControls();
     if (ElementCode != cgm::kEndPicture) {
         // The first pass sees "BEGPICBODY", which has nothing to handle.
         for (;;) {
@@ -39,6 +41,34 @@ void CGMTextParser::DispatchBodyElement() {
     switch (ElementCode) {
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::PictureBody); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::PictureBody); break;
+        case cgm::kClipRectangle:
+            ReadClipRectangle(Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kClipIndicator:
+            ReadClipIndicator(Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kMitreLimit:
+            ReadMitreLimit(Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kLineCap:
+            ReadCaps(Controls.Current.LineCap, Controls.Current.LineDashCap);
+            ApplyControls();
+            break;
+        case cgm::kLineJoin:
+            ReadJoin(Controls.Current.LineJoin);
+            ApplyControls();
+            break;
+        case cgm::kEdgeCap:
+            ReadCaps(Controls.Current.EdgeCap, Controls.Current.EdgeDashCap);
+            ApplyControls();
+            break;
+        case cgm::kEdgeJoin:
+            ReadJoin(Controls.Current.EdgeJoin);
+            ApplyControls();
+            break;
         case cgm::kPolyline: ReadPolyline(); break;
         case cgm::kDisjointPolyline: ReadDisjointPolyline(); break;
         case cgm::kText: ReadText(); break;
@@ -53,7 +83,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kEllipse: ReadEllipse(); break;
         case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
         case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
-        case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
+        case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType, Controls.Current); break;
         case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth); break;
         case cgm::kLineColour: ReadPenColour(cgm::Pen::Line, kWhite); break;
         case cgm::kCharacterExpansionFactor: ReadCharacterExpansion(); break;
@@ -63,7 +93,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kCharacterOrientation: ReadCharacterOrientation(); break;
         case cgm::kInteriorStyle: ReadInteriorStyle(Stage::PictureBody); break;
         case cgm::kFillColour: ReadPenColour(cgm::Pen::Fill, kBlack); break;  // black, unlike the others
-        case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
+        case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType, Controls.Current); break;
         case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth); break;
         case cgm::kEdgeColour: ReadPenColour(cgm::Pen::Edge, kWhite); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;

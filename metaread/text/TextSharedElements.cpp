@@ -132,7 +132,8 @@ void CGMTextParser::ReadWidthMode(Stage stage, int& mode, int& defaultMode, int&
 }
 
 void CGMTextParser::ReadVdcExtent(Stage stage) {
-    // No sheet is sized from the extent; it gives the scaled marker size.
+    // No sheet is sized from the extent; it gives the scaled marker size and
+    // the clip rectangle of a picture without CLIPRECT.
     double v[4];
     for (double& d : v)
         if (ReadVdcStatus(d, true) != Accepted) return;
@@ -143,6 +144,7 @@ void CGMTextParser::ReadVdcExtent(Stage stage) {
     }
     const double s = CoordinateScale;
     Marker.SetExtent(v[0] * s, v[1] * s, v[2] * s, v[3] * s);
+    Controls.SetVdcExtent(v[0], v[1], v[2], v[3]);
 }
 
 // In the defaults block both bounds are read into the defaults, which become
@@ -164,9 +166,17 @@ void CGMTextParser::ReadVdcRealPrecision(Stage stage) {
     }
 }
 
-void CGMTextParser::ReadLineOrEdgeType(int& type) {
+// The value is the index of the line style, except that negative (private)
+// types draw as the picture defines them, or dashed when it does not, and
+// values among the defined patterns' styles draw solid, as every value
+// beyond the picture's styles does.
+void CGMTextParser::ReadLineOrEdgeType(int& type, const cgm::PictureControls::Values& values) {
     int v = 0;
-    if (ReadInteger(nullptr, v)) type = v;
+    if (!ReadInteger(nullptr, v)) return;
+    if (v < 0)
+        type = cgm::PictureControls::StyleOfNegativeType(values, v);
+    else
+        type = v < cgm::PictureControls::kFirstDefinedLineStyle ? v : 1;
 }
 
 void CGMTextParser::ReadPenWidth(cgm::Pen pen, int mode, float& width) {
