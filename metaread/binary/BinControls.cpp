@@ -49,11 +49,11 @@ void CGMBinParser::ReadLineTypeDefinition(cgm::PictureControls::Values& values) 
     int type = ReadInt(IndexPrecision, true);
     float length = 0.0f;
     lm2d::LineStyle::LengthUnitType unit = lm2d::LineStyle::ABSOLUTE_LENGTH;
-    if (LineWidthMode == 0) {
+    if (Attributes.LineWidthMode == 0) {
         length = static_cast<float>(ReadVdc());
     } else {
         double value = ReadReal(RealPrecision, RealForm);
-        if (LineWidthMode == 1) {
+        if (Attributes.LineWidthMode == 1) {
             length = static_cast<float>(value);
             unit = lm2d::LineStyle::SCALED_LENGTH;
         }
@@ -62,5 +62,5 @@ void CGMBinParser::ReadLineTypeDefinition(cgm::PictureControls::Values& values) 
     size_t n = 0;
     while (!Params.AtEnd() && n < cgm::limits::kMaxDashElements)
         elements[n++] = static_cast<float>(ReadInt(IntegerPrecision, true));
-    Controls.DefineLineType(values, type, length, unit, elements, n, TargetDrawing->LineStyles);
+    Attributes.Controls.DefineLineType(values, type, length, unit, elements, n, TargetDrawing->LineStyles);
 }

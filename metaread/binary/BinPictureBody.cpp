@@ -29,15 +29,15 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
         case cgm::kClipRectangle:
-            ReadClipRectangle(Controls.Current);
+            ReadClipRectangle(Attributes.Controls.Current);
             ApplyControls();
             break;
         case cgm::kClipIndicator:
-            ReadClipIndicator(Controls.Current);
+            ReadClipIndicator(Attributes.Controls.Current);
             ApplyControls();
             break;
         case cgm::kMitreLimit:
-            ReadMitreLimit(Controls.Current);
+            ReadMitreLimit(Attributes.Controls.Current);
             ApplyControls();
             break;
         // Graphical primitives.
@@ -90,25 +90,22 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kEdgeColour: ReadEdgeColour(); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
         case cgm::kLineCap:
-            ReadLineCap(Controls.Current);
+            ReadLineCap(Attributes.Controls.Current);
             ApplyControls();
             break;
         case cgm::kLineJoin:
-            ReadLineJoin(Controls.Current);
+            ReadLineJoin(Attributes.Controls.Current);
             ApplyControls();
             break;
         case cgm::kEdgeCap:
-            ReadEdgeCap(Controls.Current);
+            ReadEdgeCap(Attributes.Controls.Current);
             ApplyControls();
             break;
         case cgm::kEdgeJoin:
-            ReadEdgeJoin(Controls.Current);
+            ReadEdgeJoin(Attributes.Controls.Current);
             ApplyControls();
             break;
-        case cgm::kColourTable:
-            LoadColourTable();
-            PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
-            break;
+        case cgm::kColourTable: LoadColourTable(); break;
         default: Trace("Unhandled element in pic body: class %d, id %d\n", ElementClass, ElementId); break;
     }
 }

@@ -13,9 +13,7 @@ CGMParser::~CGMParser() = default;
 void CGMParser::_Init() {
     State = cgm::WalkState::Start;
     Stop = false;
-    ColourTableSize = 256;
-    ColourTable.assign(256, dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
-    ColourSelectionMode = 0;
+    Attributes.ResetColours();
 }
 
 bool CGMParser::ProbeGzip(du::FileReader& reader) {
@@ -44,10 +42,8 @@ bool CGMParser::Load(const char* fileName, lm2d::DrawingData* drawing) {
 void CGMParser::ReadFile(int, long) {
     Stop = false;
     State = cgm::WalkState::Start;
-    Marker = cgm::MarkerAttributes();
+    Attributes.StartLoad();
     ColourExtent.Reset();
-    PenColourDefaults.StartLoad();
-    Controls.Reset();
     ReadBeginMetafile();
     CurrentSheet = 0;
     TargetDrawing->HeaderSetting1 = 2;

@@ -8,9 +8,13 @@
 namespace cgm {
 
 void PictureControls::Reset() {
+    Installed.clear();
+    StartMetafile();
+}
+
+void PictureControls::StartMetafile() {
     Defaults = Values();
     Current = Values();
-    Installed.clear();
     VdcExtent[0] = VdcExtent[1] = 0.0;
     VdcExtent[2] = VdcExtent[3] = 32767.0;
 }

@@ -44,8 +44,10 @@ public:
         std::vector<std::pair<int, int>> LineTypeStyles;
     };
 
-    // Start of a load: defaults and current values to the standard's.
+    // Start of a load: no patterns installed, and as StartMetafile.
     void Reset();
+    // Start of a metafile: defaults and current values to the standard's.
+    void StartMetafile();
     // BEGIN PICTURE: the current values from the defaults.
     void StartPicture() { Current = Defaults; }
     // The picture's VDC extent (not scaled), what clipping defaults to.

@@ -72,7 +72,8 @@ void CGMBinParser::ReadCellArray() {
     layout.Rows = ReadInt(IntegerPrecision, true);
     layout.Precision = ReadInt(IntegerPrecision, true);
     layout.Mode = ReadInt(16, true);
-    if (layout.Precision == 0) layout.Precision = ColourSelectionMode == 0 ? ColourIndexPrecision : ColourPrecision;
+    if (layout.Precision == 0)
+        layout.Precision = Attributes.ColourSelectionMode == 0 ? ColourIndexPrecision : ColourPrecision;
     // Only axis-aligned cell arrays with rows along x are drawn.
     if (p.y != r.y || r.x != q.x) return;
     // Of a value wider than 32 bits the last four bytes count.
@@ -81,12 +82,12 @@ void CGMBinParser::ReadCellArray() {
     layout.FirstRowOnTop = !(p.y < q.y);
 
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
-                                                              ColourIndexPrecision, ColourSelectionMode, &ColourTable);
+                                                              ColourIndexPrecision, Attributes.ColourSelectionMode,
+                                                              &Attributes.ColourTable);
     colours.Extent = &ColourExtent;
     cgm::ParamCursor& in = Params;
     // Past the drawing's last sheet there is nothing to decode for.
-    lm2d::DrawingSheetData* sheet = CurrentSheetData();
-    if (!sheet) return;
+    if (CurrentSheetIndex() >= lm2d::DrawingData::kMaxSheets) return;
     if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > cgm::limits::kMaxRasterCells) return;
     if (!raster::CellListPlausible(layout, colours, in.Remaining())) return;
     if (!TakeRasterCells(layout.Columns * layout.Rows)) return;
@@ -100,5 +101,6 @@ void CGMBinParser::ReadCellArray() {
 
     float left = static_cast<float>(std::min(p.x, q.x)), right = static_cast<float>(std::max(p.x, q.x));
     float bottom = static_cast<float>(std::min(p.y, q.y)), top = static_cast<float>(std::max(p.y, q.y));
-    cgm::AddBitmap(sheet, left, top, right, bottom, block, size);
+    // The sheet is made only now: a cell array that draws nothing makes none.
+    cgm::AddBitmap(CurrentSheetData(), left, top, right, bottom, block, size);
 }

@@ -84,12 +84,12 @@ void CGMTextParser::ReadLineTypeDefinition(cgm::PictureControls::Values& values)
     float length = 0.0f;
     lm2d::LineStyle::LengthUnitType unit = lm2d::LineStyle::ABSOLUTE_LENGTH;
     double v = 0.0;
-    if (LineWidthMode == 0) {
+    if (Attributes.LineWidthMode == 0) {
         if (ReadVdcStatus(v, false) == NotRead) return;
-        length = ToFloat(v * CoordinateScale);
+        length = ToFloat(v * Attributes.CoordinateScale);
     } else {
         if (ReadRealStatus(nullptr, v) == NotRead) return;
-        if (LineWidthMode == 1) {
+        if (Attributes.LineWidthMode == 1) {
             length = ToFloat(v);
             unit = lm2d::LineStyle::SCALED_LENGTH;
         }
@@ -99,5 +99,5 @@ void CGMTextParser::ReadLineTypeDefinition(cgm::PictureControls::Values& values)
     int element = 0;
     while (n < cgm::limits::kMaxDashElements && ReadIntegerStatus(nullptr, element) != NotRead)
         elements[n++] = static_cast<float>(element);
-    Controls.DefineLineType(values, type, length, unit, elements, n, TargetDrawing->LineStyles);
+    Attributes.Controls.DefineLineType(values, type, length, unit, elements, n, TargetDrawing->LineStyles);
 }

@@ -5,8 +5,6 @@
 #include "text/CGMTextParser.h"
 #include "text/TextKeywords.h"
 
-#include <algorithm>
-
 CGMTextParser::CGMTextParser() {
     ElementName.reserve(cgm::limits::kMaxNameLength + 1);
     Token.reserve(256);
@@ -30,23 +28,8 @@ void CGMTextParser::ReadBeginMetafile() {
     IntegerRange[1] = 32767;
     RealRange[0] = -32768.0;
     RealRange[1] = 32767.0;
-    VdcIntegerRange[0] = DefaultVdcIntegerRange[0] = -32768;
-    VdcIntegerRange[1] = DefaultVdcIntegerRange[1] = 32767;
-    VdcRealRange[0] = DefaultVdcRealRange[0] = -32768.0;
-    VdcRealRange[1] = DefaultVdcRealRange[1] = 32767.0;
-    LineWidthMode = DefaultLineWidthMode = 1;
-    EdgeWidthMode = DefaultEdgeWidthMode = 1;
-    ScaleMode = DefaultScaleMode = 0;
-    CoordinateScale = DefaultCoordinateScale = 1.0f;
-    LineWidth = DefaultLineWidth = 1.0f;
-    EdgeWidth = DefaultEdgeWidth = 1.0f;
-    InteriorStyle = DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
-    BackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
-    DefaultBackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
-    MarkerSizeMode = 1;
-    HaveDefaultVdcExtent = false;
-    HorizontalAlignment = 0;
-    TextPath = 0;
+    VdcRange = DefaultVdcRange = VdcRanges();
+    Attributes.StartMetafile();
 }
 
 void CGMTextParser::ReadMetafileDescriptor() {
@@ -86,25 +69,14 @@ void CGMTextParser::ReadMetafileDescriptor() {
 
 void CGMTextParser::ReadFontList() {
     std::string font;
-    size_t bytes = 0;
-    for (const std::string& name : FontList) bytes += name.size();
-    while (!EndOfElement && !Stop && FontList.size() < cgm::limits::kMaxFontListEntries) {
-        if (ReadToken(font) < 0) break;
-        bytes += font.size();
-        if (bytes > cgm::limits::kMaxFontListBytes) break;
-        FontList.push_back(font);
+    while (!EndOfElement && !Stop) {
+        if (ReadToken(font) < 0 || !Attributes.AddFont(font)) break;
     }
 }
 
 void CGMTextParser::ReadMaximumColourIndex() {
     int n = 0;
-    if (!ReadInteger(nullptr, n)) return;
-    n = std::min(n, cgm::limits::kMaxTextColourTable);
-    // The table only grows.
-    if (ColourTableSize < n) {
-        if (static_cast<int>(ColourTable.size()) < n) ColourTable.resize(static_cast<size_t>(n), kBlack);
-        ColourTableSize = n;
-    }
+    if (ReadInteger(nullptr, n)) Attributes.SetMaximumColourIndex(n, cgm::limits::kMaxTextColourTable);
 }
 
 // COLRVALUEEXT: the minimum and maximum colours, three integers each.
@@ -123,10 +95,10 @@ void CGMTextParser::ReadMetafileDefaults() {
             case cgm::kScalingMode: ReadScaleMode(Stage::MetafileDefaults); break;
             case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
             case cgm::kLineWidthSpecificationMode:
-                ReadWidthMode(Stage::MetafileDefaults, LineWidthMode, DefaultLineWidthMode, drawing.LineWidthUnit);
+                ReadWidthMode(Stage::MetafileDefaults, &cgm::PictureAttributes::LineWidthMode, drawing.LineWidthUnit);
                 break;
             case cgm::kEdgeWidthSpecificationMode:
-                ReadWidthMode(Stage::MetafileDefaults, EdgeWidthMode, DefaultEdgeWidthMode, drawing.EdgeWidthUnit);
+                ReadWidthMode(Stage::MetafileDefaults, &cgm::PictureAttributes::EdgeWidthMode, drawing.EdgeWidthUnit);
                 break;
             case cgm::kVdcExtent: ReadVdcExtent(Stage::MetafileDefaults); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(Stage::MetafileDefaults); break;
@@ -140,34 +112,32 @@ void CGMTextParser::ReadMetafileDefaults() {
                 break;
             case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::MetafileDefaults); break;
             case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::MetafileDefaults); break;
-            case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType, Controls.Defaults); break;
-            case cgm::kLineWidth:
-                ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth);
-                DefaultLineWidth = LineWidth;
-                break;
+            case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
+            case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, Stage::MetafileDefaults); break;
             case cgm::kLineColour:
                 BuildColour = kBlack;  // each colour here is built from black
                 ReadPenColour(cgm::Pen::Line, kWhite);
                 break;
             case cgm::kInteriorStyle: ReadInteriorStyle(Stage::MetafileDefaults); break;
-            case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType, Controls.Defaults); break;
-            case cgm::kEdgeWidth:
-                ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth);
-                DefaultEdgeWidth = EdgeWidth;
-                break;
+            case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
+            case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, Stage::MetafileDefaults); break;
             case cgm::kEdgeColour:
                 BuildColour = kBlack;
                 ReadPenColour(cgm::Pen::Edge, kWhite);
                 break;
             case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
-            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Controls.Defaults); break;
-            case cgm::kClipRectangle: ReadClipRectangle(Controls.Defaults); break;
-            case cgm::kClipIndicator: ReadClipIndicator(Controls.Defaults); break;
-            case cgm::kMitreLimit: ReadMitreLimit(Controls.Defaults); break;
-            case cgm::kLineCap: ReadCaps(Controls.Defaults.LineCap, Controls.Defaults.LineDashCap); break;
-            case cgm::kLineJoin: ReadJoin(Controls.Defaults.LineJoin); break;
-            case cgm::kEdgeCap: ReadCaps(Controls.Defaults.EdgeCap, Controls.Defaults.EdgeDashCap); break;
-            case cgm::kEdgeJoin: ReadJoin(Controls.Defaults.EdgeJoin); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Defaults); break;
+            case cgm::kClipRectangle: ReadClipRectangle(Attributes.Controls.Defaults); break;
+            case cgm::kClipIndicator: ReadClipIndicator(Attributes.Controls.Defaults); break;
+            case cgm::kMitreLimit: ReadMitreLimit(Attributes.Controls.Defaults); break;
+            case cgm::kLineCap:
+                ReadCaps(Attributes.Controls.Defaults.LineCap, Attributes.Controls.Defaults.LineDashCap);
+                break;
+            case cgm::kLineJoin: ReadJoin(Attributes.Controls.Defaults.LineJoin); break;
+            case cgm::kEdgeCap:
+                ReadCaps(Attributes.Controls.Defaults.EdgeCap, Attributes.Controls.Defaults.EdgeDashCap);
+                break;
+            case cgm::kEdgeJoin: ReadJoin(Attributes.Controls.Defaults.EdgeJoin); break;
             default:  // FONTLIST and every other element
                 break;
         }

@@ -42,31 +42,31 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::PictureBody); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::PictureBody); break;
         case cgm::kClipRectangle:
-            ReadClipRectangle(Controls.Current);
+            ReadClipRectangle(Attributes.Controls.Current);
             ApplyControls();
             break;
         case cgm::kClipIndicator:
-            ReadClipIndicator(Controls.Current);
+            ReadClipIndicator(Attributes.Controls.Current);
             ApplyControls();
             break;
         case cgm::kMitreLimit:
-            ReadMitreLimit(Controls.Current);
+            ReadMitreLimit(Attributes.Controls.Current);
             ApplyControls();
             break;
         case cgm::kLineCap:
-            ReadCaps(Controls.Current.LineCap, Controls.Current.LineDashCap);
+            ReadCaps(Attributes.Controls.Current.LineCap, Attributes.Controls.Current.LineDashCap);
             ApplyControls();
             break;
         case cgm::kLineJoin:
-            ReadJoin(Controls.Current.LineJoin);
+            ReadJoin(Attributes.Controls.Current.LineJoin);
             ApplyControls();
             break;
         case cgm::kEdgeCap:
-            ReadCaps(Controls.Current.EdgeCap, Controls.Current.EdgeDashCap);
+            ReadCaps(Attributes.Controls.Current.EdgeCap, Attributes.Controls.Current.EdgeDashCap);
             ApplyControls();
             break;
         case cgm::kEdgeJoin:
-            ReadJoin(Controls.Current.EdgeJoin);
+            ReadJoin(Attributes.Controls.Current.EdgeJoin);
             ApplyControls();
             break;
         case cgm::kPolyline: ReadPolyline(); break;
@@ -83,8 +83,8 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kEllipse: ReadEllipse(); break;
         case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
         case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
-        case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType, Controls.Current); break;
-        case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth); break;
+        case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
+        case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, Stage::PictureBody); break;
         case cgm::kLineColour: ReadPenColour(cgm::Pen::Line, kWhite); break;
         case cgm::kCharacterExpansionFactor: ReadCharacterExpansion(); break;
         case cgm::kCharacterSpacing: ReadCharacterSpacing(); break;
@@ -93,8 +93,8 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kCharacterOrientation: ReadCharacterOrientation(); break;
         case cgm::kInteriorStyle: ReadInteriorStyle(Stage::PictureBody); break;
         case cgm::kFillColour: ReadPenColour(cgm::Pen::Fill, kBlack); break;  // black, unlike the others
-        case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType, Controls.Current); break;
-        case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth); break;
+        case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
+        case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, Stage::PictureBody); break;
         case cgm::kEdgeColour: ReadPenColour(cgm::Pen::Edge, kWhite); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
         case cgm::kPolymarker: ReadPolymarker(); break;
@@ -153,7 +153,8 @@ void CGMTextParser::ReadDisjointPolyline() {
 
 void CGMTextParser::ReadPolymarker() {
     ReadPointList();
-    cgm::AddMarkers(CurrentSheetData(), Points.Points.data(), Points.Points.size(), Marker.Type, Marker.SizeInVdc());
+    cgm::AddMarkers(CurrentSheetData(), Points.Points.data(), Points.Points.size(), Attributes.Marker.Type,
+                    Attributes.Marker.SizeInVdc());
 }
 
 void CGMTextParser::ReadPolygon() {
@@ -177,7 +178,10 @@ void CGMTextParser::ReadText() {
     // A text whose flag ends the element repeats the previous string.
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment, true);
+    if (!cgm::IsFinite(dg::DPoint2D(x, y))) return;  // nowhere to draw: no sheet
+    // Always a plain label: the TrueType height rule is the binary reader's.
+    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), Attributes.TextPath,
+                 Attributes.HorizontalAlignment, false);
 }
 
 void CGMTextParser::ReadRestrictedText() {
@@ -189,22 +193,22 @@ void CGMTextParser::ReadRestrictedText() {
     ReadKeyword(KeywordBuffer);  // final / not final
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
+    if (!cgm::IsFinite(dg::DPoint2D(x, y))) return;  // nowhere to draw: no sheet
     cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
-                           ToFloat(height), TextPath, HorizontalAlignment);
+                           ToFloat(height), Attributes.TextPath, Attributes.HorizontalAlignment);
 }
 
 void CGMTextParser::ReadTextFontIndex() {
     int i = 0;
     if (!ReadInteger(nullptr, i)) return;
-    if (i >= 1 && static_cast<size_t>(i) <= FontList.size())
-        TargetDrawing->FontName = du::Symbol(FontList[static_cast<size_t>(i) - 1]);
+    Attributes.SetTextFontIndex(i, *TargetDrawing);
 }
 
 void CGMTextParser::ReadTextPath() {
     if (!ReadKeyword(KeywordBuffer)) return;
     static const char* const kPaths[] = {"RIGHT", "LEFT", "UP", "DOWN"};
     for (int i = 0; i < 4; ++i)
-        if (KeywordBuffer == kPaths[i]) TextPath = cgm::TextPathFor(i, TextPath);
+        if (KeywordBuffer == kPaths[i]) Attributes.TextPath = cgm::TextPathFor(i, Attributes.TextPath);
 }
 
 // Only the horizontal alignment is applied; the vertical one and the
@@ -213,13 +217,15 @@ void CGMTextParser::ReadTextAlignment() {
     if (!ReadKeyword(KeywordBuffer)) return;
     static const char* const kHorizontal[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT"};
     for (int i = 0; i < 4; ++i)
-        if (KeywordBuffer == kHorizontal[i]) HorizontalAlignment = cgm::AlignmentShiftFor(i, HorizontalAlignment);
+        if (KeywordBuffer == kHorizontal[i])
+            Attributes.HorizontalAlignment = cgm::AlignmentShiftFor(i, Attributes.HorizontalAlignment);
 }
 
 void CGMTextParser::ReadPolyBezier() {
     int continuity = 0;
     if (!ReadInteger(nullptr, continuity)) return;
     ReadPointList();
+    if (cgm::BezierSegmentCount(continuity, Points.GetSize()) == 0) return;  // no sheet for nothing
     cgm::AddPolyBezier(CurrentSheetData(), *TargetDrawing, Points.Points.data(), Points.GetSize(), continuity);
 }
 
@@ -247,24 +253,16 @@ void CGMTextParser::ReadCircle() {
     if (!ReadPoint(centre)) return;
     double r = 0.0;
     ReadReal(RealRange, r);  // used even when out of range
-    r = static_cast<double>(ToFloat(r)) * CoordinateScale;
+    r = static_cast<double>(ToFloat(r)) * Attributes.CoordinateScale;
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircle(dg::DCircle2D(centre, r));
 }
 
 // Coordinates of the arcs below are used whether or not they could be read
-// or lie in the VDC range; one that could not be read is 0. A value beyond
-// the doubles (such as 1e999) leaves the shape out, as in the binary reader.
-namespace {
-
-bool AllFinite(std::initializer_list<dg::DPoint2D> points) {
-    for (const dg::DPoint2D& p : points)
-        if (!cgm::IsFinite(p)) return false;
-    return true;
-}
-
-bool Finite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-}  // namespace
+// or lie in the VDC range; one that could not be read is 0. Points are single
+// precision values times the single-precision scale, so always finite (a real
+// beyond the doubles, such as 1e999, does not read and counts as 0); the
+// centre arc's vectors and radius are not rounded and can overflow with the
+// scale, which leaves that arc out.
 
 void CGMTextParser::ReadArc3Point(bool closed) {
     dg::DPoint2D start, middle, end;
@@ -273,7 +271,6 @@ void CGMTextParser::ReadArc3Point(bool closed) {
     ReadPointUntested(end);
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    if (!AllFinite({start, middle, end})) return;
     dg::DCircularArc2D arc(start, middle, end);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
@@ -285,11 +282,11 @@ void CGMTextParser::ReadArcCentre(bool closed, bool reversed) {
     double v[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     for (double& d : v) {
         if (ReadVdcStatus(d, false) == NotRead) break;
-        d *= CoordinateScale;
+        d *= Attributes.CoordinateScale;
     }
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    if (!AllFinite({centre, {v[0], v[1]}, {v[2], v[3]}}) || !std::isfinite(v[4])) return;
+    if (!cgm::IsFinite(dg::DVec2(v[0], v[1])) || !cgm::IsFinite(dg::DVec2(v[2], v[3])) || !std::isfinite(v[4])) return;
     const dg::DCircularArc2D arc = cgm::CentreArc(centre, v[4], dg::DVec2(v[0], v[1]), dg::DVec2(v[2], v[3]), reversed);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
@@ -299,26 +296,17 @@ void CGMTextParser::ReadEllipse() {
     ReadPointUntested(o);
     ReadPointUntested(p1);
     ReadPointUntested(p2);
-    if (!AllFinite({o, p1, p2}) && Finite(p1 - o) && Finite(p2 - o)) return;
-    dg::DEllipticalArc2D arc(o, p1 - o, p2 - o, 0.0, dg::kTwoPi);
-    lm2d::DrawingSheetData* sheet = CurrentSheetData();
-    if (!sheet) return;
-    if (TargetDrawing->FillStyle == cgm::FillStyleCode(cgm::FillStyle::Hollow))
-        sheet->AddEllipticalArc(arc, lm2d::ArcStyle(LastArcStyle), false);
-    else
-        sheet->AddEllipticalArc(arc, lm2d::ARC_PIE, true);
+    cgm::AddEllipse(CurrentSheetData(), *TargetDrawing, dg::DEllipse2D(o, p1 - o, p2 - o), LastArcStyle);
 }
 
 void CGMTextParser::ReadEllipticalArc(bool closed) {
     dg::DPoint2D o, p1, p2, s, e;
     for (dg::DPoint2D* p : {&o, &p1, &p2, &s, &e}) ReadPointUntested(*p);
-    const bool finite = AllFinite({o, p1, p2, s, e}) && Finite(p1 - o) && Finite(p2 - o);
     dg::DEllipse2D ellipse(o, p1 - o, p2 - o);
     double start = ellipse.CalculateAngle(dg::DVec2(s.x, s.y));
     double end = ellipse.CalculateAngle(dg::DVec2(e.x, e.y));
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    if (!finite) return;
     dg::DEllipticalArc2D arc(ellipse, start, end);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddEllipticalArc(arc, lm2d::ArcStyle(style), false);
 }
@@ -355,5 +343,5 @@ void CGMTextParser::ReadCharacterSpacing() {
 void CGMTextParser::ReadCharacterHeight() {
     // A height outside the VDC range is used all the same.
     double h = 0.0;
-    if (ReadVdcStatus(h, true) != NotRead) TargetDrawing->CharacterHeight = ToFloat(h * CoordinateScale);
+    if (ReadVdcStatus(h, true) != NotRead) TargetDrawing->CharacterHeight = ToFloat(h * Attributes.CoordinateScale);
 }
