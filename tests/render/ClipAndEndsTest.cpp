@@ -3,6 +3,8 @@
 
 #include "RenderTestSupport.h"
 
+#include <cmath>
+
 namespace rendertest {
 namespace {
 
@@ -91,6 +93,24 @@ TEST(RenderClip, ThePageHoldsOnlyWhatTheClipLeaves) {
     EXPECT_NEAR(box.Min.y, 0, 1e-9);
     EXPECT_NEAR(box.Max.x, 100, 1e-9);
     EXPECT_NEAR(box.Max.y, 50, 1e-9);
+}
+
+TEST(RenderClip, ARectangleThatIsNoRectangleClipsNothing) {
+    // A broken model: NaN or infinite corners neither hide the drawing nor
+    // break the page.
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const double rects[][4] = {{nan, 0, 100, 100}, {-inf, -inf, inf, inf}};
+    for (const auto& r : rects) {
+        Scene s;
+        s.Frame();
+        SetClip(s, r[0], r[1], r[2], r[3]);
+        s.Line({{5, 50}, {95, 50}});
+        Picture p(s);
+        EXPECT_TRUE(p.InkNear(10, 50, 1));
+        EXPECT_TRUE(p.InkNear(90, 50, 1));
+        dg::DBox2D box = lmrender::SheetExtent(*s.Sheet);
+        EXPECT_NEAR(box.Max.x, 100, 1e-9);
+    }
 }
 
 TEST(RenderLineStyle, APatternOfItsOwnLengthShowsItsGaps) {
