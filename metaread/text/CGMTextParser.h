@@ -210,6 +210,7 @@ protected:
     void ReadTextFontIndex();                                // TEXTFONTINDEX
     void ReadTextPath();                                     // TEXTPATH
     void ReadTextAlignment();                                // TEXTALIGN
+    void ReadRestrictedTextType();                           // RESTRTEXTTYPE
 
     // Reused buffers: no allocation per element once they have grown.
     std::string Token;

@@ -115,12 +115,22 @@ TEST(LumoraParts, ElementNamesOfTheStandard) {
     EXPECT_FALSE(lumora::DamageReport::IsCgmElement(15, 127));
 }
 
+// The problems lumora's load finds in `data`, as its warning words them; ""
+// for a sound file.
 std::string EndOf(const Bytes& data) {
     Scratch dir;
     WriteFile(dir.File("f"), data);
-    lumora::DamageReport report;
-    report.CheckEnd(dir.File("f"));
-    return report.Describe();
+    Outcome load = Lumora(dir, {"load", "f"});
+    EXPECT_EQ(load.Status, 0) << load.Err;
+    size_t from = load.Err.find("problem: ");
+    size_t skip = 9;
+    if (from == std::string::npos) {
+        from = load.Err.find("problems: ");
+        skip = 10;
+    }
+    if (from == std::string::npos) return "";
+    size_t to = load.Err.find("; use --trace", from);
+    return load.Err.substr(from + skip, to == std::string::npos ? std::string::npos : to - from - skip);
 }
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -142,17 +152,23 @@ TEST(LumoraParts, HowTheDataEnds) {
     gz.resize(gz.size() - 12);
     EXPECT_EQ(EndOf(gz).find("the gzip stream is cut short"), 0u);
     Bytes corrupt = Gzip(whole);
-    for (size_t i = 20; i < 40 && i < corrupt.size(); ++i) corrupt[i] ^= 0x5A;
+    for (size_t i = corrupt.size() / 2; i < corrupt.size() / 2 + 20; ++i) corrupt[i] ^= 0x5A;
     EXPECT_NE(EndOf(corrupt).find("gzip stream"), std::string::npos);
-    EXPECT_EQ(EndOf(Bytes(5000, 0)), "the data ends before END METAFILE");  // zeros: no-op elements only
+    Bytes padded = whole;
+    padded.resize(whole.size() + 4096 - whole.size() % 4096, 0);  // block padding after END METAFILE: no damage
+    EXPECT_EQ(EndOf(padded), "");
+
+    // Pictures left open: BEGIN PICTURE and END METAFILE inside a body.
+    EXPECT_EQ(EndOf(Metafile(3, false, true)), "3 pictures without END PICTURE");
 
     // Clear text: strings and comments may hold anything, ";" and keywords too.
     EXPECT_EQ(EndOf(Text("BEGMF 'a;ENDMF'; BEGPIC \"x\"\"ENDPIC\"; BEGPICBODY; %ENDMF;% ENDPIC; ENDMF;\n")), "");
-    EXPECT_EQ(EndOf(Text("beg_mf 'a'; begpic 'p'; begpicbody; end$pic; endmf")), "");  // no final ";"
+    EXPECT_EQ(EndOf(Text("BEG_MF 'a'; begpic 'p'; begpicbody; end$pic; end_mf \n")), "");  // no final ";"
     EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (1,1);")), "the data ends before END METAFILE");
-    EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0)")), "the data ends inside an element");
-    EXPECT_EQ(EndOf(Text("BEGMF 'a'; % an open comment ENDMF;")), "the data ends inside an element");
-    EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPIC 'q'; ENDPIC; ENDMF;")), "1 picture without END PICTURE");
+    // The clear-text reader traces nothing: the reads tell that the data
+    // ended early, not whether inside a statement.
+    EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0)")), "the data ends before END METAFILE");
+    EXPECT_EQ(EndOf(Text("BEGMF 'a'; % an open comment ENDMF;")), "the data ends before END METAFILE");
 }
 
 TEST(LumoraParts, TraceLinesOfDamage) {

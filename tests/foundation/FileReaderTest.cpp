@@ -142,6 +142,92 @@ TEST(FileReader, SkipAndArraysAcrossTheBuffer) {
     }
 }
 
+// What the reads met reaches the report sink when the reader closes: reads
+// past the end, short reads, bytes left unread, and how a gzip stream ended.
+TEST(FileReader, ReportsWhatTheReadsMet) {
+    struct Sink {
+        std::vector<std::pair<std::string, du::ReadReport>> Got;
+        static void Take(void* context, const char* name, const du::ReadReport& report) {
+            static_cast<Sink*>(context)->Got.emplace_back(name, report);
+        }
+    } sink;
+    Bytes content = Noise(20000);
+    Bytes gz = Gzip(content);
+    Bytes flipped = gz;
+    for (size_t i = gz.size() / 3; i < gz.size() / 3 + 64; ++i) flipped[i] ^= 0x5A;
+    Bytes bomb = Gzip(Bytes(size_t(32) << 20, 0));
+    TempDir dir;
+    enum Kind { Plain, Compressed };
+    constexpr uint64_t kAny = ~uint64_t(0);
+    const struct {
+        const char* Name;
+        Kind Data;
+        Bytes File;
+        size_t Take;                                // bytes read with ReadBytes, then one Read1Byte if all came
+        uint64_t ShortReads, ReadsPastEnd, Unread;  // Unread kAny: input may be left over
+        bool Cut, Corrupt, Bounded;
+    } cases[] = {
+        {"all of it, no further", Plain, content, 20000, 0, 0, 0, false, false, false},
+        {"half of it", Plain, content, 10000, 0, 0, 10000, false, false, false},
+        {"past the end", Plain, content, 20001, 1, 0, 0, false, false, false},
+        {"gzip read whole", Compressed, gz, 20001, 1, 0, 0, false, false, false},
+        {"gzip cut", Compressed, Bytes(gz.begin(), gz.begin() + gz.size() / 2), 20000, 1, 0, 0, true, false, false},
+        {"gzip corrupt", Compressed, flipped, 20001, 1, 0, kAny, false, true, false},
+        {"gzip bomb", Compressed, bomb, size_t(32) << 20, 1, 0, kAny, false, false, true},
+    };
+    du::SetReadReportSink(Sink::Take, &sink);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sink.Got.clear();
+        std::string path = dir.Write("data.bin", c.File);
+        {
+            du::FileReader r;
+            ASSERT_TRUE(r.Open(path.c_str(), 0, 8192));
+            if (c.Data == Compressed) {
+                ASSERT_TRUE(r.StartCompressedSection());
+            }
+            Bytes into(c.Take);
+            if (r.ReadBytes(into.data(), c.Take) == c.Take && c.Take > 20000) {
+                unsigned char b;
+                r.Read1Byte(&b);
+            }
+        }  // closed by the destructor
+        ASSERT_EQ(sink.Got.size(), 1u);
+        EXPECT_EQ(sink.Got[0].first, path);
+        const du::ReadReport& got = sink.Got[0].second;
+        EXPECT_EQ(got.ShortReads, c.ShortReads);
+        EXPECT_EQ(got.ReadsPastEnd, c.ReadsPastEnd);
+        if (c.Unread != kAny) {
+            EXPECT_EQ(got.Unread, c.Unread);
+        }
+        EXPECT_EQ(got.Compressed, c.Data == Compressed);
+        EXPECT_EQ(got.GzipCut, c.Cut);
+        EXPECT_EQ(got.GzipCorrupt, c.Corrupt);
+        EXPECT_EQ(got.GzipBounded, c.Bounded);
+        if (c.Data == Plain && got.Delivered >= 16) {  // the last bytes delivered, across buffer refills
+            ASSERT_EQ(got.TailSize, 16u);
+            EXPECT_EQ(std::memcmp(got.Tail, c.File.data() + got.Delivered - 16, 16), 0);
+        }
+    }
+    // A read that finds nothing at all is past the end, not short.
+    sink.Got.clear();
+    {
+        du::FileReader r;
+        ASSERT_TRUE(r.Open(dir.Write("two.bin", FromText("ab")).c_str(), 0, 8192));
+        unsigned char b;
+        EXPECT_TRUE(r.SkipBytes(2));
+        EXPECT_FALSE(r.Read1Byte(&b));
+        EXPECT_FALSE(r.SkipBytes(3));
+        r.Close();
+    }
+    du::SetReadReportSink(nullptr, nullptr);
+    ASSERT_EQ(sink.Got.size(), 1u);
+    EXPECT_EQ(sink.Got[0].second.ReadsPastEnd, 2u);
+    EXPECT_EQ(sink.Got[0].second.ShortReads, 0u);
+    EXPECT_EQ(sink.Got[0].second.Delivered, 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sink.Got[0].second.Tail), sink.Got[0].second.TailSize), "ab");
+}
+
 TEST(FileReader, OpenCloseAndTheFileName) {
     TempDir dir;
     std::string a = dir.Write("a.bin", FromText("A"));

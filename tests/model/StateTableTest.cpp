@@ -41,4 +41,43 @@ TEST(StateTable, ManyStatesAndEqualFloats) {
     EXPECT_EQ(d->SnapshotState(), first[0]);
 }
 
+// States that differ in a single member are two states, whichever member it
+// is, and going back to the first finds the first again.
+TEST(StateTable, OneMemberApartIsAnotherState) {
+    struct Change {
+        const char* member;
+        void (*apply)(lm2d::DrawingData&);
+    };
+    const Change changes[] = {
+        {"pen colour", [](lm2d::DrawingData& d) { d.Pens.SetPenIndexColor(4, dg::Color(0, 0, 0, 0.5f)); }},
+        {"pen width", [](lm2d::DrawingData& d) { d.Pens.SetPenIndexWidth(3, 0.25f); }},
+        {"CurrentPen", [](lm2d::DrawingData& d) { d.CurrentPen = 2; }},
+        {"LineType", [](lm2d::DrawingData& d) { d.LineType = 3; }},
+        {"EdgeType", [](lm2d::DrawingData& d) { d.EdgeType = 4; }},
+        {"FillStyle", [](lm2d::DrawingData& d) { d.FillStyle = 5; }},
+        {"LineWidthUnit", [](lm2d::DrawingData& d) { d.LineWidthUnit = 0; }},
+        {"EdgeWidthUnit", [](lm2d::DrawingData& d) { d.EdgeWidthUnit = 0; }},
+        {"EdgeVisible", [](lm2d::DrawingData& d) { d.EdgeVisible = true; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.member);
+        lm2d::DrawingDataPtr d(new lm2d::DrawingData());
+        uint32_t before = d->SnapshotState();
+        c.apply(*d);
+        uint32_t after = d->SnapshotState();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(d->GetStates().size(), 2u);
+        EXPECT_FALSE(d->GetStates()[before] == d->GetStates()[after]);
+        // Back to the defaults: the first state, found by hash once the
+        // recent states have moved on.
+        lm2d::DrawingDataPtr fresh(new lm2d::DrawingData());
+        for (int i = 0; i < 8; ++i) {
+            d->CurrentPen = 100 + i;
+            d->SnapshotState();
+        }
+        static_cast<lm2d::DrawState&>(*d) = static_cast<const lm2d::DrawState&>(*fresh);
+        EXPECT_EQ(d->SnapshotState(), before);
+    }
+}
+
 }  // namespace

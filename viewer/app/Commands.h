@@ -39,7 +39,17 @@ struct Options {
 int RunDump(const Options& options);
 int RunStructure(const Options& options);
 int RunLoad(const Options& options);
+// In the convert module (liblumora-convert.so), with the renderer.
 int RunConvert(const Options& options);
+// Loads the convert module from beside the program (or ../lib) and runs
+// RunConvert there; only convert pays for the renderer's libraries.
+int RunConvertModule(const Options& options);
+
+// The convert module's file and its entry point, a C function taking the
+// options.
+constexpr const char* kConvertModule = "liblumora-convert.so";
+constexpr const char* kConvertEntry = "lumora_convert_run";
+using ConvertEntryFn = int (*)(const Options* options);
 
 // Prints "lumora: <message>" and "try lumora --help" on standard error and
 // gives kExitUsage.

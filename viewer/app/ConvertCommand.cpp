@@ -85,9 +85,8 @@ bool ParseSheetList(const std::string& text, std::vector<std::pair<unsigned, uns
 // file with one oversized sheet leaves no outputs behind.
 bool SheetsFit(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, const ConvertSettings& settings,
                std::string& reason) {
-    auto& d = const_cast<lm2d::DrawingData&>(drawing);  // GetDrawingSheet without `create` changes nothing
     for (unsigned index : sheets) {
-        const lm2d::DrawingSheetData* sheet = d.GetDrawingSheet(index, false);
+        const lm2d::DrawingSheetData* sheet = drawing.GetDrawingSheet(index);
         if (!sheet) {
             reason = "has no sheet " + std::to_string(index);
             return false;
@@ -386,3 +385,6 @@ int RunConvert(const Options& options) {
 }
 
 }  // namespace lumora
+
+// The entry point lumora finds with dlsym (ConvertModule.cpp).
+extern "C" int lumora_convert_run(const lumora::Options* options) { return lumora::RunConvert(*options); }

@@ -1,10 +1,12 @@
 #pragma once
-// Signs that a file is damaged, from what the load traced (data ending inside
-// an element, elements that are no CGM element at all, gzip data inflating
-// beyond its bound) and from a look at how the data ends (before END
-// METAFILE, pictures without END PICTURE, a gzip stream cut short or
-// corrupt), which no trace line tells. The drawing keeps what was read; the
-// host only says so.
+// Signs that a file is damaged, gathered during the load itself: the
+// plug-in's trace lines (data ending inside an element, elements that are no
+// CGM element, BEGIN PICTURE or END METAFILE met inside a picture body) and
+// what the file's reads met (reads past the end of the data, a gzip stream
+// cut short, corrupt or inflating beyond its bound). The drawing keeps what
+// was read; the host only says so.
+
+#include "du/FileReader.h"
 
 #include <cstdint>
 #include <string>
@@ -15,8 +17,10 @@ class DamageReport {
 public:
     // One trace line of the load, as the trace sink receives it.
     void OnTrace(const char* area, const char* source, const char* message);
-    // Reads the data of `path` (inflated when it is gzip) to see how it ends.
-    void CheckEnd(const std::string& path);
+    // The report of one reader of the loaded file. The plug-in opens the file
+    // several times (to tell gzip and the encoding); the reader that
+    // delivered the most bytes is the one that read the drawing.
+    void OnReads(const du::ReadReport& reads);
 
     // Number of problems found; 0 for a sound file.
     unsigned Count() const;
@@ -27,13 +31,19 @@ public:
     static bool IsCgmElement(int elementClass, int elementId);
 
 private:
+    struct Findings {
+        bool GzipCorrupt = false, GzipCut = false, GzipBounded = false;
+        bool EndedInsideElement = false, EndedEarly = false;
+    };
+    Findings Find() const;
+
     unsigned UnknownElements = 0;
     unsigned PicturesWithoutEnd = 0;
-    bool EndedInsideElement = false;
-    bool EndedEarly = false;  // no END METAFILE
-    bool GzipBounded = false;
-    bool GzipCut = false;
-    bool GzipCorrupt = false;
+    bool TracedEndInsideElement = false;
+    bool TracedGzipBound = false;
+    bool MetafileEnded = false;  // END METAFILE met where the reader did not expect it
+    bool HaveReads = false;
+    du::ReadReport Reads;
 };
 
 }  // namespace lumora

@@ -16,9 +16,8 @@ namespace {
 // The bitmap blocks as FOLDER/sheet<N>-<K>.bmp; the folder is made (with
 // those above it) before the load.
 bool WriteBitmaps(const lm2d::DrawingData& drawing, const std::string& folder) {
-    auto& d = const_cast<lm2d::DrawingData&>(drawing);  // GetDrawingSheet without `create` changes nothing
-    for (unsigned s = 0; s < d.GetTotalDrawingSheets(); ++s) {
-        const auto& bitmaps = d.GetDrawingSheet(s, false)->GetBitmaps();
+    for (unsigned s = 0; s < drawing.GetTotalDrawingSheets(); ++s) {
+        const auto& bitmaps = drawing.GetDrawingSheet(s)->GetBitmaps();
         for (size_t k = 0; k < bitmaps.size(); ++k) {
             std::string name = folder + "/sheet" + std::to_string(s) + "-" + std::to_string(k) + ".bmp";
             OutputTarget target;

@@ -2,6 +2,7 @@
 #include "Quoting.h"
 
 #include "dp/LMTracer.h"
+#include "du/FileReader.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,12 +18,18 @@ namespace {
 struct TraceContext {
     DamageReport* Damage;
     bool Echo;
+    const std::string* Path;  // the file the plug-in is given
 };
 
 void LoadTraceSink(void* context, const char* area, const char* source, const char* message) {
     auto* c = static_cast<TraceContext*>(context);
     c->Damage->OnTrace(area, source, message);
     if (c->Echo) std::fputs(message, stderr);
+}
+
+void LoadReadSink(void* context, const char* name, const du::ReadReport& reads) {
+    auto* c = static_cast<TraceContext*>(context);
+    if (name && *c->Path == name) c->Damage->OnReads(reads);
 }
 
 double ProcessCpuSeconds() {
@@ -46,14 +53,17 @@ int LoadForCommand(const Options& options, const std::string& argument, PluginHo
     float tolerance = fit ? std::strtof(options.Get("--arc-fit").c_str(), nullptr) : 0.0f;  // checked when parsed
 
     bool readable = loaded.Input.Open(argument);
-    TraceContext context{&loaded.Damage, options.Trace};
+    const std::string& path = loaded.Input.LocalPath();
+    TraceContext context{&loaded.Damage, options.Trace, &path};
     dp::SetTraceSink(LoadTraceSink, &context);
+    du::SetReadReportSink(LoadReadSink, &context);
     double cpuStart = ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     loaded.Result = host.LoadDrawing(argument, readable ? loaded.Input.LocalPath() : std::string(), fit, tolerance);
     loaded.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     loaded.CpuSeconds = ProcessCpuSeconds() - cpuStart;
     dp::SetTraceSink(nullptr, nullptr);
+    du::SetReadReportSink(nullptr, nullptr);
 
     const std::string& name = loaded.Input.Name();
     if (!loaded.Result.Ok) {
@@ -62,7 +72,6 @@ int LoadForCommand(const Options& options, const std::string& argument, PluginHo
         PrintFileError(name, reason + " (" + loaded.Result.Message + ")");
         return kExitFailed;
     }
-    loaded.Damage.CheckEnd(loaded.Input.LocalPath());
     unsigned problems = loaded.Damage.Count();
     if (problems == 0) return kExitDone;
     std::string what = std::to_string(problems) + (problems == 1 ? " problem: " : " problems: ") +

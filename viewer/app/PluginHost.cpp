@@ -13,8 +13,6 @@
 
 namespace lumora {
 
-namespace {
-
 std::string ProgramFolder() {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -24,8 +22,6 @@ std::string ProgramFolder() {
     size_t slash = p.rfind('/');
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
-
-}  // namespace
 
 PluginHost::PluginHost() { lmloader::SetFileHost(this); }
 

@@ -13,6 +13,10 @@
 
 namespace lumora {
 
+// The folder of the running program, where the plug-in and the convert
+// module are looked for (and in ../lib).
+std::string ProgramFolder();
+
 struct LoadResult {
     bool Ok = false;
     std::string Message;  // the component's message on failure

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         case lumora::ParseOutcome::Run: break;
     }
     if (options.Command == "dump") return lumora::RunDump(options);
-    if (options.Command == "convert") return lumora::RunConvert(options);
+    if (options.Command == "convert") return lumora::RunConvertModule(options);
     if (options.Command == "structure") return lumora::RunStructure(options);
     return lumora::RunLoad(options);
 }

@@ -23,61 +23,21 @@ const char* KindName(PrimitiveKind kind) {
     return "unknown";
 }
 
-// The few integers first: states that differ mostly differ there (the
-// current pen above all), and they are cheaper to compare than the pens.
-bool DrawState::operator==(const DrawState& o) const {
-    // Snapshots are zeroed before they are filled, padding included, so equal
-    // states, the common answer, are equal byte for byte.
-    if (std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&o), sizeof *this) == 0) return true;
-    if (!(CurrentPen == o.CurrentPen && LineType == o.LineType && EdgeType == o.EdgeType && FillStyle == o.FillStyle &&
-          EdgeVisible == o.EdgeVisible && LineWidthUnit == o.LineWidthUnit && EdgeWidthUnit == o.EdgeWidthUnit &&
-          Clip == o.Clip && LineCap == o.LineCap && LineDashCap == o.LineDashCap && LineJoin == o.LineJoin &&
-          EdgeCap == o.EdgeCap && EdgeDashCap == o.EdgeDashCap && EdgeJoin == o.EdgeJoin && MitreLimit == o.MitreLimit))
-        return false;
-    for (int i = 0; i < 4; ++i)
-        if (!(ClipRectangle[i] == o.ClipRectangle[i])) return false;
-    for (int i = 0; i < PenList::kPens; ++i)
-        if (!(Pens[i] == o.Pens[i])) return false;
-    return true;
-}
-
 namespace {
 
-// Agrees with DrawState::operator==: floats that compare equal hash equally
-// (adding 0.0f makes -0.0f +0.0f).
-uint32_t FloatKey(float f) {
-    f += 0.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
 size_t HashOf(const DrawState& s) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&s);
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](uint32_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (const Pen& pen : s.Pens) {
-        mix(FloatKey(pen.Colour.Red));
-        mix(FloatKey(pen.Colour.Green));
-        mix(FloatKey(pen.Colour.Blue));
-        mix(FloatKey(pen.Colour.Alpha));
-        mix(FloatKey(pen.Width));
+    size_t i = 0;
+    for (; i + 8 <= sizeof s; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
     }
-    mix(static_cast<uint32_t>(s.CurrentPen));
-    mix(static_cast<uint32_t>(s.LineType));
-    mix(static_cast<uint32_t>(s.EdgeType));
-    mix(static_cast<uint32_t>(s.FillStyle));
-    mix(s.EdgeVisible ? 1u : 0u);
-    mix(static_cast<uint32_t>(s.LineWidthUnit));
-    mix(static_cast<uint32_t>(s.EdgeWidthUnit));
-    mix(s.Clip ? 1u : 0u);
-    for (double v : s.ClipRectangle) mix(FloatKey(static_cast<float>(v)));
-    mix(static_cast<uint32_t>(s.LineCap) | static_cast<uint32_t>(s.LineDashCap) << 8 |
-        static_cast<uint32_t>(s.LineJoin) << 16);
-    mix(static_cast<uint32_t>(s.EdgeCap) | static_cast<uint32_t>(s.EdgeDashCap) << 8 |
-        static_cast<uint32_t>(s.EdgeJoin) << 16);
-    mix(FloatKey(s.MitreLimit));
-    // The words above vary mostly in their high bits (floats like 0.5 and
-    // 1.0): mix everything into the low bits the table uses.
+    for (; i < sizeof s; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    // The words vary mostly in their high bits (floats like 0.5 and 1.0): mix
+    // everything into the low bits the table uses.
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
@@ -128,25 +88,7 @@ void DrawingData::Remember(uint32_t state) {
 }
 
 uint32_t DrawingData::SnapshotState() {
-    DrawState s;
-    std::memset(static_cast<void*>(&s), 0, sizeof s);
-    std::memcpy(static_cast<void*>(s.Pens), Pens.Pens, sizeof s.Pens);
-    s.CurrentPen = CurrentPen;
-    s.LineType = LineType;
-    s.EdgeType = EdgeType;
-    s.FillStyle = FillStyle;
-    s.EdgeVisible = EdgeVisible;
-    s.LineWidthUnit = LineWidthUnit;
-    s.EdgeWidthUnit = EdgeWidthUnit;
-    s.Clip = Clip;
-    std::memcpy(s.ClipRectangle, ClipRectangle, sizeof s.ClipRectangle);
-    s.LineCap = LineCap;
-    s.LineDashCap = LineDashCap;
-    s.LineJoin = LineJoin;
-    s.EdgeCap = EdgeCap;
-    s.EdgeDashCap = EdgeDashCap;
-    s.EdgeJoin = EdgeJoin;
-    s.MitreLimit = MitreLimit;
+    const DrawState& s = *this;
     // Most primitives share the state of the one before, and drawings often
     // switch between a few states (lines and fills, say): the states used
     // last are tried first, the others found by hash.

@@ -149,10 +149,20 @@ void WritePen(Out& o, const char* key, int index, const Pen& pen) {
     o.Raw('}');
 }
 
-// The clip rectangle (null when nothing is clipped), the line and edge ends
-// ([cap, dash cap]) and corners, and the mitre limit.
-void WriteClipAndEnds(Out& o, const DrawState& st) {
-    o.Raw("\"clip\":");
+// The DrawState members besides the pens, for each primitive and for the state
+// at the end of the load: a new state field is one line here.
+void WriteStateFields(Out& o, const DrawState& st) {
+    o.Raw("\"line_type\":");
+    o.Int(st.LineType);
+    o.Raw(",\"edge_type\":");
+    o.Int(st.EdgeType);
+    o.Raw(",\"fill_style\":");
+    o.Int(st.FillStyle);
+    o.Raw(",\"edge_visible\":");
+    o.Bool(st.EdgeVisible);
+    // The clip rectangle (null when nothing is clipped), the line and edge
+    // ends ([cap, dash cap]) and corners, and the mitre limit.
+    o.Raw(",\"clip\":");
     if (st.Clip) {
         o.Raw('[');
         for (int i = 0; i < 4; ++i) {
@@ -189,22 +199,45 @@ void WritePoints(Out& o, const char* key, const dg::DPoint2D* pts, uint64_t n) {
     o.Raw(']');
 }
 
+void WriteLayout(Out& o, const TextLayout& t) {
+    o.Raw(",\"layout\":{\"reference\":");
+    o.Point(t.Reference);
+    o.Raw(",\"horizontal\":");
+    o.Int(t.HorizontalAlignment);
+    o.Raw(",\"vertical\":");
+    o.Int(t.VerticalAlignment);
+    o.Raw(",\"continuous\":[");
+    o.Num(t.ContinuousHorizontal);
+    o.Raw(',');
+    o.Num(t.ContinuousVertical);
+    o.Raw("],\"spacing\":");
+    o.Num(t.CharacterSpacing);
+    o.Raw(",\"expansion_factor\":");
+    o.Num(t.ExpansionFactor);
+    o.Raw(",\"path\":");
+    o.Int(t.TextPath);
+    o.Raw(",\"restricted\":");
+    if (t.RestrictedType == TextLayout::None) {
+        o.Raw("null}");
+        return;
+    }
+    o.Raw("{\"width\":");
+    o.Num(t.RestrictedWidth);
+    o.Raw(",\"height\":");
+    o.Num(t.RestrictedHeight);
+    o.Raw(",\"type\":");
+    o.Int(t.RestrictedType);
+    o.Raw("}}");
+}
+
 void WritePrimitive(Out& o, const DrawingData& d, const DrawingSheetData& sheet, const Primitive& p) {
     const DrawState& st = d.GetStates()[p.State];
     o.Raw("{\"kind\":\"");
     o.Raw(KindName(p.Kind));
     o.Raw("\",");
     WritePen(o, "pen", st.CurrentPen, st.Current());
-    o.Raw(",\"line_type\":");
-    o.Int(st.LineType);
-    o.Raw(",\"edge_type\":");
-    o.Int(st.EdgeType);
-    o.Raw(",\"fill_style\":");
-    o.Int(st.FillStyle);
-    o.Raw(",\"edge_visible\":");
-    o.Bool(st.EdgeVisible);
     o.Raw(',');
-    WriteClipAndEnds(o, st);
+    WriteStateFields(o, st);
     o.Raw(',');
     const auto& pool = sheet.GetPoints();
     switch (p.Kind) {
@@ -281,6 +314,7 @@ void WritePrimitive(Out& o, const DrawingData& d, const DrawingSheetData& sheet,
             o.Num(l.Skew);
             o.Raw(",\"font\":");
             o.Str(l.Font.str());
+            WriteLayout(o, l.Layout);
             break;
         }
         case PrimitiveKind::Bitmap: {
@@ -342,7 +376,7 @@ bool WriteDrawingJson(const DrawingData& d, std::FILE* file) {
     Out o(file);
     o.Raw("{\"sheets\":[");
     for (unsigned s = 0; s < d.GetTotalDrawingSheets(); ++s) {
-        const DrawingSheetData* sheet = const_cast<DrawingData&>(d).GetDrawingSheet(s, false);
+        const DrawingSheetData* sheet = d.GetDrawingSheet(s);
         if (s) o.Raw(',');
         o.Raw("\n{\"index\":");
         o.Int(s);
@@ -406,14 +440,8 @@ bool WriteDrawingJson(const DrawingData& d, std::FILE* file) {
         o.Num(d.Pens.GetPen(i).Width);
         o.Raw('}');
     }
-    o.Raw("],\n\"line_type\":");
-    o.Int(d.LineType);
-    o.Raw(",\"edge_type\":");
-    o.Int(d.EdgeType);
-    o.Raw(",\"fill_style\":");
-    o.Int(d.FillStyle);
-    o.Raw(",\"edge_visible\":");
-    o.Bool(d.EdgeVisible);
+    o.Raw("],\n");
+    WriteStateFields(o, d);
     o.Raw(",\"current_pen\":");
     o.Int(d.CurrentPen);
     o.Raw(",\n\"font\":{\"name\":");

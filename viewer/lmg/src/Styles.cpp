@@ -2,12 +2,15 @@
 
 namespace lm2d {
 
+// Pens are compared as bytes (see DrawState): adding +0 stores -0 as +0, so
+// values that compare equal are equal states.
 void PenList::SetPenIndexColor(int pen, const dg::Color& colour) {
-    if (pen >= 0 && pen < kPens) Pens[pen].Colour = colour;
+    if (pen >= 0 && pen < kPens)
+        Pens[pen].Colour = dg::Color(colour.Red + 0.0f, colour.Green + 0.0f, colour.Blue + 0.0f, colour.Alpha + 0.0f);
 }
 
 void PenList::SetPenIndexWidth(int pen, float width) {
-    if (pen >= 0 && pen < kPens) Pens[pen].Width = width;
+    if (pen >= 0 && pen < kPens) Pens[pen].Width = width + 0.0f;
 }
 
 const Pen& PenList::GetPen(int pen) const { return Pens[pen >= 0 && pen < kPens ? pen : 0]; }

@@ -34,6 +34,25 @@ constexpr uint64_t kInflateFloor = uint64_t(256) << 10;
 constexpr uint64_t kInflateRatio = 64;
 }  // namespace
 
+namespace {
+ReadReportSink ReportSink = nullptr;
+void* ReportContext = nullptr;
+
+// Bytes of the open file after its current offset; 0 when that is unknown (not
+// a regular file).
+uint64_t FileBytesAfter(int fd) {
+    struct stat st;
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || st.st_size < at) return 0;
+    return static_cast<uint64_t>(st.st_size - at);
+}
+}  // namespace
+
+void SetReadReportSink(ReadReportSink sink, void* context) {
+    ReportSink = sink;
+    ReportContext = context;
+}
+
 uint64_t FileReader::InflateLimit(uint64_t compressed) { return kInflateFloor + kInflateRatio * compressed; }
 
 FileReader::FileReader() = default;
@@ -53,10 +72,21 @@ bool FileReader::Open(const char* name, int mode, int bufferSize) {
     Buffer = new unsigned char[BufferSize];
     Start = Pos = End = Buffer;
     Delivered = 0;
+    Report = ReadReport();
     return true;
 }
 
 void FileReader::Close() {
+    if (Fd >= 0 && ReportSink) {
+        Report.Delivered = Tell();
+        // Buffered bytes not yet taken, compressed input not yet inflated,
+        // and what the file holds beyond: inflated and compressed bytes
+        // mixed, which is right where it matters, at zero.
+        Report.Unread = static_cast<uint64_t>(End - Pos) + FileBytesAfter(Fd);
+        if (Z) Report.Unread += Z->Stream.avail_in;
+        KeepTail(Start, Pos);
+        ReportSink(ReportContext, Name.c_str(), Report);
+    }
     if (Z) {
         inflateEnd(&Z->Stream);
         delete[] Z->Input;
@@ -106,13 +136,30 @@ bool FileReader::StartCompressedSection() {
         return false;
     }
     Z = z;
+    Report.Compressed = true;
+    Report.TailSize = 0;
     Delivered = 0;  // offsets count inflated bytes from here on
     Start = Pos = End = Buffer;
     return true;
 }
 
+void FileReader::KeepTail(const unsigned char* from, const unsigned char* to) {
+    constexpr size_t kTail = sizeof Report.Tail;
+    size_t n = static_cast<size_t>(to - from);
+    if (n >= kTail) {
+        std::memcpy(Report.Tail, to - kTail, kTail);
+        Report.TailSize = kTail;
+        return;
+    }
+    size_t keep = Report.TailSize + n > kTail ? kTail - n : Report.TailSize;
+    std::memmove(Report.Tail, Report.Tail + Report.TailSize - keep, keep);
+    std::memcpy(Report.Tail + keep, from, n);
+    Report.TailSize = static_cast<unsigned>(keep + n);
+}
+
 bool FileReader::Refill() {
     if (Fd < 0) return false;
+    KeepTail(Start, End);  // all of it was delivered: Refill comes when Pos reaches End
     Delivered += static_cast<uint64_t>(End - Start);
     Start = Pos = End = Buffer;
     if (!Z) {
@@ -146,6 +193,7 @@ bool FileReader::Refill() {
         }
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
             z.StreamEnded = true;
+            Report.GzipCorrupt = true;
             break;
         }
         bool progressed = z.Stream.avail_in != inBefore || z.Stream.avail_out != BufferSize;
@@ -153,6 +201,7 @@ bool FileReader::Refill() {
             // Input was there (or the file has ended) and inflate could not
             // use it: a truncated or stuck stream. What came out stands.
             z.StreamEnded = true;
+            Report.GzipCut = true;
             break;
         }
     }
@@ -160,6 +209,7 @@ bool FileReader::Refill() {
     z.Inflated += static_cast<uint64_t>(End - Buffer);
     if (!z.StreamEnded && z.Inflated > InflateLimit(z.Compressed)) {
         z.StreamEnded = true;
+        Report.GzipBounded = true;
         dp::LMTracer("FileReader", Name.c_str())(
             "compressed data inflates beyond %llu times its size; the rest is ignored\n",
             static_cast<unsigned long long>(kInflateRatio));
@@ -167,8 +217,18 @@ bool FileReader::Refill() {
     return End > Pos;
 }
 
+void FileReader::EndOfData(size_t asked, size_t got) {
+    if (got > 0)
+        ++Report.ShortReads;
+    else if (asked > 0)
+        ++Report.ReadsPastEnd;
+}
+
 bool FileReader::ReadByteSlow(unsigned char* byte) {
-    if (!Refill()) return false;
+    if (!Refill()) {
+        EndOfData(1, 0);
+        return false;
+    }
     *byte = *Pos++;
     return true;
 }
@@ -184,6 +244,7 @@ size_t FileReader::ReadBytes(void* dst, size_t n) {
         Pos += take;
         done += take;
     }
+    if (done < n) EndOfData(n, done);
     return done;
 }
 
@@ -198,8 +259,13 @@ int FileReader::Read4ByteArray(void* dst, int count) {
 }
 
 bool FileReader::SkipBytes(uint64_t n) {
+    bool any = false;
     while (n > 0) {
-        if (Pos == End && !Refill()) return false;
+        if (Pos == End && !Refill()) {
+            EndOfData(1, any ? 1 : 0);
+            return false;
+        }
+        any = true;
         uint64_t avail = static_cast<uint64_t>(End - Pos);
         uint64_t take = avail < n ? avail : n;
         Pos += take;

@@ -183,8 +183,7 @@ bool ClosePath(int fd, bool ok, const std::string& path, std::string& error) {
 }
 
 const lm2d::DrawingSheetData* SheetAt(const lm2d::DrawingData& drawing, unsigned index, std::string& error) {
-    // GetDrawingSheet is not const, but without `create` it changes nothing.
-    auto* sheet = const_cast<lm2d::DrawingData&>(drawing).GetDrawingSheet(index, false);
+    const lm2d::DrawingSheetData* sheet = drawing.GetDrawingSheet(index);
     if (!sheet) error = "the drawing has no sheet " + std::to_string(index);
     return sheet;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace lmrender {
 
@@ -16,21 +17,6 @@ namespace {
 void ExtendPoints(dg::DBox2D& box, PointSpan span) {
     for (size_t i = 0; i < span.Count; ++i)
         if (Finite(span.Data[i])) box.Extend(span.Data[i]);
-}
-
-// The box of a label's character cells, turned by its angle.
-void ExtendLabel(dg::DBox2D& box, const lm2d::LabelRecord& l, double height) {
-    if (!Finite(l.Position)) return;
-    box.Extend(l.Position);
-    double h = height, e = l.Expansion > 0 && std::isfinite(l.Expansion) ? l.Expansion : 1.0;
-    if (!(h > 0) || !std::isfinite(h)) return;
-    double w = h / e * static_cast<double>(LabelLength(l.Text));
-    double a = std::isfinite(l.Angle) ? l.Angle : 0.0, c = std::cos(a), s = std::sin(a);
-    const double corners[][2] = {{0, -0.3 * h}, {w, -0.3 * h}, {0, 1.2 * h}, {w, 1.2 * h}};
-    for (const auto& k : corners) {
-        dg::DPoint2D p(l.Position.x + k[0] * c - k[1] * s, l.Position.y + k[0] * s + k[1] * c);
-        if (Finite(p)) box.Extend(p);
-    }
 }
 
 double InchesPerUnit(unsigned char unit) {
@@ -45,8 +31,10 @@ double InchesPerUnit(unsigned char unit) {
     }
 }
 
-// What primitive p of the sheet covers, added to `box`.
-void ExtendByPrimitive(dg::DBox2D& box, const lm2d::DrawingSheetData& sheet, const lm2d::Primitive& p) {
+// What primitive p of the sheet covers, added to `box`; labels by their ink,
+// which takes their faces (`fonts`, made on the first).
+void ExtendByPrimitive(dg::DBox2D& box, const lm2d::DrawingSheetData& sheet, const lm2d::Primitive& p,
+                       std::unique_ptr<FontResolver>& fonts) {
     switch (p.Kind) {
         case lm2d::PrimitiveKind::Polyline:
         case lm2d::PrimitiveKind::DisjointPolyline:
@@ -82,7 +70,10 @@ void ExtendByPrimitive(dg::DBox2D& box, const lm2d::DrawingSheetData& sheet, con
             break;
         case lm2d::PrimitiveKind::Label:
         case lm2d::PrimitiveKind::FontLabel:
-            if (auto* l = ItemOf(sheet.GetLabels(), p)) ExtendLabel(box, *l, LabelHeight(*l, p.Kind));
+            if (auto* l = ItemOf(sheet.GetLabels(), p)) {
+                if (!fonts) fonts = std::make_unique<FontResolver>();
+                LabelLayout(*l, LabelHeight(*l, p.Kind), *fonts).ExtendBox(box);
+            }
             break;
         case lm2d::PrimitiveKind::Bitmap:
             if (auto* b = ItemOf(sheet.GetBitmaps(), p)) {
@@ -110,6 +101,7 @@ void ExtendClipped(dg::DBox2D& box, const dg::DBox2D& own, const double* clip) {
 
 dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
     dg::DBox2D box;
+    std::unique_ptr<FontResolver> fonts;
     const lm2d::DrawingData* drawing = sheet.GetOwner();
     for (const lm2d::Primitive& p : sheet.GetPrimitives()) {
         const lm2d::DrawState* state = drawing && p.State < drawing->GetStates().size() ? &drawing->GetStates()[p.State]
@@ -117,12 +109,12 @@ dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
         const double* clip = state ? state->ClipRectangle : nullptr;
         // A rectangle that is no rectangle (NaN) clips nothing, as in drawing.
         if (!state || !state->Clip || std::isnan(clip[0] + clip[1] + clip[2] + clip[3])) {
-            ExtendByPrimitive(box, sheet, p);
+            ExtendByPrimitive(box, sheet, p, fonts);
             continue;
         }
         // What the clip rectangle cuts off does not count.
         dg::DBox2D own;
-        ExtendByPrimitive(own, sheet, p);
+        ExtendByPrimitive(own, sheet, p, fonts);
         ExtendClipped(box, own, clip);
     }
     return box;

@@ -18,7 +18,10 @@
 
 namespace lm2d {
 
-class LMG_API DrawingData : public du::RefCounted {
+// The drawing state (DrawState: pens, current pen, line and edge types, fill
+// style, edge visibility, width units) is the base, so loaders write its
+// members on the drawing and SnapshotState records a copy of it.
+class LMG_API DrawingData : public du::RefCounted, public DrawState {
 public:
     // Sheet indexes from 0 up to kMaxSheets - 1 exist; GetDrawingSheet gives
     // null beyond.
@@ -33,6 +36,10 @@ public:
     // The sheet of that index; with `create` the sheet and every missing one
     // before it are made.
     DrawingSheetData* GetDrawingSheet(unsigned index, bool create);
+    // The sheet of that index, null when there is none.
+    const DrawingSheetData* GetDrawingSheet(unsigned index) const {
+        return index < Sheets.size() ? Sheets[index].get() : nullptr;
+    }
     unsigned GetTotalDrawingSheets() const { return static_cast<unsigned>(Sheets.size()); }
     void SetDrawingSheetSize(unsigned n);
 
@@ -40,33 +47,19 @@ public:
     const std::string& GetLabel() const { return LabelText; }
     const du::Symbol& GetFontName() const { return FontName; }
 
-    // The state the next primitive is drawn with.
-    PenList Pens;
+    // With the DrawState members, what the next primitive is drawn with.
     LineStyleList LineStyles;
-    int CurrentPen = 0;
-    bool EdgeVisible = false;
-    int LineType = 1;
-    int EdgeType = 1;
-    int FillStyle = 0;
     float TextAngle = 0.0f;
     float CharacterHeight = 1.0f;
     float InverseCharacterExpansion = 1.0f;
     float TextSkew = 0.0f;
     dg::DPoint2D LabelPosition;
     du::Symbol FontName;
+    // How the next label is laid out (an extension of the label members:
+    // the renderer's layout reads it, the members above keep their meaning).
+    TextLayout LabelLayout;
     dg::Color Background = dg::Color(1, 1, 1, 1);
     bool HasBackground = false;
-    int LineWidthUnit = 1;
-    int EdgeWidthUnit = 1;
-    bool Clip = false;
-    double ClipRectangle[4] = {0.0, 0.0, 0.0, 0.0};
-    uint8_t LineCap = CAP_UNSPECIFIED;
-    uint8_t LineDashCap = DASH_CAP_UNSPECIFIED;
-    uint8_t LineJoin = JOIN_UNSPECIFIED;
-    uint8_t EdgeCap = CAP_UNSPECIFIED;
-    uint8_t EdgeDashCap = DASH_CAP_UNSPECIFIED;
-    uint8_t EdgeJoin = JOIN_UNSPECIFIED;
-    float MitreLimit = 0.0f;
     int HeaderSetting1 = 0;
     int HeaderSetting2 = 0;
 

@@ -14,8 +14,11 @@
 #include "lmg/Export.h"
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace lm2d {
@@ -35,19 +38,26 @@ enum class PrimitiveKind : uint8_t {
 
 LMG_API const char* KindName(PrimitiveKind kind);
 
+// The state a primitive is drawn with, declared once: DrawingData holds it as
+// its base (loaders write Pens, CurrentPen, ... directly), a snapshot is a copy,
+// and equality and hash work on the bytes. So the struct must stay trivially
+// copyable and hold no padding, which the compiler checks: place a new field
+// so no gap opens (a new flag takes one of the spare bytes). Floats compare
+// by their bits: -0 and +0 differ (the pen setters store +0), equal NaNs match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wpadded"
 struct DrawState {
-    Pen Pens[PenList::kPens];
+    PenList Pens;
     int CurrentPen = 0;
-    int LineType = 0;
-    int EdgeType = 0;
+    int LineType = 1;
+    int EdgeType = 1;
     int FillStyle = 0;
-    bool EdgeVisible = false;
     int LineWidthUnit = 1;
     int EdgeWidthUnit = 1;
+    bool EdgeVisible = false;
     // With Clip set, nothing is drawn outside ClipRectangle (x min, y min,
     // x max, y max, drawing units).
     bool Clip = false;
-    double ClipRectangle[4] = {0.0, 0.0, 0.0, 0.0};
     // Ends and corners of lines and of edges (LineCap, DashCap, LineJoin codes).
     uint8_t LineCap = CAP_UNSPECIFIED;
     uint8_t LineDashCap = DASH_CAP_UNSPECIFIED;
@@ -57,10 +67,14 @@ struct DrawState {
     uint8_t EdgeJoin = JOIN_UNSPECIFIED;
     // Longest mitre, in line widths, before a corner is bevelled; 0 unspecified.
     float MitreLimit = 0.0f;
+    double ClipRectangle[4] = {0.0, 0.0, 0.0, 0.0};
 
-    bool operator==(const DrawState& o) const;
-    const Pen& Current() const { return Pens[CurrentPen >= 0 && CurrentPen < PenList::kPens ? CurrentPen : 0]; }
+    bool operator==(const DrawState& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+    bool operator!=(const DrawState& o) const { return !(*this == o); }
+    const Pen& Current() const { return Pens.GetPen(CurrentPen); }
 };
+#pragma GCC diagnostic pop
+static_assert(std::is_trivially_copyable<DrawState>::value, "states are copied and compared as bytes");
 
 // 16 bytes: files of many small primitives hold about as many records as
 // points. Indices are 32-bit, which is why a sheet's pool stops at
@@ -75,6 +89,39 @@ struct Primitive {
 };
 static_assert(sizeof(Primitive) == 16, "one record per primitive: keep it small");
 
+// How a label is laid out, as the file gave it; the renderer places the
+// characters from these. The values of the enumerations are the file's
+// codes.
+struct TextLayout {
+    enum Horizontal : uint8_t { HNormal = 0, HLeft = 1, HCentre = 2, HRight = 3, HContinuous = 4 };
+    enum Vertical : uint8_t { VNormal = 0, VTop = 1, VCap = 2, VHalf = 3, VBase = 4, VBottom = 5, VContinuous = 6 };
+    enum Path : uint8_t { PathRight = 0, PathLeft = 1, PathUp = 2, PathDown = 3 };
+    // RESTRICTED TEXT TYPE; None for text that is not restricted.
+    enum Restriction : uint8_t {
+        None = 0,
+        Basic = 1,
+        BoxedCap = 2,
+        BoxedAll = 3,
+        IsotropicCap = 4,
+        IsotropicAll = 5,
+        Justified = 6
+    };
+
+    // The text's point before any alignment; not finite when the label was
+    // not made from a file's text element (Position then starts the text).
+    dg::DPoint2D Reference = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    uint8_t HorizontalAlignment = HNormal;
+    uint8_t VerticalAlignment = VNormal;
+    uint8_t TextPath = PathRight;
+    uint8_t RestrictedType = None;
+    float ContinuousHorizontal = 0.0f;  // 0 left, 1 right of the text extent
+    float ContinuousVertical = 0.0f;    // 0 bottom, 1 top
+    float CharacterSpacing = 0.0f;      // added between characters, in character heights
+    float ExpansionFactor = 1.0f;       // width of the characters against their natural width
+    float RestrictedWidth = 0.0f;       // the box of restricted text, drawing units
+    float RestrictedHeight = 0.0f;
+};
+
 struct LabelRecord {
     std::string Text;
     dg::DPoint2D Position;
@@ -83,6 +130,7 @@ struct LabelRecord {
     float Angle = 0.0f;      // radians
     float Skew = 0.0f;       // degrees
     du::Symbol Font;
+    TextLayout Layout;
 };
 
 struct BitmapRecord {

@@ -12,11 +12,15 @@ namespace lm2d {
 // Arc closure: open arc, closed by its chord, or closed through the centre.
 enum ArcStyle : int { ARC_OPEN = 1, ARC_CHORD = 2, ARC_PIE = 3 };
 
+// Pens are part of the drawing state, which is compared as bytes: no padding.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wpadded"
 struct Pen {
     dg::Color Colour = dg::Color(0, 0, 0, 1);
     float Width = 0.0f;
     bool operator==(const Pen& o) const { return Colour == o.Colour && Width == o.Width; }
 };
+static_assert(sizeof(Pen) == 5 * sizeof(float), "a pen is four colour channels and a width");
 
 // Pen 0 draws lines, 1 edges, 2 fills, 3 text, 4 markers.
 class LMG_API PenList {
@@ -27,8 +31,12 @@ public:
     void SetPenIndexWidth(int pen, float width);
     const Pen& GetPen(int pen) const;
 
+    Pen& operator[](int pen) { return Pens[pen]; }
+    const Pen& operator[](int pen) const { return Pens[pen]; }
+
     Pen Pens[kPens];
 };
+#pragma GCC diagnostic pop
 
 // Line ends and corners, as the drawing state records them for lines and
 // for edges. "Unspecified" leaves the choice to whoever draws.

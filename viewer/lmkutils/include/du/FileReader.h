@@ -14,6 +14,27 @@
 
 namespace du {
 
+// What the reads of one opened file met, handed to the report sink when the
+// reader is closed: how a truncated or damaged file shows to whoever reads it,
+// without knowing its format.
+struct ReadReport {
+    uint64_t Delivered = 0;       // bytes delivered (inflated when compressed)
+    uint64_t ShortReads = 0;      // reads that got some but not all they asked for
+    uint64_t ReadsPastEnd = 0;    // reads that found nothing left
+    uint64_t Unread = 0;          // bytes left unread at close; 0 when all were read
+    bool Compressed = false;      // a compressed section was started
+    bool GzipCut = false;         // the compressed stream stops before its end
+    bool GzipCorrupt = false;     // the compressed stream holds invalid data
+    bool GzipBounded = false;     // the data stopped at InflateLimit
+    unsigned char Tail[16] = {};  // the last bytes delivered, oldest first
+    unsigned TailSize = 0;
+};
+
+// Receives the report of every reader closed while it is installed, with the
+// name the file was opened by. With no sink installed nothing is reported.
+using ReadReportSink = void (*)(void* context, const char* name, const ReadReport& report);
+LMKUTILS_API void SetReadReportSink(ReadReportSink sink, void* context);
+
 class LMKUTILS_API FileReader {
 public:
     FileReader();
@@ -61,8 +82,12 @@ private:
     bool Refill();
     bool RefillRaw(unsigned char* dst, size_t cap, size_t* got);
 
+    void EndOfData(size_t asked, size_t got);
+    void KeepTail(const unsigned char* from, const unsigned char* to);
+
     int Fd = -1;
     Symbol Name;
+    ReadReport Report;
     unsigned char* Buffer = nullptr;  // plain data, or the inflated output
     size_t BufferSize = 0;
     const unsigned char* Start = nullptr;
