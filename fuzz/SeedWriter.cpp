@@ -211,6 +211,39 @@ Bytes BinaryTextGeometry() {
     return w.Data();
 }
 
+// Clipping, defined line types, ends and corners.
+Bytes BinaryControls() {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("seed");
+    w.MetafileVersion(3);
+    w.MetafileDefaults(w.ElementBytes(3, 6, w.Make().Enum(1)));
+    w.BeginPicture("p");
+    w.VdcExtent(0, 0, 1000, 1000);
+    w.LineWidthMode(0);
+    w.LineAndEdgeTypeDefinition(-1, 200, true, {102, 102});
+    w.LineAndEdgeTypeDefinition(-2, 100, true, {26, 77});
+    w.BeginPictureBody();
+    w.ClipRectangle(100, 100, 900, 900);
+    w.LineType(-1).LineCap(3, 3).LineJoin(2).MitreLimit(4.0);
+    w.Polyline({{0, 500}, {500, 950}, {1000, 500}});
+    w.LineType(-2).EdgeType(-1).EdgeCap(4, 2).EdgeJoin(4).EdgeVisibility(1);
+    w.Polygon({{50, 50}, {500, 200}, {950, 50}});
+    w.ClipIndicator(0);
+    w.Polyline({{-100, -100}, {1100, 1100}});
+    w.EndPicture();
+    w.EndMetafile();
+    return w.Data();
+}
+
+const char kClearTextControls[] =
+    "BEGMF 'seed'; MFVERSION 3; BEGMFDEFAULTS; CLIP ON; LINEJOIN 3; ENDMFDEFAULTS;\n"
+    "BEGPIC 'p'; VDCEXT 0 0 1000 1000; LINEWIDTHMODE ABS; LINEEDGETYPEDEF -1 204 102 102;\n"
+    "LINEEDGETYPEDEF -2 103 26 77; BEGPICBODY;\n"
+    "CLIPRECT (100, 100) (900, 900); LINETYPE -1; LINECAP 2 3; LINEJOIN 2; MITRELIMIT 10.4;\n"
+    "LINE (0, 500) (500, 950) (1000, 500); LINETYPE -2; EDGECAP butt match; EDGEJOIN miter;\n"
+    "EDGEVIS ON; POLYGON 50 50 500 200 950 50; CLIP OFF; LINE -100 -100 1100 1100;\n"
+    "ENDPIC; ENDMF;\n";
+
 const char kClearTextMarkers[] =
     "BEGMF 'seed'; COLRVALUEEXT 0 0 0 1000 1000 1000;\n"
     "BEGMFDEFAULTS; COLRTABLE 1 0 0 1000 1000 0 0; LINEWIDTHMODE ABS; VDCEXT 0 0 100 100; ENDMFDEFAULTS;\n"
@@ -268,6 +301,10 @@ int main(int argc, char** argv) {
     Put(dir, "LoadFuzzer", "markers-colours-text",
         Bytes(kClearTextMarkers, kClearTextMarkers + sizeof kClearTextMarkers - 1));
     Put(dir, "LoadFuzzer", "text-geometry", BinaryTextGeometry());
+    Put(dir, "LoadFuzzer", "controls", BinaryControls());
+    Put(dir, "LoadFuzzer", "controls-text",
+        Bytes(kClearTextControls, kClearTextControls + sizeof kClearTextControls - 1));
+    Put(dir, "TextFuzzer", "controls", Bytes(kClearTextControls, kClearTextControls + sizeof kClearTextControls - 1));
     Put(dir, "TextFuzzer", "text-geometry", Bytes(kTextGeometry, kTextGeometry + sizeof kTextGeometry - 1));
     return 0;
 }

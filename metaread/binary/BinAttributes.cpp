@@ -8,7 +8,7 @@
 #include "binary/CGMBinParser.h"
 
 void CGMBinParser::ReadLineType() {
-    TargetDrawing->LineType = cgm::BinaryLineStyleIndex(ReadInt(IndexPrecision, true));
+    TargetDrawing->LineType = Attributes.LineStyleIndex(ReadInt(IndexPrecision, true), cgm::LineStyleTable::Binary);
 }
 
 void CGMBinParser::ReadLineWidth() {
@@ -38,7 +38,7 @@ void CGMBinParser::ReadFillColour() { ReadPenColour(cgm::Pen::Fill); }
 void CGMBinParser::ReadHatchIndex() { Attributes.SetHatchIndex(ReadInt(IndexPrecision, true), *TargetDrawing); }
 
 void CGMBinParser::ReadEdgeType() {
-    TargetDrawing->EdgeType = cgm::BinaryLineStyleIndex(ReadInt(IndexPrecision, true));
+    TargetDrawing->EdgeType = Attributes.LineStyleIndex(ReadInt(IndexPrecision, true), cgm::LineStyleTable::Binary);
 }
 
 void CGMBinParser::ReadEdgeWidth() {

@@ -114,6 +114,14 @@ void CGMBinParser::ReadMetafileDefaults() {
                     Trace("Unhandled EDGEWIDTHSPEC.\n");
                 break;
             case cgm::kEdgeVisibility: ReadInt(16, true); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Defaults); break;
+            case cgm::kClipRectangle: ReadClipRectangle(Attributes.Controls.Defaults); break;
+            case cgm::kClipIndicator: ReadClipIndicator(Attributes.Controls.Defaults); break;
+            case cgm::kMitreLimit: ReadMitreLimit(Attributes.Controls.Defaults); break;
+            case cgm::kLineCap: ReadLineCap(Attributes.Controls.Defaults); break;
+            case cgm::kLineJoin: ReadLineJoin(Attributes.Controls.Defaults); break;
+            case cgm::kEdgeCap: ReadEdgeCap(Attributes.Controls.Defaults); break;
+            case cgm::kEdgeJoin: ReadEdgeJoin(Attributes.Controls.Defaults); break;
             default: Trace("Unhandled opcode %Xd in MFDR.\n", static_cast<unsigned>(key)); break;
         }
     }

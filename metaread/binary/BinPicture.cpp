@@ -32,6 +32,7 @@ void CGMBinParser::ReadPictureDescriptor() {
                 break;
             case cgm::kVdcExtent: ReadVdcExtent(false); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Current); break;
             case cgm::kColourTable: LoadColourTable(); break;
             default: Trace("Unhandled element in pic descriptor: class %d, id %d\n", ElementClass, ElementId); break;
         }

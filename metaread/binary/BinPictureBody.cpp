@@ -2,6 +2,8 @@
 
 bool CGMBinParser::ReadPictureBody() {
     LastArcStyle = 0;
+    // The picture's clip and line ends, its scale now known.
+    ApplyControls();
     if (ElementKey != cgm::kEndPicture) {
         for (;;) {
             DispatchBodyElement();
@@ -26,6 +28,18 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
+        case cgm::kClipRectangle:
+            ReadClipRectangle(Attributes.Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kClipIndicator:
+            ReadClipIndicator(Attributes.Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kMitreLimit:
+            ReadMitreLimit(Attributes.Controls.Current);
+            ApplyControls();
+            break;
         // Graphical primitives.
         case cgm::kPolyline: ReadPolyline(); break;
         case cgm::kDisjointPolyline: ReadDisjointPolyline(); break;
@@ -76,6 +90,22 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kEdgeWidth: ReadEdgeWidth(); break;
         case cgm::kEdgeColour: ReadEdgeColour(); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
+        case cgm::kLineCap:
+            ReadLineCap(Attributes.Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kLineJoin:
+            ReadLineJoin(Attributes.Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kEdgeCap:
+            ReadEdgeCap(Attributes.Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kEdgeJoin:
+            ReadEdgeJoin(Attributes.Controls.Current);
+            ApplyControls();
+            break;
         case cgm::kColourTable: LoadColourTable(); break;
         default: Trace("Unhandled element in pic body: class %d, id %d\n", ElementClass, ElementId); break;
     }

@@ -194,6 +194,20 @@ protected:
     // A colour (index or direct, by the selection mode) for the pen.
     void ReadPenColour(cgm::Pen pen);
 
+    // Clipping, line and edge ends and corners, line type definitions
+    // (BinControls.cpp): into `values`, the defaults of the defaults
+    // replacement or the current picture's.
+    void ReadClipRectangle(cgm::PictureControls::Values& values);
+    void ReadClipIndicator(cgm::PictureControls::Values& values);
+    void ReadLineCap(cgm::PictureControls::Values& values);
+    void ReadLineJoin(cgm::PictureControls::Values& values);
+    void ReadEdgeCap(cgm::PictureControls::Values& values);
+    void ReadEdgeJoin(cgm::PictureControls::Values& values);
+    void ReadMitreLimit(cgm::PictureControls::Values& values);
+    void ReadLineTypeDefinition(cgm::PictureControls::Values& values);
+    // The current values to the drawing (after a body element changed them).
+    void ApplyControls() { Attributes.ApplyControls(*TargetDrawing); }
+
     // Raster elements.
     void ReadCellArray();
     void BeginTileArray();

@@ -68,6 +68,7 @@ void TextAttributes::SetRestrictedType(int type) {
 void AttributeState::StartLoad() {
     Marker = MarkerAttributes();
     PenColours.StartLoad();
+    Controls.Reset();
 }
 
 void AttributeState::StartMetafile() {
@@ -77,6 +78,7 @@ void AttributeState::StartMetafile() {
     HorizontalAlignment = 0;
     TextPath = 0;
     Text = TextAttributes();
+    Controls.StartMetafile();
 }
 
 void AttributeState::StartPicture(lm2d::DrawingData& drawing, LineStyleTable styles, int vdcType,
@@ -89,6 +91,7 @@ void AttributeState::StartPicture(lm2d::DrawingData& drawing, LineStyleTable sty
     } else {
         CoordinateScale = Defaults.CoordinateScale;
     }
+    Controls.StartPicture();
     // A picture without VDC EXTENT has that of the defaults, or the VDC type's.
     const double unit = vdcType == 1 ? 1.0 : 32767.0;
     double extent[4] = {0.0, 0.0, unit, unit};
@@ -141,6 +144,14 @@ void AttributeState::SetMarkerSizeMode(int mode) {
 void AttributeState::SetVdcExtent(const double extent[4]) {
     const double s = CoordinateScale;
     Marker.SetExtent(extent[0] * s, extent[1] * s, extent[2] * s, extent[3] * s);
+    // Clipping defaults to it, scaled when the picture body starts.
+    Controls.SetVdcExtent(extent[0], extent[1], extent[2], extent[3]);
+}
+
+int AttributeState::LineStyleIndex(int type, LineStyleTable table) const {
+    if (type < 0) return PictureControls::StyleOfNegativeType(Controls.Current, type);
+    if (table == LineStyleTable::Binary) return BinaryLineStyleIndex(type);
+    return type < PictureControls::kFirstDefinedLineStyle ? type : 1;
 }
 
 void AttributeState::SetPenColour(Pen pen, const dg::Color& colour, lm2d::DrawingData& drawing) {

@@ -14,6 +14,7 @@
 #include "core/LineStyles.h"
 #include "core/Markers.h"
 #include "core/PenDefaults.h"
+#include "core/PictureControls.h"
 #include "core/Vocabulary.h"
 #include "dg/Geometry.h"
 #include "lm2d/DrawingData.h"
@@ -97,6 +98,10 @@ public:
     int ColourTableSize = 256;
     int ColourSelectionMode = 0;
     std::vector<std::string> FontList;
+    // Clipping, line and edge ends and corners, defined line types: their
+    // defaults and the current picture's (every picture starts from the
+    // defaults, in both encodings), and the patterns installed in this load.
+    PictureControls Controls;
 
     AttributeState();
 
@@ -126,6 +131,15 @@ public:
     void SetMarkerSizeMode(int mode);
     // The VDC extent markers are sized from, in unscaled VDC.
     void SetVdcExtent(const double extent[4]);
+
+    // ---- Line types, clipping, ends and corners --------------------------------
+    // LINE TYPE or EDGE TYPE -> line style index: negative (private) types as
+    // the picture defines them, or dashed when it does not; the others by the
+    // encoding's table (clear text: the value itself, solid for values among
+    // the defined patterns' styles).
+    int LineStyleIndex(int type, LineStyleTable table) const;
+    // The current clip, ends, corners and mitre limit to the drawing.
+    void ApplyControls(lm2d::DrawingData& drawing) const { Controls.Apply(drawing, CoordinateScale); }
 
     // ---- Colours --------------------------------------------------------------
     // LINE, EDGE, FILL, TEXT or MARKER COLOUR: the pen's colour (alpha 1).

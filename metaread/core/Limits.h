@@ -37,6 +37,15 @@ constexpr long long kMaxSweepWork = 1LL << 25;  // points × most edges a vertic
 constexpr long long kMaxPairTests = 1LL << 22;  // edge pairs examined for crossings
 constexpr long kMaxCrossings = 8192;            // crossings between non-neighbouring edges
 
+// ---- Line types ---------------------------------------------------------------
+// Dash elements kept of one LINE AND EDGE TYPE DEFINITION (the rest is
+// dropped), distinct patterns one load makes line styles of, and line types
+// one picture defines; beyond the last two a line type draws as an undefined
+// one.
+constexpr size_t kMaxDashElements = 64;
+constexpr size_t kMaxDefinedLineStyles = 1024;
+constexpr size_t kMaxLineTypeDefinitions = 1024;
+
 // ---- Raster -----------------------------------------------------------------
 // Cells of a cell array, tile grid or tile image (256 megapixels, 768 MB).
 constexpr long long kMaxRasterCells = 1LL << 28;

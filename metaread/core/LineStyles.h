@@ -13,8 +13,9 @@ enum class LineStyleTable { Binary, ClearText };
 // Puts the table's styles into the drawing data's line styles from index 0 on.
 void InstallLineStyles(lm2d::DrawingData& drawing, LineStyleTable table);
 
-// Binary LINE TYPE or EDGE TYPE -> index into the binary table; types not
-// listed draw solid. The clear-text reader stores the type as written.
+// Binary LINE TYPE or EDGE TYPE (0 or more) -> index into the binary table;
+// types not listed draw solid. AttributeState::LineStyleIndex maps negative
+// types, and clear-text types, which keep their value.
 int BinaryLineStyleIndex(int lineType);
 
 }  // namespace cgm

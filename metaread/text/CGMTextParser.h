@@ -16,6 +16,7 @@
 //   TextMetafile.cpp        stage 0 and 1: initial state, metafile descriptor and defaults block
 //   TextPicture.cpp         stage 2: picture descriptor, picture start, colour table
 //   TextPictureBody.cpp     stage 3: dispatch and handlers of the picture body
+//   TextControls.cpp        clipping, line and edge ends and corners, line type definitions
 
 #include "core/CGMParser.h"
 #include "core/ElementKeys.h"
@@ -146,7 +147,8 @@ protected:
     void ReadMarkerSize();                      // MARKERSIZE: by the marker size mode
     void ReadVdcIntegerPrecision(Stage stage);  // VDCINTEGERPREC
     void ReadVdcRealPrecision(Stage stage);     // VDCREALPREC
-    // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType.
+    // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType (negative
+    // types as the picture defines them).
     void ReadLineOrEdgeType(int& type);
     // LINEWIDTH / EDGEWIDTH: the width by its mode, then the pen's width;
     // in the defaults block the default too.
@@ -156,6 +158,18 @@ protected:
     void ReadInteriorStyle(Stage stage);     // INTSTYLE
     void ReadEdgeVisibility();               // EDGEVIS
     void ReadBackgroundColour(Stage stage);  // BACKCOLR
+
+    // ---- Clipping, ends and corners, line types (TextControls.cpp) ---------
+    // Into `values`: the defaults in the defaults block, the current
+    // picture's elsewhere.
+    void ReadClipRectangle(cgm::PictureControls::Values& values);       // CLIPRECT
+    void ReadClipIndicator(cgm::PictureControls::Values& values);       // CLIP
+    void ReadCaps(uint8_t& cap, uint8_t& dashCap);                      // LINECAP, EDGECAP
+    void ReadJoin(uint8_t& join);                                       // LINEJOIN, EDGEJOIN
+    void ReadMitreLimit(cgm::PictureControls::Values& values);          // MITRELIMIT
+    void ReadLineTypeDefinition(cgm::PictureControls::Values& values);  // LINEEDGETYPEDEF
+    // The current values to the drawing (after a body element changed them).
+    void ApplyControls() { Attributes.ApplyControls(*TargetDrawing); }
 
     // ---- Descriptors (TextMetafile.cpp, TextPicture.cpp) --------------------
     void ReadMaximumColourIndex();  // MAXCOLRINDEX: the colour table grows

@@ -30,9 +30,13 @@ const TextKeyword KeywordTable[kTextKeywordCount + 1] = {
     {cgm::kEdgeWidthSpecificationMode, "EDGEWIDTHMODE"},
     {cgm::kVdcExtent, "VDCEXT"},
     {cgm::kBackgroundColour, "BACKCOLR"},
+    {cgm::kLineAndEdgeTypeDefinition, "LINEEDGETYPEDEF"},
     // Class 3: control
     {cgm::kVdcIntegerPrecision, "VDCINTEGERPREC"},
     {cgm::kVdcRealPrecision, "VDCREALPREC"},
+    {cgm::kClipRectangle, "CLIPRECT"},
+    {cgm::kClipIndicator, "CLIP"},
+    {cgm::kMitreLimit, "MITRELIMIT"},
     // Class 4: graphical primitives
     {cgm::kPolyline, "LINE"},
     {cgm::kPolyline, "INCRLINE"},
@@ -85,6 +89,10 @@ const TextKeyword KeywordTable[kTextKeywordCount + 1] = {
     {cgm::kEdgeColour, "EDGECOLR"},
     {cgm::kEdgeVisibility, "EDGEVIS"},
     {cgm::kColourTable, "COLRTABLE"},
+    {cgm::kLineCap, "LINECAP"},
+    {cgm::kLineJoin, "LINEJOIN"},
+    {cgm::kEdgeCap, "EDGECAP"},
+    {cgm::kEdgeJoin, "EDGEJOIN"},
     {cgm::kNoOp, "NONOP"},
 };
 

@@ -126,6 +126,18 @@ void CGMTextParser::ReadMetafileDefaults() {
                 ReadPenColour(cgm::Pen::Edge, kWhite);
                 break;
             case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Defaults); break;
+            case cgm::kClipRectangle: ReadClipRectangle(Attributes.Controls.Defaults); break;
+            case cgm::kClipIndicator: ReadClipIndicator(Attributes.Controls.Defaults); break;
+            case cgm::kMitreLimit: ReadMitreLimit(Attributes.Controls.Defaults); break;
+            case cgm::kLineCap:
+                ReadCaps(Attributes.Controls.Defaults.LineCap, Attributes.Controls.Defaults.LineDashCap);
+                break;
+            case cgm::kLineJoin: ReadJoin(Attributes.Controls.Defaults.LineJoin); break;
+            case cgm::kEdgeCap:
+                ReadCaps(Attributes.Controls.Defaults.EdgeCap, Attributes.Controls.Defaults.EdgeDashCap);
+                break;
+            case cgm::kEdgeJoin: ReadJoin(Attributes.Controls.Defaults.EdgeJoin); break;
             default:  // FONTLIST and every other element
                 break;
         }

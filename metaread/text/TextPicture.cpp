@@ -26,6 +26,7 @@ void CGMTextParser::ReadPictureDescriptor() {
             case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(Stage::PictureDescriptor); break;
             case cgm::kColourTable: ReadColourTable(); break;
+            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Current); break;
             default:  // the VDC precisions, attributes and primitives
                 break;
         }

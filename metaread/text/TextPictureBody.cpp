@@ -19,6 +19,8 @@ bool CGMTextParser::ReadPictureBody() {
     LastExpansion = 1.0f;
     LastText.clear();
     BuildColour = kBlack;
+    // The picture's clip and line ends, its scale now known.
+    ApplyControls();
     if (ElementCode != cgm::kEndPicture) {
         // The first pass sees "BEGPICBODY", which has nothing to handle.
         for (;;) {
@@ -39,6 +41,34 @@ void CGMTextParser::DispatchBodyElement() {
     switch (ElementCode) {
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::PictureBody); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::PictureBody); break;
+        case cgm::kClipRectangle:
+            ReadClipRectangle(Attributes.Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kClipIndicator:
+            ReadClipIndicator(Attributes.Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kMitreLimit:
+            ReadMitreLimit(Attributes.Controls.Current);
+            ApplyControls();
+            break;
+        case cgm::kLineCap:
+            ReadCaps(Attributes.Controls.Current.LineCap, Attributes.Controls.Current.LineDashCap);
+            ApplyControls();
+            break;
+        case cgm::kLineJoin:
+            ReadJoin(Attributes.Controls.Current.LineJoin);
+            ApplyControls();
+            break;
+        case cgm::kEdgeCap:
+            ReadCaps(Attributes.Controls.Current.EdgeCap, Attributes.Controls.Current.EdgeDashCap);
+            ApplyControls();
+            break;
+        case cgm::kEdgeJoin:
+            ReadJoin(Attributes.Controls.Current.EdgeJoin);
+            ApplyControls();
+            break;
         case cgm::kPolyline: ReadPolyline(); break;
         case cgm::kDisjointPolyline: ReadDisjointPolyline(); break;
         case cgm::kText: ReadText(); break;

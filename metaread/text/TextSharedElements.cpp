@@ -148,7 +148,7 @@ void CGMTextParser::ReadVdcRealPrecision(Stage stage) {
 
 void CGMTextParser::ReadLineOrEdgeType(int& type) {
     int v = 0;
-    if (ReadInteger(nullptr, v)) type = v;
+    if (ReadInteger(nullptr, v)) type = Attributes.LineStyleIndex(v, cgm::LineStyleTable::ClearText);
 }
 
 void CGMTextParser::ReadPenWidth(cgm::Pen pen, Stage stage) {

@@ -243,7 +243,7 @@ TEST(BinPictureBody, UnlistedAndIgnoredElements) {
     Loaded l = LoadBytes(OnePicture([](CgmWriter& w) {
         w.ScalingMode(1, 10.0);  // class 2: no effect in a body
         w.VdcExtent(0, 0, 1, 1);
-        w.Element(3, 5, w.Make().Point(0, 0).Point(9, 9));    // CLIP RECTANGLE
+        w.Element(3, 7, w.Make().Enum(1));                    // LINE CLIPPING MODE
         w.Element(6, 1, w.Make().Integer(1).String("data"));  // ESCAPE
         w.Element(0, 8);                                      // BEGIN FIGURE
         w.Element(4, 20,
@@ -257,7 +257,7 @@ TEST(BinPictureBody, UnlistedAndIgnoredElements) {
                                "Unhandled element in pic body: class 0, id 4\n",
                                "Unhandled element in pic body: class 2, id 1\n",
                                "Unhandled element in pic body: class 2, id 6\n",
-                               "Unhandled element in pic body: class 3, id 5\n",
+                               "Unhandled element in pic body: class 3, id 7\n",
                                "Unhandled element in pic body: class 6, id 1\n",
                                "Unhandled element in pic body: class 0, id 8\n",
                                "Unhandled element in pic descriptor: class 0, id 5\n",

@@ -270,6 +270,25 @@ public:
         return *this;
     }
 
+    CgmWriter& ClipRectangle(double x1, double y1, double x2, double y2) {
+        return Element(3, 5, Make().Point(x1, y1).Point(x2, y2));
+    }
+    CgmWriter& ClipIndicator(int on) { return Element(3, 6, Make().Enum(on)); }
+    CgmWriter& MitreLimit(double limit) { return Element(3, 19, Make().Real(limit)); }
+
+    // ---- Picture descriptor (class 2) ----
+    // LINE AND EDGE TYPE DEFINITION: the repeat length is a VDC value when the
+    // line width mode is absolute (`vdcLength`), else a real.
+    CgmWriter& LineAndEdgeTypeDefinition(int type, double length, bool vdcLength, const std::vector<int>& elements) {
+        Params p = Make().Index(type);
+        if (vdcLength)
+            p.Vdc(length);
+        else
+            p.Real(length);
+        for (int e : elements) p.Integer(e);
+        return Element(2, 17, p);
+    }
+
     // ---- Primitives (class 4) ----
     CgmWriter& Polyline(const std::vector<std::pair<double, double>>& pts) { return Element(4, 1, Make().Points(pts)); }
     CgmWriter& DisjointPolyline(const std::vector<std::pair<double, double>>& pts) {
@@ -389,6 +408,10 @@ public:
     }
     CgmWriter& HatchIndex(int h) { return Element(5, 24, Make().Index(h)); }
     CgmWriter& EdgeType(int t) { return Element(5, 27, Make().Index(t)); }
+    CgmWriter& LineCap(int cap, int dashCap) { return Element(5, 37, Make().Index(cap).Index(dashCap)); }
+    CgmWriter& LineJoin(int join) { return Element(5, 38, Make().Index(join)); }
+    CgmWriter& EdgeCap(int cap, int dashCap) { return Element(5, 44, Make().Index(cap).Index(dashCap)); }
+    CgmWriter& EdgeJoin(int join) { return Element(5, 45, Make().Index(join)); }
     CgmWriter& EdgeWidth(double w) { return Element(5, 28, Make().Real(w)); }
 
     const Bytes& Data() const { return Out; }

@@ -160,6 +160,33 @@ void WriteStateFields(Out& o, const DrawState& st) {
     o.Int(st.FillStyle);
     o.Raw(",\"edge_visible\":");
     o.Bool(st.EdgeVisible);
+    // The clip rectangle (null when nothing is clipped), the line and edge
+    // ends ([cap, dash cap]) and corners, and the mitre limit.
+    o.Raw(",\"clip\":");
+    if (st.Clip) {
+        o.Raw('[');
+        for (int i = 0; i < 4; ++i) {
+            if (i) o.Raw(',');
+            o.Num(st.ClipRectangle[i]);
+        }
+        o.Raw(']');
+    } else {
+        o.Raw("null");
+    }
+    o.Raw(",\"line_cap\":[");
+    o.Int(st.LineCap);
+    o.Raw(',');
+    o.Int(st.LineDashCap);
+    o.Raw("],\"line_join\":");
+    o.Int(st.LineJoin);
+    o.Raw(",\"edge_cap\":[");
+    o.Int(st.EdgeCap);
+    o.Raw(',');
+    o.Int(st.EdgeDashCap);
+    o.Raw("],\"edge_join\":");
+    o.Int(st.EdgeJoin);
+    o.Raw(",\"mitre_limit\":");
+    o.Num(st.MitreLimit);
 }
 
 void WritePoints(Out& o, const char* key, const dg::DPoint2D* pts, uint64_t n) {
@@ -392,7 +419,15 @@ bool WriteDrawingJson(const DrawingData& d, std::FILE* file) {
             if (k) o.Raw(',');
             o.Num(ls->Dashes[k]);
         }
-        o.Raw("]}");
+        o.Raw(']');
+        // A pattern of its own length: the values are relative.
+        if (ls->Length != 0.0f) {
+            o.Raw(",\"length\":");
+            o.Num(ls->Length);
+            o.Raw(",\"length_unit\":");
+            o.Int(ls->LengthUnit);
+        }
+        o.Raw('}');
     }
     o.Raw("],\n\"pens\":[");
     for (int i = 0; i < PenList::kPens; ++i) {

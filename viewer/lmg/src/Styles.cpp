@@ -17,6 +17,8 @@ const Pen& PenList::GetPen(int pen) const { return Pens[pen >= 0 && pen < kPens 
 
 void LineStyle::Set(PatternType pattern, int count, const float* values) {
     Pattern = pattern;
+    Length = 0.0f;
+    LengthUnit = ABSOLUTE_LENGTH;
     Dashes.clear();
     if (count > 0 && values) Dashes.assign(values, values + count);
 }

@@ -1,5 +1,7 @@
 #include "lmrender/PageLayout.h"
 
+#include "lm2d/DrawingData.h"
+
 #include "ArcGeometry.h"
 #include "LabelPainter.h"
 #include "SheetAccess.h"
@@ -29,65 +31,91 @@ double InchesPerUnit(unsigned char unit) {
     }
 }
 
+// What primitive p of the sheet covers, added to `box`; labels by their ink,
+// which takes their faces (`fonts`, made on the first).
+void ExtendByPrimitive(dg::DBox2D& box, const lm2d::DrawingSheetData& sheet, const lm2d::Primitive& p,
+                       std::unique_ptr<FontResolver>& fonts) {
+    switch (p.Kind) {
+        case lm2d::PrimitiveKind::Polyline:
+        case lm2d::PrimitiveKind::DisjointPolyline:
+        case lm2d::PrimitiveKind::Polygon: ExtendPoints(box, PointsOf(sheet, p)); break;
+        case lm2d::PrimitiveKind::DerivedArcs:
+            if (auto* d = ItemOf(sheet.GetDerivedArcs(), p)) {
+                ExtendPoints(box, PoolSpan(sheet.GetPoints(), d->PointFirst, p.Count));
+                for (const auto& piece : d->Pieces)
+                    if (piece.IsArc)
+                        ExtendByCircularArc(box, piece.Center, piece.Radius, piece.StartAngle, piece.SweepAngle);
+            }
+            break;
+        case lm2d::PrimitiveKind::Circle:
+            if (auto* c = ItemOf(sheet.GetCircles(), p)) ExtendByCircularArc(box, c->Center, c->Radius, 0.0, kTwoPi);
+            break;
+        case lm2d::PrimitiveKind::CircularArc:
+            if (auto* a = ItemOf(sheet.GetCircularArcs(), p)) {
+                if (a->Degenerate) {
+                    for (const auto& q : {a->Start, a->Middle, a->End})
+                        if (Finite(q)) box.Extend(q);
+                } else {
+                    ExtendByCircularArc(box, a->Center, a->Radius, a->StartAngle, CcwSweep(a->StartAngle, a->EndAngle));
+                    if (p.Style == lm2d::ARC_PIE && Finite(a->Center)) box.Extend(a->Center);
+                }
+            }
+            break;
+        case lm2d::PrimitiveKind::EllipticalArc:
+            if (auto* a = ItemOf(sheet.GetEllipticalArcs(), p)) {
+                ExtendByEllipticalArc(box, a->Center, a->Axis1, a->Axis2, a->StartAngle,
+                                      CcwSweep(a->StartAngle, a->EndAngle));
+                if (p.Style == lm2d::ARC_PIE && Finite(a->Center)) box.Extend(a->Center);
+            }
+            break;
+        case lm2d::PrimitiveKind::Label:
+        case lm2d::PrimitiveKind::FontLabel:
+            if (auto* l = ItemOf(sheet.GetLabels(), p)) {
+                if (!fonts) fonts = std::make_unique<FontResolver>();
+                LabelLayout(*l, LabelHeight(*l, p.Kind), *fonts).ExtendBox(box);
+            }
+            break;
+        case lm2d::PrimitiveKind::Bitmap:
+            if (auto* b = ItemOf(sheet.GetBitmaps(), p)) {
+                dg::DPoint2D a(b->Left, b->Top), c(b->Right, b->Bottom);
+                if (Finite(a) && Finite(c)) {
+                    box.Extend(a);
+                    box.Extend(c);
+                }
+            }
+            break;
+    }
+}
+
+// The part of `own` inside the state's clip rectangle, added to `box`.
+void ExtendClipped(dg::DBox2D& box, const dg::DBox2D& own, const double* clip) {
+    if (own.Empty) return;
+    double x0 = std::max(own.Min.x, std::min(clip[0], clip[2])), x1 = std::min(own.Max.x, std::max(clip[0], clip[2]));
+    double y0 = std::max(own.Min.y, std::min(clip[1], clip[3])), y1 = std::min(own.Max.y, std::max(clip[1], clip[3]));
+    if (!(x0 <= x1) || !(y0 <= y1)) return;  // wholly outside
+    box.Extend(dg::DPoint2D(x0, y0));
+    box.Extend(dg::DPoint2D(x1, y1));
+}
+
 }  // namespace
 
 dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
     dg::DBox2D box;
-    // Labels count by their ink, which takes their faces: made on the first.
     std::unique_ptr<FontResolver> fonts;
+    const lm2d::DrawingData* drawing = sheet.GetOwner();
     for (const lm2d::Primitive& p : sheet.GetPrimitives()) {
-        switch (p.Kind) {
-            case lm2d::PrimitiveKind::Polyline:
-            case lm2d::PrimitiveKind::DisjointPolyline:
-            case lm2d::PrimitiveKind::Polygon: ExtendPoints(box, PointsOf(sheet, p)); break;
-            case lm2d::PrimitiveKind::DerivedArcs:
-                if (auto* d = ItemOf(sheet.GetDerivedArcs(), p)) {
-                    ExtendPoints(box, PoolSpan(sheet.GetPoints(), d->PointFirst, p.Count));
-                    for (const auto& piece : d->Pieces)
-                        if (piece.IsArc)
-                            ExtendByCircularArc(box, piece.Center, piece.Radius, piece.StartAngle, piece.SweepAngle);
-                }
-                break;
-            case lm2d::PrimitiveKind::Circle:
-                if (auto* c = ItemOf(sheet.GetCircles(), p))
-                    ExtendByCircularArc(box, c->Center, c->Radius, 0.0, kTwoPi);
-                break;
-            case lm2d::PrimitiveKind::CircularArc:
-                if (auto* a = ItemOf(sheet.GetCircularArcs(), p)) {
-                    if (a->Degenerate) {
-                        for (const auto& q : {a->Start, a->Middle, a->End})
-                            if (Finite(q)) box.Extend(q);
-                    } else {
-                        ExtendByCircularArc(box, a->Center, a->Radius, a->StartAngle,
-                                            CcwSweep(a->StartAngle, a->EndAngle));
-                        if (p.Style == lm2d::ARC_PIE && Finite(a->Center)) box.Extend(a->Center);
-                    }
-                }
-                break;
-            case lm2d::PrimitiveKind::EllipticalArc:
-                if (auto* a = ItemOf(sheet.GetEllipticalArcs(), p)) {
-                    ExtendByEllipticalArc(box, a->Center, a->Axis1, a->Axis2, a->StartAngle,
-                                          CcwSweep(a->StartAngle, a->EndAngle));
-                    if (p.Style == lm2d::ARC_PIE && Finite(a->Center)) box.Extend(a->Center);
-                }
-                break;
-            case lm2d::PrimitiveKind::Label:
-            case lm2d::PrimitiveKind::FontLabel:
-                if (auto* l = ItemOf(sheet.GetLabels(), p)) {
-                    if (!fonts) fonts = std::make_unique<FontResolver>();
-                    LabelLayout(*l, LabelHeight(*l, p.Kind), *fonts).ExtendBox(box);
-                }
-                break;
-            case lm2d::PrimitiveKind::Bitmap:
-                if (auto* b = ItemOf(sheet.GetBitmaps(), p)) {
-                    dg::DPoint2D a(b->Left, b->Top), c(b->Right, b->Bottom);
-                    if (Finite(a) && Finite(c)) {
-                        box.Extend(a);
-                        box.Extend(c);
-                    }
-                }
-                break;
+        const lm2d::DrawState* state = drawing && p.State < drawing->GetStates().size() ? &drawing->GetStates()[p.State]
+                                                                                        : nullptr;
+        const double* clip = state ? state->ClipRectangle : nullptr;
+        // A rectangle that is no rectangle (NaN) clips nothing, as in drawing.
+        if (!state || !state->Clip || std::isnan(clip[0] + clip[1] + clip[2] + clip[3])) {
+            ExtendByPrimitive(box, sheet, p, fonts);
+            continue;
         }
+        // What the clip rectangle cuts off does not count.
+        dg::DBox2D own;
+        ExtendByPrimitive(own, sheet, p, fonts);
+        ExtendClipped(box, own, clip);
     }
     return box;
 }

@@ -75,6 +75,7 @@ public:
         for (size_t i = 0; i < prims.size(); ++i) {
             const lm2d::Primitive& p = prims[i];
             const lm2d::DrawState& s = p.State < states.size() ? states[p.State] : kDefaultState;
+            if (p.State != ClipState) UseClip(p.State, s);
             Draw(p, s);
             work += 1 + p.Count;
             if (progress && work - reported >= kProgressStep) {
@@ -83,10 +84,50 @@ public:
             }
         }
         Flush();
+        if (Clipped) cairo_restore(Cr);
+        Clipped = false;
         if (progress) progress(prims.size(), prims.size());
     }
 
 private:
+    // --- clipping ---
+    // The state's clip rectangle on the page (left, top, right, bottom);
+    // false when the state clips nothing that is on the page.
+    bool DeviceClip(const lm2d::DrawState& s, double box[4]) const {
+        if (!s.Clip) return false;
+        const double* r = s.ClipRectangle;
+        // Not a rectangle at all (a broken model): nothing to clip by.
+        if (std::isnan(r[0] + r[1] + r[2] + r[3])) return false;
+        double x0 = Page.X(std::min(r[0], r[2])), x1 = Page.X(std::max(r[0], r[2]));
+        double y0 = Page.Y(std::max(r[1], r[3])), y1 = Page.Y(std::min(r[1], r[3]));
+        if (std::isnan(x0 + x1 + y0 + y1)) return false;
+        // cairo takes no infinite rectangle; a little beyond the page is as good.
+        auto clamp = [](double v, double hi) { return std::min(std::max(v, -1.0), hi + 1.0); };
+        box[0] = clamp(x0, Page.Width);
+        box[1] = clamp(y0, Page.Height);
+        box[2] = clamp(x1, Page.Width);
+        box[3] = clamp(y1, Page.Height);
+        return !(box[0] <= 0.0 && box[1] <= 0.0 && box[2] >= Page.Width && box[3] >= Page.Height);
+    }
+    // Makes the clip of state `index` the one in force. The caller's own
+    // clip stays under it: ours is pushed with cairo_save.
+    void UseClip(uint32_t index, const lm2d::DrawState& s) {
+        ClipState = index;
+        double box[4];
+        bool on = DeviceClip(s, box);
+        if (on == Clipped && (!on || std::equal(box, box + 4, ClipBox))) return;
+        Flush();
+        if (Clipped) cairo_restore(Cr);
+        Clipped = on;
+        if (Thin) Thin->SetClip(on ? box : nullptr);
+        if (!on) return;
+        std::copy(box, box + 4, ClipBox);
+        cairo_save(Cr);
+        cairo_new_path(Cr);
+        cairo_rectangle(Cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+        cairo_clip(Cr);
+    }
+
     // --- device coordinates ---
     bool MoveTo(const dg::DPoint2D& p) {
         if (!Finite(p)) return false;
@@ -209,7 +250,8 @@ private:
     StrokeStyle LineStroke(const lm2d::DrawState& s) const {
         if (s.CurrentPen == kMarkerPen) return Strokes.Make(s.Pens[kMarkerPen], kScaledWidth, -1);
         if (s.CurrentPen == kEdgePen) return EdgeStroke(s);
-        return Strokes.Make(s.Pens[kLinePen], s.LineWidthUnit, s.LineType);
+        return Strokes.Make(s.Pens[kLinePen], s.LineWidthUnit, s.LineType,
+                            LineEnds{s.LineCap, s.LineDashCap, s.LineJoin, s.MitreLimit});
     }
     const StrokeStyle& LineStrokeOf(const lm2d::Primitive& p, const lm2d::DrawState& s) {
         if (p.State != CachedState) {
@@ -219,16 +261,18 @@ private:
         return CachedLineStroke;
     }
     StrokeStyle EdgeStroke(const lm2d::DrawState& s) const {
-        return Strokes.Make(s.Pens[kEdgePen], s.EdgeWidthUnit, s.EdgeType);
+        return Strokes.Make(s.Pens[kEdgePen], s.EdgeWidthUnit, s.EdgeType,
+                            LineEnds{s.EdgeCap, s.EdgeDashCap, s.EdgeJoin, s.MitreLimit});
     }
 
     // Starts (or continues) a batch of line paths drawn with `stroke`.
     // Consecutive opaque strokes of one style share a path: with full
     // opacity, drawing them together looks the same as one by one. Straight
-    // thin lines on a raster page are drawn by ThinLineRaster.
+    // thin lines on a raster page with butt ends and mitred corners are
+    // drawn by ThinLineRaster.
     bool BeginStroke(const StrokeStyle& stroke, bool straight = false) {
         if (!stroke.Visible) return false;
-        if (straight && Thin && stroke.Width <= kMaxThinLineWidth) {
+        if (straight && Thin && stroke.Width <= kMaxThinLineWidth && stroke.PlainEnds()) {
             if (Pending == Batch::Thin && stroke == PendingStroke) return true;
             Flush();
             Pending = Batch::Thin;
@@ -530,6 +574,11 @@ private:
     // share their state.
     uint32_t CachedState = UINT32_MAX;
     StrokeStyle CachedLineStroke;
+    // The state whose clip is in force, and that clip on the page when
+    // Clipped (left, top, right, bottom).
+    uint32_t ClipState = UINT32_MAX;
+    bool Clipped = false;
+    double ClipBox[4] = {0, 0, 0, 0};
 };
 
 }  // namespace

@@ -11,6 +11,34 @@ namespace {
 
 // Bounds the work a hand-made style can cause.
 constexpr size_t kMaxDashValues = 64;
+// A pattern of its own length shorter than this (device units) would cost
+// a dash per pixel and look solid: it is drawn solid.
+constexpr double kMinOwnRepeat = 1.0;
+// Mitre limit when the drawing state gives none (cairo's own), and the
+// largest taken: beyond it a sharp corner only makes a spike.
+constexpr double kDefaultMitreLimit = 10.0;
+constexpr double kMaxMitreLimit = 1000.0;
+
+cairo_line_cap_t CairoCap(uint8_t cap) {
+    switch (cap) {
+        case lm2d::CAP_ROUND: return CAIRO_LINE_CAP_ROUND;
+        case lm2d::CAP_SQUARE: return CAIRO_LINE_CAP_SQUARE;
+        // cairo has no pointed end: the round one reaches as far.
+        case lm2d::CAP_TRIANGLE: return CAIRO_LINE_CAP_ROUND;
+        default: return CAIRO_LINE_CAP_BUTT;
+    }
+}
+
+cairo_line_join_t CairoJoin(uint8_t join, double width) {
+    switch (join) {
+        case lm2d::JOIN_MITRE: return CAIRO_LINE_JOIN_MITER;
+        case lm2d::JOIN_ROUND: return CAIRO_LINE_JOIN_ROUND;
+        case lm2d::JOIN_BEVEL: return CAIRO_LINE_JOIN_BEVEL;
+        // Unspecified: joins only show on wide lines, and round ones cost
+        // more to compute.
+        default: return width > 2.0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER;
+    }
+}
 
 float Clamp01(float v) { return std::isfinite(v) ? std::min(1.0f, std::max(0.0f, v)) : 0.0f; }
 
@@ -37,10 +65,15 @@ double StrokeMaker::DeviceWidth(float width, int unit) const {
     return std::min(w, MaxWidth);
 }
 
-StrokeStyle StrokeMaker::Make(const lm2d::Pen& pen, int unit, int styleIndex) const {
+StrokeStyle StrokeMaker::Make(const lm2d::Pen& pen, int unit, int styleIndex, const LineEnds& ends) const {
     StrokeStyle s;
     s.Colour = SafeColour(pen.Colour);
     s.Width = DeviceWidth(pen.Width, unit);
+    s.Cap = CairoCap(ends.Cap);
+    s.Join = CairoJoin(ends.Join, s.Width);
+    double mitre = ends.MitreLimit;
+    s.MitreLimit = mitre > 0.0 && std::isfinite(mitre) ? std::min(std::max(mitre, 1.0), kMaxMitreLimit)
+                                                       : kDefaultMitreLimit;
     const lm2d::LineStyle* style = styleIndex >= 0 ? Styles.GetLineStyle(static_cast<unsigned>(styleIndex)) : nullptr;
     if (!style || style->Pattern == lm2d::LineStyle::SOLID) return s;
     if (style->Pattern == lm2d::LineStyle::INVISIBLE) {
@@ -56,16 +89,29 @@ StrokeStyle StrokeMaker::Make(const lm2d::Pen& pen, int unit, int styleIndex) co
     double sum = 0.0;
     for (double v : values) sum += v;
     if (!(sum > 0.0)) return s;  // nothing to repeat: solid
-    double length = std::max(kDashPatternWidths * s.Width, kDashPatternFraction * Page.LongSide());
-    // The values are fractions of one pattern length; values adding up to
-    // more than one are shrunk to fit it.
-    double unitLength = length / std::max(sum, 1.0);
+    double unitLength;
+    if (style->Length > 0.0f && std::isfinite(style->Length)) {
+        // A pattern of its own length: the values share that length.
+        double length = style->Length *
+                        (style->LengthUnit == lm2d::LineStyle::SCALED_LENGTH ? NominalWidth : Page.Scale);
+        if (!(length >= kMinOwnRepeat) || !std::isfinite(length)) return s;
+        unitLength = length / sum;
+    } else {
+        double length = std::max(kDashPatternWidths * s.Width, kDashPatternFraction * Page.LongSide());
+        // The values are fractions of one pattern length; values adding up to
+        // more than one are shrunk to fit it.
+        unitLength = length / std::max(sum, 1.0);
+    }
+    // Dashes cut square when the state says so; otherwise they end as the
+    // line does.
+    if (ends.DashCap == lm2d::DASH_CAP_BUTT) s.Cap = CAIRO_LINE_CAP_BUTT;
     // An odd count repeats with dashes and gaps swapped: spell that out, so
     // that even places are dashes.
     if (values.size() % 2) values.insert(values.end(), values.begin(), values.end());
     for (double v : values) s.Dashes.push_back(v * unitLength);
-    // A zero-length dash is a dot: one line width long, taken from the gap
-    // after it (cairo draws nothing for a dash of no length).
+    // A zero-length dash is a dot: with butt ends (which draw nothing for a
+    // dash of no length) one line width long, taken from the gap after it.
+    if (s.Cap != CAIRO_LINE_CAP_BUTT) return s;
     for (size_t i = 0; i + 1 < s.Dashes.size(); i += 2) {
         if (s.Dashes[i] > 0.0) continue;
         s.Dashes[i] = s.Width;
@@ -85,9 +131,9 @@ void ApplyStroke(cairo_t* cr, const StrokeStyle& s, double dashOffset) {
     SetColour(cr, s.Colour);
     cairo_set_line_width(cr, s.Width);
     cairo_set_dash(cr, s.Dashes.empty() ? nullptr : s.Dashes.data(), static_cast<int>(s.Dashes.size()), dashOffset);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    // Joins only show on wide lines; round ones cost more to compute.
-    cairo_set_line_join(cr, s.Width > 2.0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(cr, s.Cap);
+    cairo_set_line_join(cr, s.Join);
+    cairo_set_miter_limit(cr, s.MitreLimit);
 }
 
 }  // namespace lmrender

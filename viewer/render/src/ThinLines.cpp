@@ -24,7 +24,37 @@ std::unique_ptr<ThinLineRaster> ThinLineRaster::For(cairo_surface_t* surface) {
 }
 
 ThinLineRaster::ThinLineRaster(cairo_surface_t* surface, unsigned char* data, int stride, int width, int height)
-    : Surface(surface), Data(data), Stride(stride), Width(width), Height(height) {}
+    : Surface(surface), Data(data), Stride(stride), Width(width), Height(height) {
+    SetClip(nullptr);
+}
+
+void ThinLineRaster::SetClip(const double* box) {
+    const double whole[4] = {0.0, 0.0, static_cast<double>(Width), static_cast<double>(Height)};
+    if (!box) box = whole;
+    Clip[0] = std::max(box[0], 0.0);
+    Clip[1] = std::max(box[1], 0.0);
+    Clip[2] = std::min(box[2], static_cast<double>(Width));
+    Clip[3] = std::min(box[3], static_cast<double>(Height));
+    if (!(Clip[0] < Clip[2]) || !(Clip[1] < Clip[3])) {
+        // Nothing inside: no pixel is touched.
+        Clip[2] = Clip[0];
+        Clip[3] = Clip[1];
+    }
+    OuterX0 = static_cast<int>(std::floor(Clip[0]));
+    OuterY0 = static_cast<int>(std::floor(Clip[1]));
+    OuterX1 = static_cast<int>(std::ceil(Clip[2]));
+    OuterY1 = static_cast<int>(std::ceil(Clip[3]));
+    InnerX0 = static_cast<int>(std::ceil(Clip[0]));
+    InnerY0 = static_cast<int>(std::ceil(Clip[1]));
+    InnerX1 = static_cast<int>(std::floor(Clip[2]));
+    InnerY1 = static_cast<int>(std::floor(Clip[3]));
+}
+
+double ThinLineRaster::ClipShare(int x, int y) const {
+    double w = std::min(x + 1.0, Clip[2]) - std::max(static_cast<double>(x), Clip[0]);
+    double h = std::min(y + 1.0, Clip[3]) - std::max(static_cast<double>(y), Clip[1]);
+    return w > 0.0 && h > 0.0 ? w * h : 0.0;
+}
 
 void ThinLineRaster::Begin(const dg::Color& colour, double width, const std::vector<double>& dashes) {
     DashEnds.clear();
@@ -43,6 +73,10 @@ void ThinLineRaster::Begin(const dg::Color& colour, double width, const std::vec
 }
 
 void ThinLineRaster::Add(int x, int y, double coverage) {
+    if (x < InnerX0 || x >= InnerX1 || y < InnerY0 || y >= InnerY1) {
+        if (x < OuterX0 || x >= OuterX1 || y < OuterY0 || y >= OuterY1) return;
+        coverage *= ClipShare(x, y);
+    }
     uint32_t add = static_cast<uint32_t>(coverage * 255.0 + 0.5);
     if (!add) return;
     size_t at = static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x);
@@ -61,11 +95,11 @@ void ThinLineRaster::Segment(double x0, double y0, double x1, double y1) {
     const double total = DashEnds.back();
     const double start = DashPosition;
     DashPosition = std::fmod(start + length, total);
-    // Only the part that can touch the picture is walked: t0 to t1 of the
-    // segment within the picture grown by a line width on every side.
+    // Only the part that can touch the clip is walked: t0 to t1 of the
+    // segment within the clip grown by a line width on every side.
     double t0 = 0.0, t1 = 1.0, grow = LineWidth + 1.0;
     const double p[] = {-dx, dx, -dy, dy};
-    const double q[] = {x0 + grow, Width + grow - x0, y0 + grow, Height + grow - y0};
+    const double q[] = {x0 - Clip[0] + grow, Clip[2] + grow - x0, y0 - Clip[1] + grow, Clip[3] + grow - y0};
     for (int k = 0; k < 4; ++k) {
         if (p[k] == 0.0) {
             if (q[k] < 0.0) return;
@@ -124,10 +158,12 @@ void ThinLineRaster::Solid(double x0, double y0, double x1, double y1) {
     double m = dy / dx;
     // Half the line's thickness measured across the major axis.
     double half = 0.5 * LineWidth * std::sqrt(1.0 + m * m);
-    double major = steep ? Height : Width, minor = steep ? Width : Height;
-    double lo = std::max(x0, 0.0), hi = std::min(x1, major);
-    // Only where the band can touch the picture across the minor axis.
-    double below = -half - 1.0, above = minor + half + 1.0;
+    // Pixels outside the clip take nothing: walk only those it touches.
+    double majorLo = steep ? OuterY0 : OuterX0, majorHi = steep ? OuterY1 : OuterX1;
+    double minorLo = steep ? OuterX0 : OuterY0, minorHi = steep ? OuterX1 : OuterY1;
+    double lo = std::max(x0, majorLo), hi = std::min(x1, majorHi);
+    // Only where the band can touch the clip across the minor axis.
+    double below = minorLo - half - 1.0, above = minorHi + half + 1.0;
     if (m == 0.0) {
         if (y0 < below || y0 > above) return;
     } else {
@@ -137,14 +173,14 @@ void ThinLineRaster::Solid(double x0, double y0, double x1, double y1) {
         hi = std::min(hi, b);
     }
     if (!(lo < hi)) return;
-    int last = static_cast<int>(minor) - 1;
+    int last = static_cast<int>(minorHi) - 1;
     for (int i = static_cast<int>(std::floor(lo)); i < hi; ++i) {
         double l = std::max(lo, static_cast<double>(i)), r = std::min(hi, i + 1.0);
         double part = r - l;
         if (!(part > 0.0)) continue;
         double yc = y0 + m * ((l + r) * 0.5 - x0);
         double top = yc - half, bottom = yc + half;
-        int j0 = static_cast<int>(std::max(0.0, std::floor(top)));
+        int j0 = static_cast<int>(std::max(minorLo, std::floor(top)));
         int j1 = static_cast<int>(std::min(static_cast<double>(last), std::floor(bottom)));
         for (int j = j0; j <= j1; ++j) {
             double cover = (std::min(bottom, j + 1.0) - std::max(top, static_cast<double>(j))) * part;

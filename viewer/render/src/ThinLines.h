@@ -37,10 +37,16 @@ public:
     void Segment(double x0, double y0, double x1, double y1);
     // Lays the batch on the pixels.
     void Finish();
+    // Lines are drawn only inside box (left, top, right, bottom, device
+    // pixels), pixels on its border in part, as cairo clips; null: the whole
+    // image. Not during a batch.
+    void SetClip(const double* box);
 
 private:
     ThinLineRaster(cairo_surface_t* surface, unsigned char* data, int stride, int width, int height);
     void Add(int x, int y, double coverage);
+    // The part of pixel (x, y) inside the clip.
+    double ClipShare(int x, int y) const;
     void Solid(double x0, double y0, double x1, double y1);
 
     cairo_surface_t* Surface;
@@ -53,6 +59,11 @@ private:
     double LineWidth = 1.0;
     std::vector<double> DashEnds;  // where each dash or gap ends along one pattern
     double DashPosition = 0.0;     // along the pattern, where the path has got to
+    // The clip (device pixels), the pixels it touches [Outer..) and the
+    // pixels wholly inside it [Inner..).
+    double Clip[4] = {0, 0, 0, 0};
+    int OuterX0 = 0, OuterY0 = 0, OuterX1 = 0, OuterY1 = 0;
+    int InnerX0 = 0, InnerY0 = 0, InnerX1 = 0, InnerY1 = 0;
 };
 
 }  // namespace lmrender

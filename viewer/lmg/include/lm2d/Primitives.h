@@ -55,7 +55,19 @@ struct DrawState {
     int LineWidthUnit = 1;
     int EdgeWidthUnit = 1;
     bool EdgeVisible = false;
-    uint8_t Spare[3] = {0, 0, 0};
+    // With Clip set, nothing is drawn outside ClipRectangle (x min, y min,
+    // x max, y max, drawing units).
+    bool Clip = false;
+    // Ends and corners of lines and of edges (LineCap, DashCap, LineJoin codes).
+    uint8_t LineCap = CAP_UNSPECIFIED;
+    uint8_t LineDashCap = DASH_CAP_UNSPECIFIED;
+    uint8_t LineJoin = JOIN_UNSPECIFIED;
+    uint8_t EdgeCap = CAP_UNSPECIFIED;
+    uint8_t EdgeDashCap = DASH_CAP_UNSPECIFIED;
+    uint8_t EdgeJoin = JOIN_UNSPECIFIED;
+    // Longest mitre, in line widths, before a corner is bevelled; 0 unspecified.
+    float MitreLimit = 0.0f;
+    double ClipRectangle[4] = {0.0, 0.0, 0.0, 0.0};
 
     bool operator==(const DrawState& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
     bool operator!=(const DrawState& o) const { return !(*this == o); }

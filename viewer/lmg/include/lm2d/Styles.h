@@ -4,6 +4,7 @@
 #include "dg/Geometry.h"
 #include "lmg/Export.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace lm2d {
@@ -37,16 +38,36 @@ public:
 };
 #pragma GCC diagnostic pop
 
+// Line ends and corners, as the drawing state records them for lines and
+// for edges. "Unspecified" leaves the choice to whoever draws.
+enum LineCap : uint8_t { CAP_UNSPECIFIED = 1, CAP_BUTT = 2, CAP_ROUND = 3, CAP_SQUARE = 4, CAP_TRIANGLE = 5 };
+// The ends of each dash of a dashed line: cut square, or like the line's ends.
+enum DashCap : uint8_t { DASH_CAP_UNSPECIFIED = 1, DASH_CAP_BUTT = 2, DASH_CAP_MATCH = 3 };
+enum LineJoin : uint8_t { JOIN_UNSPECIFIED = 1, JOIN_MITRE = 2, JOIN_ROUND = 3, JOIN_BEVEL = 4 };
+
 class LMG_API LineStyle {
 public:
-    // How a line is stroked: solid, not at all, or by its dash values (each a
-    // fraction of the pattern length, alternately dash and gap).
+    // How a line is stroked: solid, not at all, or by its dash values
+    // (alternately dash and gap).
     enum PatternType : int { SOLID = 0, INVISIBLE = 1, DOTTED = 2, DASHED = 3 };
+    // What Length measures: drawing units, or nominal line widths (as the
+    // width units of the drawing state: 3 absolute, 1 scaled).
+    enum LengthUnitType : int { SCALED_LENGTH = 1, ABSOLUTE_LENGTH = 3 };
 
     void Set(PatternType pattern, int count, const float* values);
+    // A pattern of its own length: the values are relative lengths, which
+    // together make one repeat of `length` in `unit`.
+    void SetRepeat(float length, LengthUnitType unit) {
+        Length = length;
+        LengthUnit = unit;
+    }
 
     PatternType Pattern = SOLID;
+    // Without a Length, each value is a fraction of the length the renderer
+    // gives one repeat.
     std::vector<float> Dashes;
+    float Length = 0.0f;  // 0: the renderer's length
+    LengthUnitType LengthUnit = ABSOLUTE_LENGTH;
 };
 
 class LMG_API LineStyleList {

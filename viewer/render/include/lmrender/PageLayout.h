@@ -45,7 +45,8 @@ struct PageLayout {
     double LongSide() const { return Width > Height ? Width : Height; }
 };
 
-// Bounding box of everything the sheet draws (non-finite values ignored);
+// Bounding box of everything the sheet draws (non-finite values ignored),
+// each primitive cut by the clip rectangle of its state;
 // Empty when the sheet has nothing to draw.
 dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet);
 
