@@ -19,7 +19,8 @@ void CGMBinParser::ReadBeginMetafile() {
     VdcRealPrecision = 32;
     CoordinateScale = 1.0f;
     DefaultCoordinateScale = 1.0f;
-    RasterCells.Reset();
+    // One budget for every metafile of the load.
+    if (!ContinuedMetafile) RasterCells.Reset();
     LineWidthMode = 1;
     EdgeWidthMode = 1;
     MarkerSizeMode = 1;
@@ -34,7 +35,8 @@ void CGMBinParser::ReadBeginMetafile() {
 }
 
 void CGMBinParser::ReadMetafileDescriptor() {
-    ReadElementHeader();
+    // A further metafile starts on the header ReadNextMetafileStart read.
+    if (!ContinuedMetafile) ReadElementHeader();
     ReadElementParams();
     if (Stop || ElementKey != cgm::kBeginMetafile) return;
     std::string name;
@@ -82,6 +84,17 @@ void CGMBinParser::ReadMetafileDescriptor() {
         }
     }
     if (!Stop) State = cgm::WalkState::PictureDescriptor;
+}
+
+bool CGMBinParser::ReadNextMetafileStart() {
+    // NO-OP elements may pad the data between two metafiles.
+    for (;;) {
+        if (ReadElementHeader() < 0) return false;
+        if (ElementKey == cgm::kBeginMetafile) return true;
+        if (ElementKey != cgm::kNoOp) return false;
+        ReadElementParams();
+        if (Stop) return false;
+    }
 }
 
 // The data of METAFILE DEFAULTS REPLACEMENT is a sequence of elements laid out

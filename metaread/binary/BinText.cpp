@@ -30,7 +30,7 @@ void CGMBinParser::ReadText() {
     std::string s;
     ReadString(s);
     // The pen is left as it is: TEXT COLOUR is what selects the text pen.
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, s, p, TextPath, HorizontalAlignment, true);
+    cgm::AddText(PictureSheetData(), *TargetDrawing, s, p, TextPath, HorizontalAlignment, true);
 }
 
 void CGMBinParser::ReadRestrictedText() {
@@ -41,7 +41,7 @@ void CGMBinParser::ReadRestrictedText() {
     ReadInt(16, true);  // final / not final
     std::string s;
     ReadString(s);
-    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, s, p, width, height, TextPath, HorizontalAlignment);
+    cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, s, p, width, height, TextPath, HorizontalAlignment);
 }
 
 void CGMBinParser::ReadTextFontIndex() {

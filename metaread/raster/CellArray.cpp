@@ -85,7 +85,7 @@ void CGMBinParser::ReadCellArray() {
     colours.Extent = &ColourExtent;
     cgm::ParamCursor& in = Params;
     // Past the drawing's last sheet there is nothing to decode for.
-    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    lm2d::DrawingSheetData* sheet = PictureSheetData();
     if (!sheet) return;
     if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > cgm::limits::kMaxRasterCells) return;
     if (!raster::CellListPlausible(layout, colours, in.Remaining())) return;

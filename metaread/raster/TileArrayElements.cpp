@@ -40,7 +40,7 @@ void CGMBinParser::BeginTileArray() {
 
 void CGMBinParser::EndTileArray() {
     if (!Raster || !Raster->Tiles) return;
-    Raster->Tiles->AddToSheet(CurrentSheetData(), CoordinateScale);
+    Raster->Tiles->AddToSheet(PictureSheetData(), CoordinateScale);
     Raster->Tiles.reset();
 }
 

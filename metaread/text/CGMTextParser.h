@@ -34,6 +34,7 @@ public:
     void ReadMetafileDescriptor() override;
     void ReadPictureDescriptor() override;
     bool ReadPictureBody() override;
+    bool ReadNextMetafileStart() override;
 
     // ---- Lexical layer ------------------------------------------------------
     // Reads the next element keyword into ElementName / ElementCode.

@@ -9,6 +9,8 @@ const TextKeyword KeywordTable[kTextKeywordCount + 1] = {
     {cgm::kBeginPicture, "BEGPIC"},
     {cgm::kBeginPictureBody, "BEGPICBODY"},
     {cgm::kEndPicture, "ENDPIC"},
+    {cgm::kBeginFigure, "BEGFIGURE"},
+    {cgm::kEndFigure, "ENDFIGURE"},
     // Class 1: metafile descriptor
     {cgm::kMetafileVersion, "MFVERSION"},
     {cgm::kVdcType, "VDCTYPE"},

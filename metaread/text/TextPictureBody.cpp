@@ -78,6 +78,8 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kTextFontIndex: ReadTextFontIndex(); break;
         case cgm::kTextPath: ReadTextPath(); break;
         case cgm::kTextAlignment: ReadTextAlignment(); break;
+        case cgm::kBeginFigure: BeginFigure(); break;
+        case cgm::kEndFigure: EndFigure(); break;
         default:  // everything else is skipped
             break;
     }
@@ -123,7 +125,7 @@ void CGMTextParser::ReadDisjointPolyline() {
 
 void CGMTextParser::ReadPolymarker() {
     ReadPointList();
-    cgm::AddMarkers(CurrentSheetData(), Points.Points.data(), Points.Points.size(), Marker.Type, Marker.SizeInVdc());
+    cgm::AddMarkers(PictureSheetData(), Points.Points.data(), Points.Points.size(), Marker.Type, Marker.SizeInVdc());
 }
 
 void CGMTextParser::ReadPolygon() {
@@ -147,7 +149,7 @@ void CGMTextParser::ReadText() {
     // A text whose flag ends the element repeats the previous string.
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment, true);
+    cgm::AddText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment, true);
 }
 
 void CGMTextParser::ReadRestrictedText() {
@@ -159,7 +161,7 @@ void CGMTextParser::ReadRestrictedText() {
     ReadKeyword(KeywordBuffer);  // final / not final
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
-    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
+    cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
                            ToFloat(height), TextPath, HorizontalAlignment);
 }
 
