@@ -219,6 +219,37 @@ const char kClearTextMarkers[] =
     "COLRTABLE 3 500 500 500; MARKERTYPE 1; MARKER 40 40; LINE 0 0 50 50;\n"
     "ENDPIC; ENDMF;\n";
 
+// Two metafiles in one file, the second with closed figures: an arc and two
+// lines, a rectangle with a circular hole, a nested and an unclosed figure.
+Bytes FiguresInASecondMetafile() {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("first").BeginPicture("p").BeginPictureBody();
+    w.Polyline({{0, 0}, {100, 100}});
+    w.EndPicture().EndMetafile();
+    w.BeginMetafile("second").BeginPicture("q").BeginPictureBody();
+    w.InteriorStyle(1).EdgeVisibility(1);
+    w.BeginFigure();
+    w.Polyline({{0, 0}, {100, 0}});
+    w.ArcCentre(100, 50, 0, -50, 0, 50, 50);
+    w.Polyline({{100, 100}, {0, 100}});
+    w.EndFigure();
+    w.BeginFigure().Rectangle(200, 0, 300, 100).Circle(250, 50, 20).EndFigure();
+    w.BeginFigure().Arc3Point(0, 200, 50, 250, 100, 200).BeginFigure().Polyline({{100, 200}, {0, 200}});
+    w.EndFigure().EndFigure();
+    w.BeginFigure().Ellipse(400, 400, 450, 400, 400, 420);
+    w.EndPicture().EndMetafile();
+    return w.Data();
+}
+
+const char kClearTextFigures[] =
+    "BEGMF 'first'; BEGPIC 'p'; BEGPICBODY; LINE 0 0 100 100; ENDPIC; ENDMF;\n"
+    "BEGMF 'second'; BEGPIC 'q'; BEGPICBODY; INTSTYLE SOLID; EDGEVIS ON;\n"
+    "BEGFIGURE; LINE (0,0) (100,0); ARCCTR (100,50) (0,-50) (0,50) 50; LINE (100,100) (0,100); ENDFIGURE;\n"
+    "BEGFIGURE; RECT 200 0 300 100; CIRCLE 250 50 20; POLYGONSET 0 0 VIS 10 0 VIS 10 10 CLOSEVIS; ENDFIGURE;\n"
+    "BEGFIGURE; ELLIPARCCLOSE 400 400 450 400 400 420 1 0 0 1 PIE; BEGFIGURE; ENDFIGURE; ENDFIGURE;\n"
+    "BEGFIGURE; ARC3PT 0 200 50 250 100 200;\n"
+    "ENDPIC; ENDMF;\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,5 +300,10 @@ int main(int argc, char** argv) {
         Bytes(kClearTextMarkers, kClearTextMarkers + sizeof kClearTextMarkers - 1));
     Put(dir, "LoadFuzzer", "text-geometry", BinaryTextGeometry());
     Put(dir, "TextFuzzer", "text-geometry", Bytes(kTextGeometry, kTextGeometry + sizeof kTextGeometry - 1));
+    Put(dir, "LoadFuzzer", "figures-metafiles", FiguresInASecondMetafile());
+    Put(dir, "LoadFuzzer", "figures-metafiles-text",
+        Bytes(kClearTextFigures, kClearTextFigures + sizeof kClearTextFigures - 1));
+    Put(dir, "TextFuzzer", "figures-metafiles",
+        Bytes(kClearTextFigures, kClearTextFigures + sizeof kClearTextFigures - 1));
     return 0;
 }
