@@ -20,6 +20,7 @@ void CGMTextParser::ReadBeginMetafile() {
     // A further metafile starts on its BEGMF, which ReadNextMetafileStart has
     // read; the keyword table is the load's.
     if (!ContinuedMetafile) {
+        RasterCells.Reset();
         KeywordNames.clear();
         KeywordCodes.clear();
         for (int i = 0; i < kTextKeywordCount; ++i) {
