@@ -250,6 +250,18 @@ const char kClearTextFigures[] =
     "BEGFIGURE; ARC3PT 0 200 50 250 100 200;\n"
     "ENDPIC; ENDMF;\n";
 
+// Cell arrays, hatches and pattern indexes of clear text, and a line reaching
+// beyond the declared VDC range.
+const char kClearTextCellsAndHatches[] =
+    "BEGMF 'seed'; BEGMFDEFAULTS; VDCINTEGERPREC -1000 1000; ENDMFDEFAULTS;\n"
+    "BEGPIC 'p'; COLRTABLE 1 255 0 0 0 0 255; BEGPICBODY;\n"
+    "CELLARRAY (0,0) (30,20) (30,0) 3 2 255 (1 2 1) (2 1 2);\n"
+    "CELLARRAY (30,20) (0,0) (0,20) 2 2 8 1 2;\n"
+    "INTSTYLE HATCH; HATCHINDEX 3; POLYGON 0 0 100 0 100 100; HATCHINDEX 6; RECT 200 0 300 100;\n"
+    "INTSTYLE PATTERN; PATINDEX 2; RECT 0 200 100 300;\n"
+    "LINE 0 0 500 5 1001 10 -2000 20;\n"
+    "ENDPIC; ENDMF;\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +315,8 @@ int main(int argc, char** argv) {
     Put(dir, "LoadFuzzer", "figures-metafiles", FiguresInASecondMetafile());
     Put(dir, "LoadFuzzer", "figures-metafiles-text",
         Bytes(kClearTextFigures, kClearTextFigures + sizeof kClearTextFigures - 1));
+    Put(dir, "TextFuzzer", "cells-hatches",
+        Bytes(kClearTextCellsAndHatches, kClearTextCellsAndHatches + sizeof kClearTextCellsAndHatches - 1));
     Put(dir, "TextFuzzer", "figures-metafiles",
         Bytes(kClearTextFigures, kClearTextFigures + sizeof kClearTextFigures - 1));
     return 0;
