@@ -36,27 +36,6 @@ int LineStyleIndexOfType(int type) {
     return type >= 0 && type < count ? kLineStyleOfType[type] : 1;
 }
 
-// HATCH INDEX 1 to 6 -> fill style of the drawing data; other indexes hatch
-// horizontally.
-constexpr cgm::FillStyle kFillStyleOfHatch[] = {
-    cgm::FillStyle::HatchHorizontal,     // 1 horizontal
-    cgm::FillStyle::HatchVertical,       // 2 vertical
-    cgm::FillStyle::HatchPositiveSlope,  // 3 positive slope
-    cgm::FillStyle::HatchNegativeSlope,  // 4 negative slope
-    cgm::FillStyle::HatchCross,          // 5 horizontal and vertical cross
-    cgm::FillStyle::HatchDiagonalCross,  // 6 positive and negative slope cross
-};
-int FillStyleOfHatch(int hatch) {
-    constexpr int count = static_cast<int>(sizeof kFillStyleOfHatch / sizeof kFillStyleOfHatch[0]);
-    return cgm::FillStyleCode(hatch >= 1 && hatch <= count ? kFillStyleOfHatch[hatch - 1]
-                                                           : cgm::FillStyle::HatchHorizontal);
-}
-
-bool Hatched(int interiorStyle) {
-    return interiorStyle == static_cast<int>(cgm::InteriorStyle::Pattern) ||
-           interiorStyle == static_cast<int>(cgm::InteriorStyle::Hatch);
-}
-
 }  // namespace
 
 void CGMBinParser::ReadLineType() { TargetDrawing->LineType = LineStyleIndexOfType(ReadInt(IndexPrecision, true)); }
@@ -92,13 +71,7 @@ void CGMBinParser::ReadMarkerColour() {
 
 void CGMBinParser::ReadInteriorStyle() {
     InteriorStyle = ReadInt(16, true);
-    // Empty and unknown styles draw like hollow.
-    int fill = cgm::FillStyleCode(cgm::FillStyle::Hollow);
-    if (InteriorStyle == static_cast<int>(cgm::InteriorStyle::Solid))
-        fill = cgm::FillStyleCode(cgm::FillStyle::Solid);
-    else if (Hatched(InteriorStyle))
-        fill = FillStyleOfHatch(HatchIndex);
-    TargetDrawing->FillStyle = fill;
+    TargetDrawing->FillStyle = cgm::FillStyleOf(InteriorStyle, HatchIndex);
 }
 
 void CGMBinParser::ReadFillColour() {
@@ -110,7 +83,7 @@ void CGMBinParser::ReadFillColour() {
 
 void CGMBinParser::ReadHatchIndex() {
     HatchIndex = ReadInt(IndexPrecision, true);
-    if (Hatched(InteriorStyle)) TargetDrawing->FillStyle = FillStyleOfHatch(HatchIndex);
+    if (cgm::IsHatched(InteriorStyle)) TargetDrawing->FillStyle = cgm::FillStyleOf(InteriorStyle, HatchIndex);
 }
 
 void CGMBinParser::ReadEdgeType() { TargetDrawing->EdgeType = LineStyleIndexOfType(ReadInt(IndexPrecision, true)); }

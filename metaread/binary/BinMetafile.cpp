@@ -136,7 +136,11 @@ void CGMBinParser::ReadMetafileDefaults() {
             case cgm::kLineWidth:
                 if (!ReadWidthByMode(LineWidthMode, LineWidth)) Trace("Unhandled LINEWIDTHSPEC.\n");
                 break;
-            case cgm::kInteriorStyle: InteriorStyle = ReadInt(16, true); break;
+            case cgm::kInteriorStyle:
+                // The interior style pictures start with: the fill style follows it.
+                InteriorStyle = ReadInt(16, true);
+                TargetDrawing->FillStyle = cgm::FillStyleOf(InteriorStyle, HatchIndex);
+                break;
             case cgm::kEdgeWidth:
                 if (!ReadWidthByMode(EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");
                 break;

@@ -75,6 +75,8 @@ void CGMParser::StartMetafile() {
     ColourExtent.Reset();
     PenColourDefaults.StartLoad();
     ReadBeginMetafile();
+    // The interior style every metafile starts with is hollow.
+    TargetDrawing->FillStyle = cgm::FillStyleCode(cgm::FillStyle::Hollow);
 }
 
 void CGMParser::ReadPictures() {

@@ -89,6 +89,7 @@ public:
     float EdgeWidth = 1.0f, DefaultEdgeWidth = 1.0f;
     cgm::InteriorStyle InteriorStyle = cgm::InteriorStyle::Hollow;
     cgm::InteriorStyle DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
+    int HatchIndex = 1, DefaultHatchIndex = 1;
     // Marker size mode (as the width modes); VDCEXT of the defaults block.
     int MarkerSizeMode = 1;
     bool HaveDefaultVdcExtent = false;
@@ -149,7 +150,8 @@ protected:
     // Interior style for an "INTSTYLE" keyword, and the drawing's fill style
     // for an interior style.
     static cgm::InteriorStyle InteriorStyleFromKeyword(const std::string& keyword);
-    static int FillStyleFor(cgm::InteriorStyle style);
+    // The drawing's fill style for the interior style and hatch index in force.
+    int CurrentFillStyle() const { return cgm::FillStyleOf(static_cast<int>(InteriorStyle), HatchIndex); }
 
     // ---- Elements of more than one stage (TextSharedElements.cpp) -----------
     // `stage` says where the element stands where that matters: in the
@@ -175,6 +177,7 @@ protected:
     // LINECOLR, EDGECOLR, TEXTCOLR, FILLCOLR: the pen's colour.
     void ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange);
     void ReadInteriorStyle(Stage stage);     // INTSTYLE
+    void ReadHatchIndex(Stage stage);        // HATCHINDEX
     void ReadEdgeVisibility();               // EDGEVIS
     void ReadBackgroundColour(Stage stage);  // BACKCOLR
 

@@ -46,6 +46,7 @@ void CGMTextParser::ReadBeginMetafile() {
     LineWidth = DefaultLineWidth = 1.0f;
     EdgeWidth = DefaultEdgeWidth = 1.0f;
     InteriorStyle = DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
+    HatchIndex = DefaultHatchIndex = 1;
     BackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
     DefaultBackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
     MarkerSizeMode = 1;
@@ -162,6 +163,7 @@ void CGMTextParser::ReadMetafileDefaults() {
                 ReadPenColour(cgm::Pen::Line, kWhite);
                 break;
             case cgm::kInteriorStyle: ReadInteriorStyle(Stage::MetafileDefaults); break;
+            case cgm::kHatchIndex: ReadHatchIndex(Stage::MetafileDefaults); break;
             case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
             case cgm::kEdgeWidth:
                 ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth);

@@ -113,10 +113,11 @@ void CGMTextParser::ApplyMetafileDefaults() {
         EdgeWidth = DefaultEdgeWidth;
         TargetDrawing->Pens.SetPenIndexWidth(cgm::PenIndex(cgm::Pen::Edge), EdgeWidth);
     }
-    if (InteriorStyle != DefaultInteriorStyle) {
-        InteriorStyle = DefaultInteriorStyle;
-        TargetDrawing->FillStyle = FillStyleFor(InteriorStyle);
-    }
+    // The fill style follows the restored interior style also when it did
+    // not change: a defaults block's style reaches the first picture.
+    InteriorStyle = DefaultInteriorStyle;
+    HatchIndex = DefaultHatchIndex;
+    TargetDrawing->FillStyle = CurrentFillStyle();
     if (BackgroundColour != DefaultBackgroundColour) {
         BackgroundColour = DefaultBackgroundColour;
         TargetDrawing->Background = BackgroundColour;

@@ -64,6 +64,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kCharacterHeight: ReadCharacterHeight(); break;
         case cgm::kCharacterOrientation: ReadCharacterOrientation(); break;
         case cgm::kInteriorStyle: ReadInteriorStyle(Stage::PictureBody); break;
+        case cgm::kHatchIndex: ReadHatchIndex(Stage::PictureBody); break;
         case cgm::kFillColour: ReadPenColour(cgm::Pen::Fill, kBlack); break;  // black, unlike the others
         case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
         case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth); break;

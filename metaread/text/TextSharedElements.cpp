@@ -55,16 +55,6 @@ cgm::InteriorStyle CGMTextParser::InteriorStyleFromKeyword(const std::string& ke
     return cgm::InteriorStyle::Empty;
 }
 
-int CGMTextParser::FillStyleFor(cgm::InteriorStyle style) {
-    switch (style) {
-        case cgm::InteriorStyle::Solid: return cgm::FillStyleCode(cgm::FillStyle::Solid);
-        // The clear-text body reads no HATCHINDEX: patterns and hatches get one hatch.
-        case cgm::InteriorStyle::Pattern:
-        case cgm::InteriorStyle::Hatch: return cgm::FillStyleCode(cgm::FillStyle::HatchHorizontal);
-        default: return cgm::FillStyleCode(cgm::FillStyle::Hollow);
-    }
-}
-
 // ---- Elements ---------------------------------------------------------------
 
 void CGMTextParser::ReadScaleMode(Stage stage) {
@@ -188,7 +178,18 @@ void CGMTextParser::ReadInteriorStyle(Stage stage) {
     if (stage == Stage::MetafileDefaults)
         DefaultInteriorStyle = InteriorStyle;
     else
-        TargetDrawing->FillStyle = FillStyleFor(InteriorStyle);
+        TargetDrawing->FillStyle = CurrentFillStyle();
+}
+
+// The index chooses the hatch of pattern and hatch interiors, as in binary.
+void CGMTextParser::ReadHatchIndex(Stage stage) {
+    int index = 0;
+    if (!ReadInteger(nullptr, index)) return;
+    HatchIndex = index;
+    if (stage == Stage::MetafileDefaults)
+        DefaultHatchIndex = index;
+    else if (cgm::IsHatched(static_cast<int>(InteriorStyle)))
+        TargetDrawing->FillStyle = CurrentFillStyle();
 }
 
 void CGMTextParser::ReadEdgeVisibility() {
