@@ -1,4 +1,5 @@
-// Closed figures drawn: a figure read from a file fills its area.
+// What the readers made, drawn: a closed figure fills its area, and a
+// polygon before any INTERIOR STYLE is hollow.
 
 #include "render/RenderTestSupport.h"
 #include "support/CgmWriter.h"
@@ -30,6 +31,21 @@ TEST(ClosedFigurePixels, AFigureOfAnArcAndTwoLinesIsFilled) {
     EXPECT_EQ(p.At(140, 50), rendertest::kRed);  // inside the half circle
     EXPECT_TRUE(p.At(140, 95).White());          // outside it, right of the top line's end
     EXPECT_TRUE(p.At(160, 50).White());
+}
+
+TEST(HollowDefaultPixels, APolygonBeforeAnyInteriorStyleIsHollow) {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile().BeginPicture().ColourSelectionMode(1).BeginPictureBody();
+    w.FillColour(255, 0, 0);
+    w.Polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    w.EndPicture().EndMetafile();
+    rendertest::Scene scene;
+    scene.Drawing = cgmtest::LoadBytes(w.Data());
+    scene.Sheet = scene.Drawing->GetDrawingSheet(0, false);
+    ASSERT_TRUE(scene.Sheet);
+    rendertest::Picture p(scene);
+    EXPECT_TRUE(p.At(50, 50).White());
+    EXPECT_TRUE(p.InkNear(0, 50));
 }
 
 }  // namespace
