@@ -18,9 +18,6 @@ namespace {
 
 constexpr int kLinePen = cgm::PenIndex(cgm::Pen::Line);
 
-bool Finite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-bool Finite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
 // Close type 0 closes through the centre (pie), any other value by the chord.
 lm2d::ArcStyle StyleOfCloseType(int closeType) { return closeType == 0 ? lm2d::ARC_PIE : lm2d::ARC_CHORD; }
 
@@ -31,7 +28,7 @@ void CGMBinParser::ReadCircle() {
     ReadPoint(centre);
     const float radius = static_cast<float>(ReadVdc());
     // Also refuses NaN; an infinite circle has nothing to draw.
-    if (!(radius > 0.0f) || !std::isfinite(radius) || !Finite(centre)) return;
+    if (!(radius > 0.0f) || !std::isfinite(radius) || !cgm::IsFinite(centre)) return;
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircle(dg::DCircle2D(centre, radius));
 }
 
@@ -42,7 +39,7 @@ void CGMBinParser::ReadArc3Point(bool close) {
     ReadPoint(end);
     const lm2d::ArcStyle style = close ? StyleOfCloseType(ReadInt(16, true)) : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    if (!Finite(start) || !Finite(middle) || !Finite(end)) return;
+    if (!cgm::IsFinite(start) || !cgm::IsFinite(middle) || !cgm::IsFinite(end)) return;
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData())
         sheet->AddCircularArc(dg::DCircularArc2D(start, middle, end), style);
 }
@@ -56,7 +53,7 @@ void CGMBinParser::ReadArcCentre(bool close, bool reversed) {
     if (!(radius > 0.0) || !std::isfinite(radius)) return;
     const lm2d::ArcStyle style = close ? StyleOfCloseType(ReadInt(16, true)) : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    if (!Finite(centre)) return;
+    if (!cgm::IsFinite(centre)) return;
     const dg::DCircularArc2D arc = cgm::CentreArc(centre, radius, dg::DVec2(startX, startY), dg::DVec2(endX, endY),
                                                   reversed);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, style);
@@ -68,19 +65,8 @@ void CGMBinParser::ReadEllipse() {
     ReadPoint(end1);
     ReadPoint(end2);
     const dg::DEllipse2D ellipse(centre, end1 - centre, end2 - centre);
-    if (!Finite(centre) || !Finite(ellipse.Axis1) || !Finite(ellipse.Axis2)) return;
-    const dg::DEllipticalArc2D arc(ellipse, 0.0, dg::kTwoPi);
-    lm2d::DrawingSheetData* sheet = CurrentSheetData();
-    if (!sheet) return;
-    if (TargetDrawing->FillStyle == cgm::FillStyleCode(cgm::FillStyle::Hollow)) {
-        // A hollow ellipse takes the closure of the last arc of this picture
-        // body; before the first arc it is an open outline, which for a full
-        // turn draws the ellipse and nothing else.
-        const lm2d::ArcStyle style = LastArcStyle ? static_cast<lm2d::ArcStyle>(LastArcStyle) : lm2d::ARC_OPEN;
-        sheet->AddEllipticalArc(arc, style, false);
-    } else {
-        sheet->AddEllipticalArc(arc, lm2d::ARC_PIE, true);
-    }
+    if (!cgm::IsFinite(centre) || !cgm::IsFinite(ellipse.Axis1) || !cgm::IsFinite(ellipse.Axis2)) return;
+    cgm::AddEllipse(CurrentSheetData(), *TargetDrawing, ellipse, LastArcStyle);
 }
 
 void CGMBinParser::ReadEllipticalArc(bool close) {
@@ -100,7 +86,7 @@ void CGMBinParser::ReadEllipticalArc(bool close) {
     ellipse.Center = centre;
     ellipse.Axis1 = end1 - centre;
     ellipse.Axis2 = end2 - centre;
-    if (!Finite(centre) || !Finite(ellipse.Axis1) || !Finite(ellipse.Axis2)) return;
+    if (!cgm::IsFinite(centre) || !cgm::IsFinite(ellipse.Axis1) || !cgm::IsFinite(ellipse.Axis2)) return;
     const dg::DEllipticalArc2D arc(ellipse, ellipse.CalculateAngle(startVector), ellipse.CalculateAngle(endVector));
     // Never passed as filled, whatever the close type.
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddEllipticalArc(arc, style, false);
@@ -115,6 +101,7 @@ void CGMBinParser::ReadPolyBezier() {
     std::vector<dg::DPoint2D> points(known ? n : 0);
     ReadPoints(points.data(), points.size());
     SkipRemaining();
+    if (cgm::BezierSegmentCount(continuity, points.size()) == 0) return;  // no sheet for nothing
     cgm::AddPolyBezier(CurrentSheetData(), *TargetDrawing, points.data(), points.size(), continuity);
 }
 
@@ -168,7 +155,7 @@ void CGMBinParser::ReadBSpline(bool rational) {
         return;
     }
     lm2d::dvPoint2DList list;
-    SampleNurbCurve(curve, start, end, CoordinateScale, list);
+    SampleNurbCurve(curve, start, end, Attributes.CoordinateScale, list);
     TargetDrawing->CurrentPen = kLinePen;
     cgm::AddFinitePolyline(CurrentSheetData(), list, false);
     nurbCurveDestroy(curve);

@@ -24,8 +24,13 @@ int CGMBinParser::ReadElementHeader() {
 void CGMBinParser::ReadElementParams() {
     int n = ParamLength;
     int total = 0;  // bytes of parameter data read so far
-    // Ends the element: the cursor covers what was read.
-    auto done = [this, &total]() { Params = cgm::ParamCursor(ParamBuffer.get(), static_cast<size_t>(total)); };
+    // Ends the element: the cursor covers what was read, and the length field
+    // holds its byte count, which a call after a header lost to the end of
+    // the data reads again (a long form's 31 would trace a partition).
+    auto done = [this, &total]() {
+        Params = cgm::ParamCursor(ParamBuffer.get(), static_cast<size_t>(total));
+        ParamLength = total;
+    };
     if (n == 0) {
         if (ElementClass != 0) Trace("Error in param read!\n");
         done();
@@ -145,7 +150,7 @@ void CGMBinParser::ReadString(std::string& out) {
     }
 }
 
-double CGMBinParser::ReadVdc() { return ReadUnscaledVdc() * CoordinateScale; }
+double CGMBinParser::ReadVdc() { return ReadUnscaledVdc() * Attributes.CoordinateScale; }
 
 double CGMBinParser::ReadUnscaledVdc() {
     if (VdcType == 1) return static_cast<float>(ReadReal(VdcRealPrecision, VdcRealForm));
@@ -161,10 +166,10 @@ void CGMBinParser::ReadPoint(dg::DPoint2D& out) {
 
 void CGMBinParser::ReadColour(dg::Color& out) {
     dg::Color c;
-    if (ColourSelectionMode == 0) {
+    if (Attributes.ColourSelectionMode == 0) {
         uint32_t i = static_cast<uint32_t>(ReadInt(ColourIndexPrecision, false));
-        if (i < ColourTable.size())
-            c = ColourTable[i];
+        if (i < Attributes.ColourTable.size())
+            c = Attributes.ColourTable[i];
         else
             c = dg::Color(1.0f, 1.0f, 1.0f, 1.0f);
     } else {

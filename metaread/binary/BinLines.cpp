@@ -77,7 +77,7 @@ void CGMBinParser::ReadPolymarker() {
     size_t n = PointsRemaining();
     MarkerPoints.resize(n);
     ReadPoints(MarkerPoints.data(), n);
-    cgm::AddMarkers(sheet, MarkerPoints.data(), n, Marker.Type, Marker.SizeInVdc());
+    cgm::AddMarkers(sheet, MarkerPoints.data(), n, Attributes.Marker.Type, Attributes.Marker.SizeInVdc());
     // Plots write many small elements: the buffer stays, unless one element made it large.
     if (MarkerPoints.capacity() > kKeptMarkerPoints) std::vector<dg::DPoint2D>().swap(MarkerPoints);
 }

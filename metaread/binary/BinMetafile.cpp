@@ -17,20 +17,9 @@ void CGMBinParser::ReadBeginMetafile() {
     VdcIntegerPrecision = 16;
     VdcRealForm = static_cast<int>(cgm::RealForm::Fixed);
     VdcRealPrecision = 32;
-    CoordinateScale = 1.0f;
-    DefaultCoordinateScale = 1.0f;
     // One budget for every metafile of the load.
     if (!ContinuedMetafile) RasterCells.Reset();
-    LineWidthMode = 1;
-    EdgeWidthMode = 1;
-    MarkerSizeMode = 1;
-    LineWidth = 1.0f;
-    EdgeWidth = 1.0f;
-    InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
-    HatchIndex = 1;
-    HorizontalAlignment = 0;
-    HaveDefaultVdcExtent = false;
-    TextPath = 0;
+    Attributes.StartMetafile();
     TargetDrawing->LineWidthUnit = 1;
 }
 
@@ -64,17 +53,10 @@ void CGMBinParser::ReadMetafileDescriptor() {
             case cgm::kIndexPrecision: IndexPrecision = ReadInt(IntegerPrecision, true); break;
             case cgm::kColourPrecision: ColourPrecision = ReadInt(IntegerPrecision, true); break;
             case cgm::kColourIndexPrecision: ColourIndexPrecision = ReadInt(IntegerPrecision, true); break;
-            case cgm::kMaximumColourIndex: {
-                // The largest index in use: the table needs one entry more.
-                long long entries =
-                    static_cast<long long>(static_cast<uint32_t>(ReadInt(ColourIndexPrecision, false))) + 1;
-                if (entries > cgm::limits::kMaxBinaryColourTable) entries = cgm::limits::kMaxBinaryColourTable;
-                if (entries > ColourTableSize) {
-                    ColourTable.resize(static_cast<size_t>(entries), dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
-                    ColourTableSize = static_cast<int>(entries);
-                }
+            case cgm::kMaximumColourIndex:
+                Attributes.SetMaximumColourIndex(static_cast<uint32_t>(ReadInt(ColourIndexPrecision, false)),
+                                                 cgm::limits::kMaxBinaryColourTable);
                 break;
-            }
             case cgm::kColourValueExtent: ReadColourValueExtent(); break;
             case cgm::kMetafileDefaultsReplacement: ReadMetafileDefaults(); break;
             case cgm::kFontList: ReadFontList(); break;
@@ -120,29 +102,32 @@ void CGMBinParser::ReadMetafileDefaults() {
             case cgm::kFontList: ReadFontList(); break;
             case cgm::kScalingMode: {
                 float factor = 1.0f;
-                CoordinateScale = DefaultCoordinateScale = ReadScalingMode(factor) ? factor : 1.0f;
+                Attributes.CoordinateScale = Attributes.Defaults.CoordinateScale = ReadScalingMode(factor) ? factor
+                                                                                                           : 1.0f;
                 break;
             }
             case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
             case cgm::kLineWidthSpecificationMode: ReadLineWidthMode(); break;
             case cgm::kEdgeWidthSpecificationMode: ReadEdgeWidthMode(); break;
-            case cgm::kVdcExtent: ReadDefaultVdcExtent(); break;
+            case cgm::kVdcExtent: ReadVdcExtent(true); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(); break;
             case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
             case cgm::kMarkerType: ReadMarkerType(); break;
             case cgm::kMarkerSize: ReadMarkerSize(); break;
             case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
             case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
+            // The widths are kept, not yet drawn with.
             case cgm::kLineWidth:
-                if (!ReadWidthByMode(LineWidthMode, LineWidth)) Trace("Unhandled LINEWIDTHSPEC.\n");
+                if (!ReadWidthByMode(Attributes.LineWidthMode, Attributes.LineWidth))
+                    Trace("Unhandled LINEWIDTHSPEC.\n");
                 break;
             case cgm::kInteriorStyle:
                 // The interior style pictures start with: the fill style follows it.
-                InteriorStyle = ReadInt(16, true);
-                TargetDrawing->FillStyle = cgm::FillStyleOf(InteriorStyle, HatchIndex);
+                Attributes.SetInteriorStyle(ReadInt(16, true), *TargetDrawing);
                 break;
             case cgm::kEdgeWidth:
-                if (!ReadWidthByMode(EdgeWidthMode, EdgeWidth)) Trace("Unhandled EDGEWIDTHSPEC.\n");
+                if (!ReadWidthByMode(Attributes.EdgeWidthMode, Attributes.EdgeWidth))
+                    Trace("Unhandled EDGEWIDTHSPEC.\n");
                 break;
             case cgm::kEdgeVisibility: ReadInt(16, true); break;
             default: Trace("Unhandled opcode %Xd in MFDR.\n", static_cast<unsigned>(key)); break;

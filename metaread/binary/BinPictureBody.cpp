@@ -77,10 +77,7 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kEdgeWidth: ReadEdgeWidth(); break;
         case cgm::kEdgeColour: ReadEdgeColour(); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
-        case cgm::kColourTable:
-            LoadColourTable();
-            PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
-            break;
+        case cgm::kColourTable: LoadColourTable(); break;
         default: Trace("Unhandled element in pic body: class %d, id %d\n", ElementClass, ElementId); break;
     }
 }

@@ -60,7 +60,7 @@ void CGMBinParser::ReadPoints(dg::DPoint2D* out, size_t n) {
     size_t whole = Params.Remaining() / static_cast<size_t>(pointBytes);
     if (whole > n) whole = n;
     const unsigned char* p = Params.Here();
-    const double scale = CoordinateScale;
+    const double scale = Attributes.CoordinateScale;
     size_t done = 0;
     if (whole) {
         if (VdcType != 1) {

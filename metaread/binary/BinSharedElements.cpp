@@ -19,25 +19,17 @@ void CGMBinParser::ReadVdcRealPrecision() {
     if (!ReadRealPrecision(VdcRealForm, VdcRealPrecision)) Trace("Illegal size in VDCREALPREC\n");
 }
 
-// No sheet is sized from the extent; it gives the scaled marker size.
-void CGMBinParser::ReadVdcExtent() {
+// No sheet is sized from the extent; it gives the scaled marker size. In the
+// defaults replacement the extent is every picture's until its own.
+void CGMBinParser::ReadVdcExtent(bool defaults) {
     double v[4];
     for (double& d : v) d = ReadUnscaledVdc();
-    Marker.SetExtent(v[0] * CoordinateScale, v[1] * CoordinateScale, v[2] * CoordinateScale, v[3] * CoordinateScale);
-}
-
-// In the defaults replacement the extent is every picture's until its own.
-void CGMBinParser::ReadDefaultVdcExtent() {
-    for (double& d : DefaultVdcExtent) d = ReadUnscaledVdc();
-    HaveDefaultVdcExtent = true;
-}
-
-// The extent a picture without VDC EXTENT has.
-void CGMBinParser::SetPictureVdcExtent() {
-    double v[4] = {0.0, 0.0, VdcType == 1 ? 1.0 : 32767.0, VdcType == 1 ? 1.0 : 32767.0};
-    if (HaveDefaultVdcExtent)
-        for (int i = 0; i < 4; ++i) v[i] = DefaultVdcExtent[i];
-    Marker.SetExtent(v[0] * CoordinateScale, v[1] * CoordinateScale, v[2] * CoordinateScale, v[3] * CoordinateScale);
+    if (defaults) {
+        for (int i = 0; i < 4; ++i) Attributes.Defaults.VdcExtent[i] = v[i];
+        Attributes.Defaults.HaveVdcExtent = true;
+    } else {
+        Attributes.SetVdcExtent(v);
+    }
 }
 
 void CGMBinParser::ReadColourValueExtent() {
@@ -47,10 +39,10 @@ void CGMBinParser::ReadColourValueExtent() {
 }
 
 void CGMBinParser::ReadFontList() {
+    std::string font;
     while (!Params.AtEnd()) {
-        std::string font;
         ReadString(font);
-        FontList.push_back(font);
+        if (!Attributes.AddFont(font)) break;
     }
 }
 
@@ -60,16 +52,10 @@ bool CGMBinParser::ReadScalingMode(float& factor) {
     return mode == 1;
 }
 
-void CGMBinParser::ReadColourSelectionMode() {
-    ColourSelectionMode = ReadInt(16, true);
-    PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
-}
-void CGMBinParser::ReadLineWidthMode() { LineWidthMode = ReadInt(16, true); }
-void CGMBinParser::ReadMarkerSizeMode() {
-    MarkerSizeMode = ReadInt(16, true);
-    Marker.Scaled = MarkerSizeMode != 0;
-}
-void CGMBinParser::ReadEdgeWidthMode() { EdgeWidthMode = ReadInt(16, true); }
+void CGMBinParser::ReadColourSelectionMode() { Attributes.SetColourSelectionMode(ReadInt(16, true), *TargetDrawing); }
+void CGMBinParser::ReadLineWidthMode() { Attributes.LineWidthMode = ReadInt(16, true); }
+void CGMBinParser::ReadMarkerSizeMode() { Attributes.SetMarkerSizeMode(ReadInt(16, true)); }
+void CGMBinParser::ReadEdgeWidthMode() { Attributes.EdgeWidthMode = ReadInt(16, true); }
 
 void CGMBinParser::ReadBackgroundColour() {
     dg::Color background;

@@ -7,6 +7,7 @@
 // illustrations put their callouts on white masks.
 
 #include "binary/CGMBinParser.h"
+#include "core/SheetOutput.h"
 #include "core/TextOutput.h"
 
 #include <cmath>
@@ -30,7 +31,8 @@ void CGMBinParser::ReadText() {
     std::string s;
     ReadString(s);
     // The pen is left as it is: TEXT COLOUR is what selects the text pen.
-    cgm::AddText(PictureSheetData(), *TargetDrawing, s, p, TextPath, HorizontalAlignment, true);
+    if (!cgm::IsFinite(p)) return;  // nowhere to draw: no sheet
+    cgm::AddText(PictureSheetData(), *TargetDrawing, s, p, Attributes.TextPath, Attributes.HorizontalAlignment, true);
 }
 
 void CGMBinParser::ReadRestrictedText() {
@@ -41,14 +43,12 @@ void CGMBinParser::ReadRestrictedText() {
     ReadInt(16, true);  // final / not final
     std::string s;
     ReadString(s);
-    cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, s, p, width, height, TextPath, HorizontalAlignment);
+    if (!cgm::IsFinite(p)) return;  // nowhere to draw: no sheet
+    cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, s, p, width, height, Attributes.TextPath,
+                           Attributes.HorizontalAlignment);
 }
 
-void CGMBinParser::ReadTextFontIndex() {
-    const int32_t i = ReadInt(IndexPrecision, true);
-    if (i >= 1 && static_cast<size_t>(i) <= FontList.size())
-        TargetDrawing->FontName = du::Symbol(FontList[static_cast<size_t>(i) - 1]);
-}
+void CGMBinParser::ReadTextFontIndex() { Attributes.SetTextFontIndex(ReadInt(IndexPrecision, true), *TargetDrawing); }
 
 void CGMBinParser::ReadCharacterExpansion() {
     const float f = static_cast<float>(ReadReal(RealPrecision, RealForm));
@@ -61,10 +61,7 @@ void CGMBinParser::ReadCharacterSpacing() {
 }
 
 void CGMBinParser::ReadTextColour() {
-    dg::Color c;
-    ReadColour(c);
-    TargetDrawing->Pens.SetPenIndexColor(kTextPen, c);
-    PenColourDefaults.PenSet(cgm::Pen::Text);
+    ReadPenColour(cgm::Pen::Text);
     TargetDrawing->CurrentPen = kTextPen;
 }
 
@@ -79,12 +76,12 @@ void CGMBinParser::ReadCharacterOrientation() {
 }
 
 // The characters stay upright: the path only says where each one goes.
-void CGMBinParser::ReadTextPath() { TextPath = cgm::TextPathFor(ReadInt(16, true), TextPath); }
+void CGMBinParser::ReadTextPath() { Attributes.TextPath = cgm::TextPathFor(ReadInt(16, true), Attributes.TextPath); }
 
 void CGMBinParser::ReadTextAlignment() {
     const int horizontal = ReadInt(16, true);
     ReadInt(16, true);                  // vertical: not applied
     ReadReal(RealPrecision, RealForm);  // continuous horizontal
     ReadReal(RealPrecision, RealForm);  // continuous vertical
-    HorizontalAlignment = cgm::AlignmentShiftFor(horizontal, HorizontalAlignment);
+    Attributes.HorizontalAlignment = cgm::AlignmentShiftFor(horizontal, Attributes.HorizontalAlignment);
 }

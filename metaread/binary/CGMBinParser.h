@@ -87,7 +87,8 @@ public:
     int16_t ElementClass = 0;
     int16_t ElementId = 0;
     cgm::ElementKey ElementKey = cgm::kNoOp;
-    // The length field of the element header (31: partitioned data follows).
+    // The length field of the element header (31: the long form follows);
+    // once the parameters are read, their byte count.
     int ParamLength = 0;
     std::unique_ptr<unsigned char[]> ParamBuffer;
     int ParamCapacity = 0;
@@ -105,24 +106,6 @@ public:
     int VdcIntegerPrecision = 16;
     int VdcRealForm = static_cast<int>(cgm::RealForm::Fixed);
     int VdcRealPrecision = 32;
-    float CoordinateScale = 1.0f;
-
-    // ---- Metafile defaults and attribute fields -----------------------------
-    float DefaultCoordinateScale = 1.0f;
-    int LineWidthMode = 1;
-    int EdgeWidthMode = 1;
-    int MarkerSizeMode = 1;
-    float LineWidth = 1.0f;
-    float EdgeWidth = 1.0f;
-    int InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
-    int HatchIndex = 1;
-    // The shift TEXT ALIGNMENT asks of labels: 0 none, 1 half, 2 the whole width.
-    int HorizontalAlignment = 0;
-    // VDC EXTENT of the defaults replacement.
-    bool HaveDefaultVdcExtent = false;
-    double DefaultVdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
-    // TEXT PATH: 0 right, 1 left, 2 up, 3 down.
-    int TextPath = 0;
 
 protected:
     // Drops the rest of the current element's parameter data.
@@ -130,8 +113,6 @@ protected:
 
     void StartPicture();
     void LoadColourTable();
-    // Picture-start defaults: the line styles and pen resets of BEGIN PICTURE.
-    void ApplyPictureDefaults();
     // Elements that read the same wherever they stand (BinSharedElements.cpp).
     // A real precision (form, then the two field widths): false, and the
     // precision kept, unless the widths add up to 32 or 64.
@@ -139,10 +120,8 @@ protected:
     void ReadVdcIntegerPrecision();
     void ReadVdcRealPrecision();
     // VDC EXTENT: the extent markers are sized from.
-    void ReadVdcExtent();
-    void ReadDefaultVdcExtent();
-    // At BEGIN PICTURE: the default extent (that of the defaults replacement, if any).
-    void SetPictureVdcExtent();
+    // VDC EXTENT, into the defaults or the current picture.
+    void ReadVdcExtent(bool defaults);
     void ReadColourValueExtent();
     void ReadBackgroundColour();
     void ReadFontList();
@@ -212,6 +191,8 @@ protected:
     void ReadEdgeWidth();
     void ReadEdgeColour();
     void ReadEdgeVisibility();
+    // A colour (index or direct, by the selection mode) for the pen.
+    void ReadPenColour(cgm::Pen pen);
 
     // Raster elements.
     void ReadCellArray();

@@ -4,8 +4,10 @@
 // big-endian and most significant bit first, with widths known only at run
 // time (the precisions in force). The cursor never reads outside its range:
 // whatever lies past the end reads as zero bits and consumes nothing, and the
-// cursor remembers that it ran short. A handler reads all it needs and then
-// tests RanShort() instead of working out byte counts beforehand.
+// cursor remembers that it ran short. Handlers read all they need without
+// working out byte counts beforehand and take a value cut by the end of the
+// data as completed with zeros; none of them tests RanShort(), which is there
+// for a handler that must tell a cut value from a zero one.
 
 #include "core/Vocabulary.h"
 

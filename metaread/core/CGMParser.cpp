@@ -14,9 +14,7 @@ CGMParser::~CGMParser() = default;
 void CGMParser::_Init() {
     State = cgm::WalkState::Start;
     Stop = false;
-    ColourTableSize = 256;
-    ColourTable.assign(256, dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
-    ColourSelectionMode = 0;
+    Attributes.ResetColours();
 }
 
 bool CGMParser::ProbeGzip(du::FileReader& reader) {
@@ -71,9 +69,8 @@ void CGMParser::ReadFile(int, long) {
 void CGMParser::StartMetafile() {
     Stop = false;
     State = cgm::WalkState::Start;
-    Marker = cgm::MarkerAttributes();
+    Attributes.StartLoad();
     ColourExtent.Reset();
-    PenColourDefaults.StartLoad();
     ReadBeginMetafile();
     // The interior style every metafile starts with is hollow.
     TargetDrawing->FillStyle = cgm::FillStyleCode(cgm::FillStyle::Hollow);

@@ -5,10 +5,9 @@
 // GetParserHandle, which decides the encoding from the first bytes of a file
 // and makes the reader for it, lives with the host glue (host/ParserFactory.cpp).
 
+#include "core/AttributeState.h"
 #include "core/ColourValueExtent.h"
 #include "core/Export.h"
-#include "core/Markers.h"
-#include "core/PenDefaults.h"
 #include "core/Vocabulary.h"
 #include "dg/Geometry.h"
 #include "du/FileReader.h"
@@ -167,15 +166,10 @@ protected:
     bool ContinuedMetafile = false;
     bool FitArcs = false;
     float FitArcTolerance = 0.0f;
-    std::vector<dg::Color> ColourTable;
-    std::vector<std::string> FontList;
-    int ColourTableSize = 256;
-    int ColourSelectionMode = 0;
     lm2d::DrawingData* TargetDrawing = nullptr;
     unsigned int CurrentSheet = 0;
-    // Kept for the whole load (reset at its start): the marker attributes,
-    // the declared colour value extent, and which pens a colour element set.
-    cgm::MarkerAttributes Marker;
+    // The attributes both encodings share (core/AttributeState.h).
+    cgm::AttributeState Attributes;
+    // The declared colour value extent, kept for the whole load.
     cgm::ColourValueExtent ColourExtent;
-    cgm::PenDefaults PenColourDefaults;
 };

@@ -43,20 +43,31 @@ dg::DCircularArc2D CentreArc(const dg::DPoint2D& centre, double radius, const dg
     return reversed ? dg::DCircularArc2D(centre, radius, b, a) : dg::DCircularArc2D(centre, radius, a, b);
 }
 
+void AddEllipse(lm2d::DrawingSheetData* sheet, const lm2d::DrawingData& drawing, const dg::DEllipse2D& ellipse,
+                int lastArcStyle) {
+    if (!sheet) return;
+    const dg::DEllipticalArc2D arc(ellipse, 0.0, dg::kTwoPi);
+    if (drawing.FillStyle == FillStyleCode(FillStyle::Hollow))
+        sheet->AddEllipticalArc(arc, lastArcStyle ? lm2d::ArcStyle(lastArcStyle) : lm2d::ARC_OPEN, false);
+    else
+        sheet->AddEllipticalArc(arc, lm2d::ARC_PIE, true);
+}
+
+size_t BezierSegmentCount(int continuity, size_t n) {
+    if (n < 4) return 0;
+    if (continuity == kDiscontinuousBezier) return n / 4;
+    if (continuity == kContinuousBezier) return (n - 1) / 3;
+    return 0;
+}
+
 size_t AddPolyBezier(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const dg::DPoint2D* points, size_t n,
                      int continuity) {
-    if (continuity != kDiscontinuousBezier && continuity != kContinuousBezier) return 0;
-    if (n < 4) return 0;
+    const size_t segments = BezierSegmentCount(continuity, n);
+    // Each continuous segment starts at the last point of the one before.
+    const size_t step = continuity == kDiscontinuousBezier ? 4 : 3;
     size_t drawn = 0;
-    if (AddSegment(sheet, drawing, points)) ++drawn;
-    if (continuity == kDiscontinuousBezier) {
-        for (size_t i = 4; i + 4 <= n; i += 4)
-            if (AddSegment(sheet, drawing, points + i)) ++drawn;
-    } else {
-        // Each next segment starts at the last point of the one before.
-        for (size_t i = 3; i + 4 <= n; i += 3)
-            if (AddSegment(sheet, drawing, points + i)) ++drawn;
-    }
+    for (size_t i = 0; i < segments; ++i)
+        if (AddSegment(sheet, drawing, points + i * step)) ++drawn;
     return drawn;
 }
 

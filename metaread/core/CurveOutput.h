@@ -17,8 +17,19 @@ namespace cgm {
 dg::DCircularArc2D CentreArc(const dg::DPoint2D& centre, double radius, const dg::DVec2& start, const dg::DVec2& end,
                              bool reversed);
 
+// ELLIPSE: a full turn, filled as a pie unless the fill style is hollow; a
+// hollow ellipse takes the closure of the last arc of the picture body
+// (`lastArcStyle`; 0 or open before the first arc: the outline alone).
+void AddEllipse(lm2d::DrawingSheetData* sheet, const lm2d::DrawingData& drawing, const dg::DEllipse2D& ellipse,
+                int lastArcStyle);
+
 // POLYBEZIER continuity indicators.
 enum BezierContinuity : int { kDiscontinuousBezier = 1, kContinuousBezier = 2 };
+
+// Whole segments n points make with that continuity: 0 for fewer than four
+// points or another continuity. A POLYBEZIER of no segment draws nothing and
+// must not make a sheet.
+size_t BezierSegmentCount(int continuity, size_t n);
 
 // Samples the cubic Bezier segments of points[0, n) into open polylines with
 // the line pen: discontinuous segments take four points each, continuous ones

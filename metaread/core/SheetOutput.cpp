@@ -63,9 +63,6 @@ size_t CompactFiniteSegments(dg::DPoint2D* points, size_t n) {
 size_t FinitePointCount(dg::DPoint2D* points, size_t n, PointShape shape) {
     if (!points) return 0;
     if (AllFinite(points, n)) return n;  // the common case: nothing to drop, nothing moved
-    size_t first = 0;
-    while (first < n && IsFinite(points[first])) ++first;
-    if (first == n) return n;  // the common case: nothing to drop, nothing moved
     size_t kept = shape == PointShape::DisjointPolyline ? CompactFiniteSegments(points, n)
                                                         : CompactFinitePoints(points, n);
     return kept < MinimumPoints(shape) ? 0 : kept;

@@ -19,6 +19,7 @@
 namespace cgm {
 
 inline bool IsFinite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+inline bool IsFinite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // The shape a run of points is drawn as.
 enum class PointShape { Polyline, DisjointPolyline, Polygon };

@@ -1,6 +1,7 @@
 #include "core/TextOutput.h"
 
 #include "core/Limits.h"
+#include "core/SheetOutput.h"
 #include "core/Vocabulary.h"
 
 #include <cmath>
@@ -13,8 +14,6 @@ namespace {
 constexpr float kTrueTypeHeightDivisor = 3.78f;
 constexpr float kTwoPi = static_cast<float>(dg::kTwoPi);
 constexpr float kPi = 3.14159265358979323846f;
-
-bool Finite(const dg::DPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // An expansion (height over width) that describes a drawable text. Zero,
 // infinite or undefined ratios come from empty texts or zero extents and
@@ -80,7 +79,7 @@ bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const st
     const bool trueType = trueTypeRule && IsTrueTypeFont(drawing.GetFontName());
     if (path != kPathLeft && path != kPathUp && path != kPathDown) {
         ShiftForAlignment(drawing, alignment, s.size(), p);
-        if (!Finite(p) || !sheet) return false;  // a position beyond single precision: nowhere to draw
+        if (!IsFinite(p) || !sheet) return false;  // a position beyond single precision: nowhere to draw
         AddOneLabel(*sheet, drawing, s, p, trueType);
         return true;
     }
@@ -101,7 +100,7 @@ bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const st
     } else {
         ShiftForAlignment(drawing, alignment, 1, p);  // one character wide
     }
-    if (!Finite(p) || !sheet) return false;
+    if (!IsFinite(p) || !sheet) return false;
 
     bool added = false;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -115,7 +114,7 @@ bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const st
             q.x -= baseY * step;
             q.y += baseX * step;
         }
-        if (!Finite(q)) continue;
+        if (!IsFinite(q)) continue;
         // A label per character costs a hundred times the character: past
         // the limit the rest of the text goes in one label at the next place.
         const bool last = i + 1 == cgm::limits::kMaxPathLabels && s.size() > i + 1;
@@ -147,13 +146,16 @@ float TextAngleOf(float baseX, float baseY) {
 }
 
 float TextSkewOf(float upX, float upY, float baseX, float baseY) {
+    // The lengths in single precision, the cosine and the angle in double:
+    // single precision throughout costs a small skew its accuracy.
     const float baseLength = std::sqrt(baseX * baseX + baseY * baseY);
     const float upLength = std::sqrt(upX * upX + upY * upY);
-    const float c = (baseX * upX + baseY * upY) / (baseLength * upLength);
-    float theta = 0.0f;
-    if (c >= -1.0f && c <= 1.0f) theta = std::acos(c) / kPi * 180.0f;
-    const float skew = 90.0f - theta;
-    return skew > 0.0f && skew < 90.0f ? skew : 0.0f;
+    const double c = (static_cast<double>(baseX) * upX + static_cast<double>(baseY) * upY) /
+                     (static_cast<double>(baseLength) * upLength);
+    double theta = 0.0;
+    if (c >= -1.0 && c <= 1.0) theta = std::acos(c) / 3.14159265358979323846 * 180.0;
+    const double skew = 90.0 - theta;
+    return skew > 0.0 && skew < 90.0 ? static_cast<float>(skew) : 0.0f;
 }
 
 }  // namespace cgm

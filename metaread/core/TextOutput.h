@@ -54,7 +54,8 @@ bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing
 // CHARACTER ORIENTATION with the up vector (upX, upY) and the base vector
 // (baseX, baseY): TextAngle from the base in [0, 2 pi); TextSkew (degrees)
 // the lean of the up vector from the base's perpendicular toward the base,
-// all in single precision; a lean the other way or none gives 0.
+// from lengths in single precision and a cosine in double; a lean the other
+// way or none gives 0.
 float TextAngleOf(float baseX, float baseY);
 float TextSkewOf(float upX, float upY, float baseX, float baseY);
 

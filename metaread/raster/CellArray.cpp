@@ -86,19 +86,20 @@ void CGMBinParser::ReadCellArray() {
     layout.Rows = ReadInt(IntegerPrecision, true);
     layout.Precision = ReadInt(IntegerPrecision, true);
     layout.Mode = ReadInt(16, true);
-    if (layout.Precision == 0) layout.Precision = ColourSelectionMode == 0 ? ColourIndexPrecision : ColourPrecision;
+    if (layout.Precision == 0)
+        layout.Precision = Attributes.ColourSelectionMode == 0 ? ColourIndexPrecision : ColourPrecision;
     // Only axis-aligned cell arrays with rows along x are drawn.
     if (!raster::PlaceCellArray(p, q, r, layout)) return;
     // Of a value wider than 32 bits the last four bytes count.
     if (layout.Precision < 1) return;
 
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
-                                                              ColourIndexPrecision, ColourSelectionMode, &ColourTable);
+                                                              ColourIndexPrecision, Attributes.ColourSelectionMode,
+                                                              &Attributes.ColourTable);
     colours.Extent = &ColourExtent;
     cgm::ParamCursor& in = Params;
     // Past the drawing's last sheet there is nothing to decode for.
-    lm2d::DrawingSheetData* sheet = PictureSheetData();
-    if (!sheet) return;
+    if (CurrentSheetIndex() >= lm2d::DrawingData::kMaxSheets) return;
     if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > cgm::limits::kMaxRasterCells) return;
     if (!raster::CellListPlausible(layout, colours, in.Remaining())) return;
     if (!TakeRasterCells(layout.Columns * layout.Rows)) return;
@@ -109,5 +110,6 @@ void CGMBinParser::ReadCellArray() {
     if (!block) return;
     raster::DecodeCellList(in, colours, layout, block + 54, stride);
     in.AlignToByte();
-    raster::AddCellBitmap(sheet, p, q, block, size);
+    // The sheet is made only now: a cell array that draws nothing makes none.
+    raster::AddCellBitmap(PictureSheetData(), p, q, block, size);
 }

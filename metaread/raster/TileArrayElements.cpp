@@ -40,7 +40,7 @@ void CGMBinParser::BeginTileArray() {
 
 void CGMBinParser::EndTileArray() {
     if (!Raster || !Raster->Tiles) return;
-    Raster->Tiles->AddToSheet(PictureSheetData(), CoordinateScale);
+    Raster->Tiles->AddToSheet(PictureSheetData(), Attributes.CoordinateScale);
     Raster->Tiles.reset();
 }
 
@@ -50,17 +50,18 @@ void CGMBinParser::ReadBitonalTile() {
     int compression = ReadInt(IndexPrecision, true);
     ReadInt(IntegerPrecision, true);  // row padding indicator: rows are never padded
     dg::Color background, foreground;
-    if (ColourSelectionMode == 0) {
+    if (Attributes.ColourSelectionMode == 0) {
         uint32_t b = static_cast<uint32_t>(ReadInt(ColourIndexPrecision, false));
         uint32_t f = static_cast<uint32_t>(ReadInt(ColourIndexPrecision, false));
-        background = b < ColourTable.size() ? ColourTable[b] : dg::Color::WHITE;
-        foreground = f < ColourTable.size() ? ColourTable[f] : dg::Color::BLACK;
+        background = b < Attributes.ColourTable.size() ? Attributes.ColourTable[b] : dg::Color::WHITE;
+        foreground = f < Attributes.ColourTable.size() ? Attributes.ColourTable[f] : dg::Color::BLACK;
     } else {
         ReadDirectColour(ColourPrecision, background);
         ReadDirectColour(ColourPrecision, foreground);
     }
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
-                                                              ColourIndexPrecision, ColourSelectionMode, &ColourTable);
+                                                              ColourIndexPrecision, Attributes.ColourSelectionMode,
+                                                              &Attributes.ColourTable);
     colours.Extent = &ColourExtent;
     switch (compression) {
         case raster::kNullBackground: raster::FillTile(tiles, background); break;
@@ -84,7 +85,8 @@ void CGMBinParser::ReadTile() {
     ReadInt(IntegerPrecision, true);  // row padding indicator
     ReadInt(IntegerPrecision, true);  // cell colour precision
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
-                                                              ColourIndexPrecision, ColourSelectionMode, &ColourTable);
+                                                              ColourIndexPrecision, Attributes.ColourSelectionMode,
+                                                              &Attributes.ColourTable);
     colours.Extent = &ColourExtent;
     switch (compression) {
         case raster::kRunLength: raster::DecodeRunLengthTile(tiles, Params, colours, Raster->Parameters); break;

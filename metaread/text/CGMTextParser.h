@@ -61,8 +61,6 @@ public:
     // ---- Stage 1 and 2 helpers ----------------------------------------------
     // The block from BEGMFDEFAULTS to ENDMFDEFAULTS (or the first BEGPIC).
     void ReadMetafileDefaults();
-    // At every BEGPIC: the current state from the metafile defaults.
-    void ApplyMetafileDefaults();
 
     // ---- Lexical state ------------------------------------------------------
     // Key of the current element (a cgm::ElementKey; 0 for an unknown keyword).
@@ -72,34 +70,20 @@ public:
     std::vector<std::string> KeywordNames;
     std::vector<int32_t> KeywordCodes;
 
-    // ---- Descriptor state (current and metafile-default values) ------------
+    // ---- Descriptor state ---------------------------------------------------
+    // The shared attributes and their metafile defaults are in Attributes
+    // (core/AttributeState.h); what only this encoding has is here.
     int VdcType = 0;  // 0 integer, 1 real
     int IntegerRange[2] = {-32768, 32767};
     double RealRange[2] = {-32768.0, 32767.0};
-    int VdcIntegerRange[2] = {-32768, 32767};
-    int DefaultVdcIntegerRange[2] = {-32768, 32767};
-    double VdcRealRange[2] = {-32768.0, 32767.0};
-    double DefaultVdcRealRange[2] = {-32768.0, 32767.0};
-    // Width modes: 0 absolute, 1 scaled, 2 fractional, 3 millimetres.
-    int LineWidthMode = 1, DefaultLineWidthMode = 1;
-    int EdgeWidthMode = 1, DefaultEdgeWidthMode = 1;
-    int ScaleMode = 0, DefaultScaleMode = 0;  // 0 abstract, 1 metric
-    float CoordinateScale = 1.0f, DefaultCoordinateScale = 1.0f;
-    float LineWidth = 1.0f, DefaultLineWidth = 1.0f;
-    float EdgeWidth = 1.0f, DefaultEdgeWidth = 1.0f;
-    cgm::InteriorStyle InteriorStyle = cgm::InteriorStyle::Hollow;
-    cgm::InteriorStyle DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
-    int HatchIndex = 1, DefaultHatchIndex = 1;
-    // Marker size mode (as the width modes); VDCEXT of the defaults block.
-    int MarkerSizeMode = 1;
-    bool HaveDefaultVdcExtent = false;
-    double DefaultVdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
-    dg::Color BackgroundColour{1, 1, 1, 1};
-    dg::Color DefaultBackgroundColour{1, 1, 1, 1};
-    // The shift TEXTALIGN asks of labels (cgm::AlignmentShift) and the
-    // TEXTPATH (cgm::TextPathValue); kept for the whole load.
-    int HorizontalAlignment = 0;
-    int TextPath = 0;
+    // The ranges VDC values are checked against; the defaults block's come
+    // back at every BEGPIC.
+    struct VdcRanges {
+        int Integer[2] = {-32768, 32767};
+        double Real[2] = {-32768.0, 32767.0};
+    };
+    VdcRanges VdcRange;
+    VdcRanges DefaultVdcRange;
 
 protected:
     inline static const dg::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -147,11 +131,8 @@ protected:
     bool ReadRealPrecision(double* range);
     // A width-mode keyword: 0..3, or -1 when not one of them.
     int ReadWidthModeKeyword();
-    // Interior style for an "INTSTYLE" keyword, and the drawing's fill style
-    // for an interior style.
+    // Interior style for an "INTSTYLE" keyword.
     static cgm::InteriorStyle InteriorStyleFromKeyword(const std::string& keyword);
-    // The drawing's fill style for the interior style and hatch index in force.
-    int CurrentFillStyle() const { return cgm::FillStyleOf(static_cast<int>(InteriorStyle), HatchIndex); }
 
     // ---- Elements of more than one stage (TextSharedElements.cpp) -----------
     // `stage` says where the element stands where that matters: in the
@@ -160,11 +141,9 @@ protected:
     void ReadScaleMode(Stage stage);  // SCALEMODE
     void ReadColourSelectionMode();   // COLRMODE
     // LINEWIDTHMODE / EDGEWIDTHMODE: `unit` is the drawing's width unit,
-    // which only the picture descriptor sets.
-    void ReadWidthMode(Stage stage, int& mode, int& defaultMode, int& unit);
-    void ReadVdcExtent(Stage stage);  // VDCEXT: the extent markers are sized from
-    // At BEGPIC: the extent of the defaults block, or the VDC type's default.
-    void SetPictureVdcExtent();
+    // which the picture body does not set.
+    void ReadWidthMode(Stage stage, int cgm::PictureAttributes::*mode, int& unit);
+    void ReadVdcExtent(Stage stage);            // VDCEXT: the extent markers are sized from
     void ReadMarkerSizeMode();                  // MARKERSIZEMODE
     void ReadMarkerType();                      // MARKERTYPE
     void ReadMarkerSize();                      // MARKERSIZE: by the marker size mode
@@ -172,8 +151,9 @@ protected:
     void ReadVdcRealPrecision(Stage stage);     // VDCREALPREC
     // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType.
     void ReadLineOrEdgeType(int& type);
-    // LINEWIDTH / EDGEWIDTH: the width field by its mode, then the pen's width.
-    void ReadPenWidth(cgm::Pen pen, int mode, float& width);
+    // LINEWIDTH / EDGEWIDTH: the width by its mode, then the pen's width;
+    // in the defaults block the default too.
+    void ReadPenWidth(cgm::Pen pen, Stage stage);
     // LINECOLR, EDGECOLR, TEXTCOLR, FILLCOLR: the pen's colour.
     void ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange);
     void ReadInteriorStyle(Stage stage);     // INTSTYLE

@@ -5,8 +5,6 @@
 #include "text/CGMTextParser.h"
 #include "text/TextKeywords.h"
 
-#include <algorithm>
-
 CGMTextParser::CGMTextParser() {
     ElementName.reserve(cgm::limits::kMaxNameLength + 1);
     Token.reserve(256);
@@ -18,7 +16,7 @@ CGMTextParser::~CGMTextParser() = default;
 void CGMTextParser::ReadBeginMetafile() {
     VdcType = 0;
     // A further metafile starts on its BEGMF, which ReadNextMetafileStart has
-    // read; the keyword table is the load's.
+    // read; the keyword table and the raster budget are the load's.
     if (!ContinuedMetafile) {
         RasterCells.Reset();
         KeywordNames.clear();
@@ -35,24 +33,8 @@ void CGMTextParser::ReadBeginMetafile() {
     IntegerRange[1] = 32767;
     RealRange[0] = -32768.0;
     RealRange[1] = 32767.0;
-    VdcIntegerRange[0] = DefaultVdcIntegerRange[0] = -32768;
-    VdcIntegerRange[1] = DefaultVdcIntegerRange[1] = 32767;
-    VdcRealRange[0] = DefaultVdcRealRange[0] = -32768.0;
-    VdcRealRange[1] = DefaultVdcRealRange[1] = 32767.0;
-    LineWidthMode = DefaultLineWidthMode = 1;
-    EdgeWidthMode = DefaultEdgeWidthMode = 1;
-    ScaleMode = DefaultScaleMode = 0;
-    CoordinateScale = DefaultCoordinateScale = 1.0f;
-    LineWidth = DefaultLineWidth = 1.0f;
-    EdgeWidth = DefaultEdgeWidth = 1.0f;
-    InteriorStyle = DefaultInteriorStyle = cgm::InteriorStyle::Hollow;
-    HatchIndex = DefaultHatchIndex = 1;
-    BackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
-    DefaultBackgroundColour.Set(1.0f, 1.0f, 1.0f, 1.0f);
-    MarkerSizeMode = 1;
-    HaveDefaultVdcExtent = false;
-    HorizontalAlignment = 0;
-    TextPath = 0;
+    VdcRange = DefaultVdcRange = VdcRanges();
+    Attributes.StartMetafile();
 }
 
 void CGMTextParser::ReadMetafileDescriptor() {
@@ -99,25 +81,14 @@ bool CGMTextParser::ReadNextMetafileStart() {
 
 void CGMTextParser::ReadFontList() {
     std::string font;
-    size_t bytes = 0;
-    for (const std::string& name : FontList) bytes += name.size();
-    while (!EndOfElement && !Stop && FontList.size() < cgm::limits::kMaxFontListEntries) {
-        if (ReadToken(font) < 0) break;
-        bytes += font.size();
-        if (bytes > cgm::limits::kMaxFontListBytes) break;
-        FontList.push_back(font);
+    while (!EndOfElement && !Stop) {
+        if (ReadToken(font) < 0 || !Attributes.AddFont(font)) break;
     }
 }
 
 void CGMTextParser::ReadMaximumColourIndex() {
     int n = 0;
-    if (!ReadInteger(nullptr, n)) return;
-    n = std::min(n, cgm::limits::kMaxTextColourTable);
-    // The table only grows.
-    if (ColourTableSize < n) {
-        if (static_cast<int>(ColourTable.size()) < n) ColourTable.resize(static_cast<size_t>(n), kBlack);
-        ColourTableSize = n;
-    }
+    if (ReadInteger(nullptr, n)) Attributes.SetMaximumColourIndex(n, cgm::limits::kMaxTextColourTable);
 }
 
 // COLRVALUEEXT: the minimum and maximum colours, three integers each.
@@ -136,10 +107,10 @@ void CGMTextParser::ReadMetafileDefaults() {
             case cgm::kScalingMode: ReadScaleMode(Stage::MetafileDefaults); break;
             case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
             case cgm::kLineWidthSpecificationMode:
-                ReadWidthMode(Stage::MetafileDefaults, LineWidthMode, DefaultLineWidthMode, drawing.LineWidthUnit);
+                ReadWidthMode(Stage::MetafileDefaults, &cgm::PictureAttributes::LineWidthMode, drawing.LineWidthUnit);
                 break;
             case cgm::kEdgeWidthSpecificationMode:
-                ReadWidthMode(Stage::MetafileDefaults, EdgeWidthMode, DefaultEdgeWidthMode, drawing.EdgeWidthUnit);
+                ReadWidthMode(Stage::MetafileDefaults, &cgm::PictureAttributes::EdgeWidthMode, drawing.EdgeWidthUnit);
                 break;
             case cgm::kVdcExtent: ReadVdcExtent(Stage::MetafileDefaults); break;
             case cgm::kBackgroundColour: ReadBackgroundColour(Stage::MetafileDefaults); break;
@@ -154,10 +125,7 @@ void CGMTextParser::ReadMetafileDefaults() {
             case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::MetafileDefaults); break;
             case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::MetafileDefaults); break;
             case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
-            case cgm::kLineWidth:
-                ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth);
-                DefaultLineWidth = LineWidth;
-                break;
+            case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, Stage::MetafileDefaults); break;
             case cgm::kLineColour:
                 BuildColour = kBlack;  // each colour here is built from black
                 ReadPenColour(cgm::Pen::Line, kWhite);
@@ -165,10 +133,7 @@ void CGMTextParser::ReadMetafileDefaults() {
             case cgm::kInteriorStyle: ReadInteriorStyle(Stage::MetafileDefaults); break;
             case cgm::kHatchIndex: ReadHatchIndex(Stage::MetafileDefaults); break;
             case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
-            case cgm::kEdgeWidth:
-                ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth);
-                DefaultEdgeWidth = EdgeWidth;
-                break;
+            case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, Stage::MetafileDefaults); break;
             case cgm::kEdgeColour:
                 BuildColour = kBlack;
                 ReadPenColour(cgm::Pen::Edge, kWhite);

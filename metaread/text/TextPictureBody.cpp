@@ -56,7 +56,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
         case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
         case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
-        case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, LineWidthMode, LineWidth); break;
+        case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, Stage::PictureBody); break;
         case cgm::kLineColour: ReadPenColour(cgm::Pen::Line, kWhite); break;
         case cgm::kCharacterExpansionFactor: ReadCharacterExpansion(); break;
         case cgm::kCharacterSpacing: ReadCharacterSpacing(); break;
@@ -67,7 +67,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kHatchIndex: ReadHatchIndex(Stage::PictureBody); break;
         case cgm::kFillColour: ReadPenColour(cgm::Pen::Fill, kBlack); break;  // black, unlike the others
         case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
-        case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, EdgeWidthMode, EdgeWidth); break;
+        case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, Stage::PictureBody); break;
         case cgm::kEdgeColour: ReadPenColour(cgm::Pen::Edge, kWhite); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
         case cgm::kPolymarker: ReadPolymarker(); break;
@@ -105,7 +105,7 @@ bool CGMTextParser::ReadPoint(dg::DPoint2D& p) { return ReadVdcValue(p.x) && Rea
 bool CGMTextParser::ReadListPoint(dg::DPoint2D& p) {
     double x = 0.0, y = 0.0;
     if (ReadVdcStatus(x, true) == NotRead || ReadVdcStatus(y, true) == NotRead) return false;
-    const double scale = CoordinateScale;
+    const double scale = Attributes.CoordinateScale;
     p.x = x * scale;
     p.y = y * scale;
     return true;
@@ -138,7 +138,8 @@ void CGMTextParser::ReadDisjointPolyline() {
 
 void CGMTextParser::ReadPolymarker() {
     ReadPointList();
-    cgm::AddMarkers(PictureSheetData(), Points.Points.data(), Points.Points.size(), Marker.Type, Marker.SizeInVdc());
+    cgm::AddMarkers(PictureSheetData(), Points.Points.data(), Points.Points.size(), Attributes.Marker.Type,
+                    Attributes.Marker.SizeInVdc());
 }
 
 void CGMTextParser::ReadPolygon() {
@@ -162,7 +163,10 @@ void CGMTextParser::ReadText() {
     // A text whose flag ends the element repeats the previous string.
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
-    cgm::AddText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), TextPath, HorizontalAlignment, true);
+    if (!cgm::IsFinite(dg::DPoint2D(x, y))) return;  // nowhere to draw: no sheet
+    // Always a plain label: the TrueType height rule is the binary reader's.
+    cgm::AddText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), Attributes.TextPath,
+                 Attributes.HorizontalAlignment, false);
 }
 
 void CGMTextParser::ReadRestrictedText() {
@@ -174,22 +178,22 @@ void CGMTextParser::ReadRestrictedText() {
     ReadKeyword(KeywordBuffer);  // final / not final
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
+    if (!cgm::IsFinite(dg::DPoint2D(x, y))) return;  // nowhere to draw: no sheet
     cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
-                           ToFloat(height), TextPath, HorizontalAlignment);
+                           ToFloat(height), Attributes.TextPath, Attributes.HorizontalAlignment);
 }
 
 void CGMTextParser::ReadTextFontIndex() {
     int i = 0;
     if (!ReadInteger(nullptr, i)) return;
-    if (i >= 1 && static_cast<size_t>(i) <= FontList.size())
-        TargetDrawing->FontName = du::Symbol(FontList[static_cast<size_t>(i) - 1]);
+    Attributes.SetTextFontIndex(i, *TargetDrawing);
 }
 
 void CGMTextParser::ReadTextPath() {
     if (!ReadKeyword(KeywordBuffer)) return;
     static const char* const kPaths[] = {"RIGHT", "LEFT", "UP", "DOWN"};
     for (int i = 0; i < 4; ++i)
-        if (KeywordBuffer == kPaths[i]) TextPath = cgm::TextPathFor(i, TextPath);
+        if (KeywordBuffer == kPaths[i]) Attributes.TextPath = cgm::TextPathFor(i, Attributes.TextPath);
 }
 
 // Only the horizontal alignment is applied; the vertical one and the
@@ -198,13 +202,15 @@ void CGMTextParser::ReadTextAlignment() {
     if (!ReadKeyword(KeywordBuffer)) return;
     static const char* const kHorizontal[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT"};
     for (int i = 0; i < 4; ++i)
-        if (KeywordBuffer == kHorizontal[i]) HorizontalAlignment = cgm::AlignmentShiftFor(i, HorizontalAlignment);
+        if (KeywordBuffer == kHorizontal[i])
+            Attributes.HorizontalAlignment = cgm::AlignmentShiftFor(i, Attributes.HorizontalAlignment);
 }
 
 void CGMTextParser::ReadPolyBezier() {
     int continuity = 0;
     if (!ReadInteger(nullptr, continuity)) return;
     ReadPointList();
+    if (cgm::BezierSegmentCount(continuity, Points.GetSize()) == 0) return;  // no sheet for nothing
     cgm::AddPolyBezier(CurrentSheetData(), *TargetDrawing, Points.Points.data(), Points.GetSize(), continuity);
 }
 
@@ -232,24 +238,16 @@ void CGMTextParser::ReadCircle() {
     if (!ReadPoint(centre)) return;
     double r = 0.0;
     ReadReal(RealRange, r);  // used even when out of range
-    r = static_cast<double>(ToFloat(r)) * CoordinateScale;
+    r = static_cast<double>(ToFloat(r)) * Attributes.CoordinateScale;
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircle(dg::DCircle2D(centre, r));
 }
 
 // Coordinates of the arcs below are used whether or not they could be read
-// or lie in the VDC range; one that could not be read is 0. A value beyond
-// the doubles (such as 1e999) leaves the shape out, as in the binary reader.
-namespace {
-
-bool AllFinite(std::initializer_list<dg::DPoint2D> points) {
-    for (const dg::DPoint2D& p : points)
-        if (!cgm::IsFinite(p)) return false;
-    return true;
-}
-
-bool Finite(const dg::DVec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-}  // namespace
+// or lie in the VDC range; one that could not be read is 0. Points are single
+// precision values times the single-precision scale, so always finite (a real
+// beyond the doubles, such as 1e999, does not read and counts as 0); the
+// centre arc's vectors and radius are not rounded and can overflow with the
+// scale, which leaves that arc out.
 
 void CGMTextParser::ReadArc3Point(bool closed) {
     dg::DPoint2D start, middle, end;
@@ -258,7 +256,6 @@ void CGMTextParser::ReadArc3Point(bool closed) {
     ReadPointUntested(end);
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    if (!AllFinite({start, middle, end})) return;
     dg::DCircularArc2D arc(start, middle, end);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
@@ -270,11 +267,11 @@ void CGMTextParser::ReadArcCentre(bool closed, bool reversed) {
     double v[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     for (double& d : v) {
         if (ReadVdcStatus(d, false) == NotRead) break;
-        d *= CoordinateScale;
+        d *= Attributes.CoordinateScale;
     }
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    if (!AllFinite({centre, {v[0], v[1]}, {v[2], v[3]}}) || !std::isfinite(v[4])) return;
+    if (!cgm::IsFinite(dg::DVec2(v[0], v[1])) || !cgm::IsFinite(dg::DVec2(v[2], v[3])) || !std::isfinite(v[4])) return;
     const dg::DCircularArc2D arc = cgm::CentreArc(centre, v[4], dg::DVec2(v[0], v[1]), dg::DVec2(v[2], v[3]), reversed);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddCircularArc(arc, lm2d::ArcStyle(style));
 }
@@ -284,26 +281,17 @@ void CGMTextParser::ReadEllipse() {
     ReadPointUntested(o);
     ReadPointUntested(p1);
     ReadPointUntested(p2);
-    if (!AllFinite({o, p1, p2}) && Finite(p1 - o) && Finite(p2 - o)) return;
-    dg::DEllipticalArc2D arc(o, p1 - o, p2 - o, 0.0, dg::kTwoPi);
-    lm2d::DrawingSheetData* sheet = CurrentSheetData();
-    if (!sheet) return;
-    if (TargetDrawing->FillStyle == cgm::FillStyleCode(cgm::FillStyle::Hollow))
-        sheet->AddEllipticalArc(arc, lm2d::ArcStyle(LastArcStyle), false);
-    else
-        sheet->AddEllipticalArc(arc, lm2d::ARC_PIE, true);
+    cgm::AddEllipse(CurrentSheetData(), *TargetDrawing, dg::DEllipse2D(o, p1 - o, p2 - o), LastArcStyle);
 }
 
 void CGMTextParser::ReadEllipticalArc(bool closed) {
     dg::DPoint2D o, p1, p2, s, e;
     for (dg::DPoint2D* p : {&o, &p1, &p2, &s, &e}) ReadPointUntested(*p);
-    const bool finite = AllFinite({o, p1, p2, s, e}) && Finite(p1 - o) && Finite(p2 - o);
     dg::DEllipse2D ellipse(o, p1 - o, p2 - o);
     double start = ellipse.CalculateAngle(dg::DVec2(s.x, s.y));
     double end = ellipse.CalculateAngle(dg::DVec2(e.x, e.y));
     int style = closed ? ReadCloseType() : lm2d::ARC_OPEN;
     LastArcStyle = style;
-    if (!finite) return;
     dg::DEllipticalArc2D arc(ellipse, start, end);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddEllipticalArc(arc, lm2d::ArcStyle(style), false);
 }
@@ -340,7 +328,7 @@ void CGMTextParser::ReadCharacterSpacing() {
 void CGMTextParser::ReadCharacterHeight() {
     // A height outside the VDC range is used all the same.
     double h = 0.0;
-    if (ReadVdcStatus(h, true) != NotRead) TargetDrawing->CharacterHeight = ToFloat(h * CoordinateScale);
+    if (ReadVdcStatus(h, true) != NotRead) TargetDrawing->CharacterHeight = ToFloat(h * Attributes.CoordinateScale);
 }
 
 // CELLARRAY: the corners, nx, ny, the local colour precision (the values are
@@ -362,7 +350,8 @@ void CGMTextParser::ReadCellArray() {
     const long long cells = layout.Columns * layout.Rows;
     if (cells > cgm::limits::kMaxRasterCells) return;
 
-    raster::RasterColours colours = raster::MakeRasterColours(16, 16, 8, 8, ColourSelectionMode, &ColourTable);
+    raster::RasterColours colours = raster::MakeRasterColours(16, 16, 8, 8, Attributes.ColourSelectionMode,
+                                                              &Attributes.ColourTable);
     auto cellColour = [this, &colours](int value, const dg::Color& direct) {
         return colours.Indexed() ? colours.Lookup(static_cast<uint32_t>(value), dg::Color::WHITE)
                                  : raster::ToBgr(direct);
@@ -377,9 +366,8 @@ void CGMTextParser::ReadCellArray() {
     }
     if (Cells.empty()) return;
     if (static_cast<long long>(Cells.size()) < cells && cells > cgm::limits::kShortListCells) return;
+    if (CurrentSheetIndex() >= lm2d::DrawingData::kMaxSheets) return;
     if (!RasterCells.Take(cells, Reader ? Reader->Tell() : 0)) return;
-    lm2d::DrawingSheetData* sheet = PictureSheetData();
-    if (!sheet) return;
 
     unsigned long size = 0;
     size_t stride = 0;
@@ -397,5 +385,6 @@ void CGMTextParser::ReadCellArray() {
     }
     // Plots write many small cell arrays: the buffer stays, unless one made it large.
     if (Cells.capacity() > (1u << 16)) std::vector<raster::Bgr>().swap(Cells);
-    raster::AddCellBitmap(sheet, p, q, block, size);
+    // The sheet is made only now: a cell array that draws nothing makes none.
+    raster::AddCellBitmap(PictureSheetData(), p, q, block, size);
 }

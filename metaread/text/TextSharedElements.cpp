@@ -7,13 +7,10 @@
 // ---- Parameter forms --------------------------------------------------------
 
 bool CGMTextParser::ReadColourParameter(const dg::Color& outOfRange, dg::Color& result) {
-    if (ColourSelectionMode == 0) {
+    if (Attributes.ColourSelectionMode == 0) {
         int index = 0;
         if (!ReadInteger(nullptr, index)) return false;
-        if (index >= 0 && static_cast<size_t>(index) < ColourTable.size())
-            result = ColourTable[static_cast<size_t>(index)];
-        else
-            result = outOfRange;
+        result = Attributes.IndexedColour(index, outOfRange);
     } else {
         if (EndOfElement) return false;
         ReadDirectColour(BuildColour);
@@ -57,68 +54,64 @@ cgm::InteriorStyle CGMTextParser::InteriorStyleFromKeyword(const std::string& ke
 
 // ---- Elements ---------------------------------------------------------------
 
+// In the defaults block a value goes to the metafile defaults as well; the
+// block stands before the first picture, where the current values still are
+// the defaults.
 void CGMTextParser::ReadScaleMode(Stage stage) {
-    const bool defaults = stage == Stage::MetafileDefaults;
+    cgm::AttributeState& a = Attributes;
     if (ReadKeyword(KeywordBuffer)) {
-        int mode = -1;
         if (KeywordBuffer == "ABSTRACT")
-            mode = 0;
+            a.ScaleMode = 0;
         else if (KeywordBuffer == "METRIC")
-            mode = 1;
-        if (mode >= 0) {
-            ScaleMode = mode;
-            if (defaults) DefaultScaleMode = mode;
-        }
+            a.ScaleMode = 1;
     }
     // A factor that cannot be read counts as 1.0 (unscaled).
     double factor = 1.0;
     ReadReal(RealRange, factor);
-    float scale = ToFloat(factor);
-    CoordinateScale = scale;
-    if (defaults) DefaultCoordinateScale = scale;
-    if (ScaleMode != 1) {
-        CoordinateScale = 1.0f;
-        if (defaults) DefaultCoordinateScale = 1.0f;
-    } else if (scale == 1.0f) {
-        ScaleMode = 0;
-        if (defaults) DefaultScaleMode = 0;
+    a.CoordinateScale = ToFloat(factor);
+    if (a.ScaleMode != 1)
+        a.CoordinateScale = 1.0f;
+    else if (a.CoordinateScale == 1.0f)
+        a.ScaleMode = 0;
+    if (stage == Stage::MetafileDefaults) {
+        a.Defaults.ScaleMode = a.ScaleMode;
+        a.Defaults.CoordinateScale = a.CoordinateScale;
     }
 }
 
 void CGMTextParser::ReadColourSelectionMode() {
     if (!ReadKeyword(KeywordBuffer)) return;
+    int mode = Attributes.ColourSelectionMode;
     if (KeywordBuffer == "INDEXED")
-        ColourSelectionMode = 0;
+        mode = 0;
     else if (KeywordBuffer == "DIRECT")
-        ColourSelectionMode = 1;
-    PenColourDefaults.Apply(TargetDrawing->Pens, ColourTable, ColourSelectionMode);
+        mode = 1;
+    Attributes.SetColourSelectionMode(mode, *TargetDrawing);
 }
 
 void CGMTextParser::ReadMarkerSizeMode() {
     int value = ReadWidthModeKeyword();
-    if (value < 0) return;
-    MarkerSizeMode = value;
-    Marker.Scaled = value != 0;
+    if (value >= 0) Attributes.SetMarkerSizeMode(value);
 }
 
 void CGMTextParser::ReadMarkerType() {
     int v = 0;
-    if (ReadInteger(nullptr, v)) Marker.Type = v;
+    if (ReadInteger(nullptr, v)) Attributes.Marker.Type = v;
 }
 
 void CGMTextParser::ReadMarkerSize() {
-    float size = static_cast<float>(Marker.Size);
-    ReadWidthParameter(MarkerSizeMode, size);
-    Marker.Size = size;
+    float size = static_cast<float>(Attributes.Marker.Size);
+    ReadWidthParameter(Attributes.MarkerSizeMode, size);
+    Attributes.Marker.Size = size;
 }
 
-void CGMTextParser::ReadWidthMode(Stage stage, int& mode, int& defaultMode, int& unit) {
+void CGMTextParser::ReadWidthMode(Stage stage, int cgm::PictureAttributes::*mode, int& unit) {
     int value = ReadWidthModeKeyword();
     if (value < 0) return;
     // Both stages set the default: a picture descriptor's mode holds for the
     // pictures after it too.
-    mode = defaultMode = value;
-    if (stage != Stage::PictureBody) unit = value == 0 ? 3 : 1;
+    Attributes.*mode = Attributes.Defaults.*mode = value;
+    if (stage != Stage::PictureBody) unit = cgm::WidthUnitOf(value);
 }
 
 void CGMTextParser::ReadVdcExtent(Stage stage) {
@@ -126,31 +119,30 @@ void CGMTextParser::ReadVdcExtent(Stage stage) {
     double v[4];
     for (double& d : v)
         if (ReadVdcStatus(d, true) != Accepted) return;
-    if (stage == Stage::MetafileDefaults) {
-        for (int i = 0; i < 4; ++i) DefaultVdcExtent[i] = v[i];
-        HaveDefaultVdcExtent = true;
+    if (stage != Stage::MetafileDefaults) {
+        Attributes.SetVdcExtent(v);
         return;
     }
-    const double s = CoordinateScale;
-    Marker.SetExtent(v[0] * s, v[1] * s, v[2] * s, v[3] * s);
+    for (int i = 0; i < 4; ++i) Attributes.Defaults.VdcExtent[i] = v[i];
+    Attributes.Defaults.HaveVdcExtent = true;
 }
 
 // In the defaults block both bounds are read into the defaults, which become
 // current only when both were accepted; in a body each bound read is current.
 void CGMTextParser::ReadVdcIntegerPrecision(Stage stage) {
     const bool defaults = stage == Stage::MetafileDefaults;
-    int* range = defaults ? DefaultVdcIntegerRange : VdcIntegerRange;
+    int* range = defaults ? DefaultVdcRange.Integer : VdcRange.Integer;
     if (ReadInteger(IntegerRange, range[0]) && ReadInteger(IntegerRange, range[1]) && defaults) {
-        VdcIntegerRange[0] = DefaultVdcIntegerRange[0];
-        VdcIntegerRange[1] = DefaultVdcIntegerRange[1];
+        VdcRange.Integer[0] = DefaultVdcRange.Integer[0];
+        VdcRange.Integer[1] = DefaultVdcRange.Integer[1];
     }
 }
 
 void CGMTextParser::ReadVdcRealPrecision(Stage stage) {
     const bool defaults = stage == Stage::MetafileDefaults;
-    if (ReadRealPrecision(defaults ? DefaultVdcRealRange : VdcRealRange) && defaults) {
-        VdcRealRange[0] = DefaultVdcRealRange[0];
-        VdcRealRange[1] = DefaultVdcRealRange[1];
+    if (ReadRealPrecision(defaults ? DefaultVdcRange.Real : VdcRange.Real) && defaults) {
+        VdcRange.Real[0] = DefaultVdcRange.Real[0];
+        VdcRange.Real[1] = DefaultVdcRange.Real[1];
     }
 }
 
@@ -159,37 +151,44 @@ void CGMTextParser::ReadLineOrEdgeType(int& type) {
     if (ReadInteger(nullptr, v)) type = v;
 }
 
-void CGMTextParser::ReadPenWidth(cgm::Pen pen, int mode, float& width) {
-    ReadWidthParameter(mode, width);
-    TargetDrawing->Pens.SetPenIndexWidth(cgm::PenIndex(pen), width);
+void CGMTextParser::ReadPenWidth(cgm::Pen pen, Stage stage) {
+    cgm::AttributeState& a = Attributes;
+    if (pen == cgm::Pen::Line) {
+        float width = a.LineWidth;
+        ReadWidthParameter(a.LineWidthMode, width);
+        a.SetLineWidth(width, *TargetDrawing);
+        if (stage == Stage::MetafileDefaults) a.Defaults.LineWidth = width;
+    } else {
+        float width = a.EdgeWidth;
+        ReadWidthParameter(a.EdgeWidthMode, width);
+        a.SetEdgeWidth(width, *TargetDrawing);
+        if (stage == Stage::MetafileDefaults) a.Defaults.EdgeWidth = width;
+    }
 }
 
 void CGMTextParser::ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange) {
     dg::Color colour;
-    if (!ReadColourParameter(outOfRange, colour)) return;
-    TargetDrawing->Pens.SetPenIndexColor(cgm::PenIndex(pen), colour);
-    PenColourDefaults.PenSet(pen);
+    if (ReadColourParameter(outOfRange, colour)) Attributes.SetPenColour(pen, colour, *TargetDrawing);
 }
 
 void CGMTextParser::ReadInteriorStyle(Stage stage) {
     if (!ReadKeyword(KeywordBuffer)) return;
-    InteriorStyle = InteriorStyleFromKeyword(KeywordBuffer);
+    const int style = static_cast<int>(InteriorStyleFromKeyword(KeywordBuffer));
     // The defaults reach the drawing's fill style at a picture start.
     if (stage == Stage::MetafileDefaults)
-        DefaultInteriorStyle = InteriorStyle;
+        Attributes.InteriorStyle = Attributes.Defaults.InteriorStyle = style;
     else
-        TargetDrawing->FillStyle = CurrentFillStyle();
+        Attributes.SetInteriorStyle(style, *TargetDrawing);
 }
 
 // The index chooses the hatch of pattern and hatch interiors, as in binary.
 void CGMTextParser::ReadHatchIndex(Stage stage) {
     int index = 0;
     if (!ReadInteger(nullptr, index)) return;
-    HatchIndex = index;
     if (stage == Stage::MetafileDefaults)
-        DefaultHatchIndex = index;
-    else if (cgm::IsHatched(static_cast<int>(InteriorStyle)))
-        TargetDrawing->FillStyle = CurrentFillStyle();
+        Attributes.HatchIndex = Attributes.Defaults.HatchIndex = index;
+    else
+        Attributes.SetHatchIndex(index, *TargetDrawing);
 }
 
 void CGMTextParser::ReadEdgeVisibility() {
@@ -198,12 +197,12 @@ void CGMTextParser::ReadEdgeVisibility() {
 
 void CGMTextParser::ReadBackgroundColour(Stage stage) {
     if (stage == Stage::MetafileDefaults) {
-        // Reaches the drawing at a picture start (ApplyMetafileDefaults).
-        ReadDirectColour(DefaultBackgroundColour);
+        // Reaches the drawing at a picture start.
+        ReadDirectColour(Attributes.Defaults.Background);
         return;
     }
     // A picture's own background lasts until the next picture start.
-    ReadDirectColour(BackgroundColour);
-    TargetDrawing->Background = BackgroundColour;
+    ReadDirectColour(Attributes.Background);
+    TargetDrawing->Background = Attributes.Background;
     TargetDrawing->HasBackground = true;
 }

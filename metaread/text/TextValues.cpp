@@ -189,11 +189,11 @@ CGMTextParser::ReadStatus CGMTextParser::ReadVdcStatus(double& value, bool round
     ReadStatus status;
     double v = 0.0;
     if (VdcType == 1) {
-        status = ReadRealStatus(VdcRealRange, v);
+        status = ReadRealStatus(VdcRange.Real, v);
         if (roundReal) v = ToFloat(v);
     } else {
         int i = 0;
-        status = ReadIntegerStatus(VdcIntegerRange, i);
+        status = ReadIntegerStatus(VdcRange.Integer, i);
         v = i;
     }
     if (status != NotRead) value = v;
@@ -203,6 +203,6 @@ CGMTextParser::ReadStatus CGMTextParser::ReadVdcStatus(double& value, bool round
 bool CGMTextParser::ReadVdcValue(double& value) {
     double v = 0.0;
     ReadStatus status = ReadVdcStatus(v, true);
-    if (status != NotRead) value = v * static_cast<double>(CoordinateScale);
+    if (status != NotRead) value = v * static_cast<double>(Attributes.CoordinateScale);
     return status == Accepted;
 }

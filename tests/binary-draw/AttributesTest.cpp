@@ -56,7 +56,7 @@ TEST(BinaryAttributes, HatchIndexMapsOntoFillStylesUnderPatternAndHatch) {
             p.ReadInteriorStyle();
             p.Feed(p.Make().Index(c.hatch));
             p.ReadHatchIndex();
-            EXPECT_EQ(p.HatchIndex, c.hatch);
+            EXPECT_EQ(p.Attributes.HatchIndex, c.hatch);
             EXPECT_EQ(p.Drawing->FillStyle, c.fillStyle);
         }
     }
@@ -75,7 +75,7 @@ TEST(BinaryAttributes, InteriorStyleSetsTheFillStyle) {
         p.ReadHatchIndex();
         p.Feed(p.Make().Enum(c.interior));
         p.ReadInteriorStyle();
-        EXPECT_EQ(p.InteriorStyle, c.interior);
+        EXPECT_EQ(p.Attributes.InteriorStyle, c.interior);
         EXPECT_EQ(p.Drawing->FillStyle, c.fillStyle);
     }
 }
@@ -92,7 +92,7 @@ TEST(BinaryAttributes, HatchIndexUnderSolidOnlyRemembersTheIndex) {
     EXPECT_EQ(p.Drawing->FillStyle, 0);
     p.Feed(p.Make().Index(4));
     p.ReadHatchIndex();
-    EXPECT_EQ(p.HatchIndex, 4);
+    EXPECT_EQ(p.Attributes.HatchIndex, 4);
     EXPECT_EQ(p.Drawing->FillStyle, 0);
     // Back to hatch: the index read under solid counts.
     p.Feed(p.Make().Enum(3));
@@ -128,11 +128,11 @@ TEST(BinaryAttributes, LineWidthByMode) {
         SCOPED_TRACE(c.name);
         DrawParser p;
         TraceCapture trace;
-        p.LineWidthMode = c.mode;
-        p.CoordinateScale = c.scale;
+        p.Attributes.LineWidthMode = c.mode;
+        p.Attributes.CoordinateScale = c.scale;
         p.Feed(c.vdcWidth ? p.Make().Vdc(c.written) : p.Make().Real(c.written));
         p.ReadLineWidth();
-        EXPECT_FLOAT_EQ(p.LineWidth, c.expected);
+        EXPECT_FLOAT_EQ(p.Attributes.LineWidth, c.expected);
         EXPECT_FLOAT_EQ(p.Drawing->Pens.GetPen(0).Width, c.expected);
         EXPECT_FLOAT_EQ(p.Drawing->Pens.GetPen(1).Width, 0.0f);
         if (c.traced)
@@ -147,11 +147,11 @@ TEST(BinaryAttributes, EdgeWidthByMode) {
         SCOPED_TRACE(c.name);
         DrawParser p;
         TraceCapture trace;
-        p.EdgeWidthMode = c.mode;
-        p.CoordinateScale = c.scale;
+        p.Attributes.EdgeWidthMode = c.mode;
+        p.Attributes.CoordinateScale = c.scale;
         p.Feed(c.vdcWidth ? p.Make().Vdc(c.written) : p.Make().Real(c.written));
         p.ReadEdgeWidth();
-        EXPECT_FLOAT_EQ(p.EdgeWidth, c.expected);
+        EXPECT_FLOAT_EQ(p.Attributes.EdgeWidth, c.expected);
         EXPECT_FLOAT_EQ(p.Drawing->Pens.GetPen(1).Width, c.expected);
         EXPECT_FLOAT_EQ(p.Drawing->Pens.GetPen(0).Width, 0.0f);
         if (c.traced)
@@ -165,7 +165,7 @@ TEST(BinaryAttributes, UnhandledWidthModeSetsThePenFromTheEarlierWidth) {
     DrawParser p;
     p.Feed(p.Make().Real(2.5));
     p.ReadLineWidth();
-    p.LineWidthMode = 3;
+    p.Attributes.LineWidthMode = 3;
     p.Drawing->Pens.SetPenIndexWidth(0, 0.0f);  // as BEGIN PICTURE leaves it
     p.Feed(p.Make().Real(7.0));
     p.ReadLineWidth();
@@ -181,7 +181,7 @@ TEST(BinaryAttributes, MarkerSizeIsReadButChangesNothing) {
         SCOPED_TRACE(c.mode);
         DrawParser p;
         TraceCapture trace;
-        p.MarkerSizeMode = c.mode;
+        p.Attributes.MarkerSizeMode = c.mode;
         p.Feed(p.Make().Real(3.0));
         p.ReadMarkerSize();
         if (c.traced)
@@ -211,7 +211,7 @@ TEST(BinaryAttributes, ColoursGoToTheirPensWithOpaqueAlpha) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DrawParser p;
-        p.ColourTable[7] = dg::Color(1.0f, 0.0f, 0.0f, 0.5f);
+        p.Attributes.ColourTable[7] = dg::Color(1.0f, 0.0f, 0.0f, 0.5f);
         p.Feed(p.Make().ColourIndex(7));
         (p.*c.handler)();
         EXPECT_EQ(p.Drawing->Pens.GetPen(c.pen).Colour, dg::Color(1.0f, 0.0f, 0.0f, 1.0f));
@@ -221,7 +221,7 @@ TEST(BinaryAttributes, ColoursGoToTheirPensWithOpaqueAlpha) {
         }
 
         // Direct colour.
-        p.ColourSelectionMode = p.W.ColourMode = 1;
+        p.Attributes.ColourSelectionMode = p.W.ColourMode = 1;
         p.Feed(p.Make().Rgb(0, 255, 0));
         (p.*c.handler)();
         EXPECT_EQ(p.Drawing->Pens.GetPen(c.pen).Colour, dg::Color(0.0f, 1.0f, 0.0f, 1.0f));
@@ -237,8 +237,8 @@ TEST(BinaryAttributes, ColourIndexBeyondTheTableIsOpaqueWhite) {
 
     // A short table: the first index past its end.
     DrawParser q;
-    q.ColourTable.resize(8);
-    q.ColourTableSize = 8;
+    q.Attributes.ColourTable.resize(8);
+    q.Attributes.ColourTableSize = 8;
     q.Feed(q.Make().ColourIndex(8));
     q.ReadLineColour();
     EXPECT_EQ(q.Drawing->Pens.GetPen(0).Colour, dg::Color(1, 1, 1, 1));

@@ -66,7 +66,7 @@ TEST(BinaryBSpline, CubicIsSampledIntoOnePolyline) {
 
 TEST(BinaryBSpline, SampledPointsAreScaledButControlPointsAreNot) {
     DrawParser p;
-    p.CoordinateScale = 2.0f;
+    p.Attributes.CoordinateScale = 2.0f;
     p.Feed(BSplineParams(p, 2, 2, {{0, 0}, {10, 5}}, {0, 0, 1, 1}, 0, 1));
     Sample(p, false);
     const auto line = p.PointsOf(p.Primitives().at(0));

@@ -18,7 +18,7 @@ using Pts = std::vector<std::pair<double, double>>;
 
 TEST(BinaryCurves, CircleWithPositiveRadius) {
     DrawParser p;
-    p.CoordinateScale = 2.0f;
+    p.Attributes.CoordinateScale = 2.0f;
     p.Feed(p.Make().Point(10, 20).Vdc(5));
     p.ReadCircle();
     ASSERT_EQ(p.Sheet().GetCircles().size(), 1u);
@@ -281,7 +281,7 @@ TEST(BinaryCurves, PolyBezierSegments) {
 TEST(BinaryCurves, PolyBezierWithRealVdcAndScale) {
     DrawParser p;
     p.UseRealVdc(0, 64);
-    p.CoordinateScale = 2.0f;
+    p.Attributes.CoordinateScale = 2.0f;
     p.Feed(p.Make().Index(1).Points({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
     p.ReadPolyBezier();
     ASSERT_EQ(p.Primitives().size(), 1u);

@@ -3,11 +3,11 @@
 // parameter bytes made with the test-side writer, drawing into its own
 // drawing data (sheet 1), with the trace channel captured.
 
-#include "dp/LMTracer.h"
 #include "lm2d/DrawingData.h"
 
 #include "support/BinaryHarness.h"
 #include "support/CgmWriter.h"
+#include "support/TraceCapture.h"
 
 #include <string>
 #include <vector>
@@ -45,17 +45,6 @@ public:
     cgmtest::Precisions W;  // the writer's view of the precisions
 };
 
-// Collects the trace lines written while it lives.
-class TraceCapture {
-public:
-    TraceCapture() { dp::SetTraceSink(&TraceCapture::Sink, this); }
-    ~TraceCapture() { dp::SetTraceSink(nullptr, nullptr); }
-    std::vector<std::string> Lines;
-
-private:
-    static void Sink(void* context, const char*, const char*, const char* message) {
-        static_cast<TraceCapture*>(context)->Lines.emplace_back(message);
-    }
-};
+using cgmtest::TraceCapture;
 
 }  // namespace drawtest

@@ -215,3 +215,50 @@ TEST(BinaryDrawLoad, LumoraDumpShowsCurvesAndLabels) {
     EXPECT_EQ(count("\"style\":3"), 2);  // the pie, and the hollow ellipse after it
     EXPECT_EQ(count("\"text\":\"callout\""), 1);
 }
+
+namespace {
+
+// A picture whose body adds nothing makes no sheet, so the next picture's
+// primitives land on sheet 0.
+TEST(BinaryLoad, ElementsThatDrawNothingMakeNoSheet) {
+    using Body = void (*)(cgmtest::CgmWriter&);
+    const struct {
+        const char* Name;
+        Body Write;
+    } cases[] = {
+        {"cell array of no column",
+         [](cgmtest::CgmWriter& w) {
+             w.Element(4, 9, w.Make().Point(0, 0).Point(10, 5).Point(10, 0).Integer(0).Integer(1).Integer(8).Enum(1));
+         }},
+        {"cell array without its colour list",
+         [](cgmtest::CgmWriter& w) {
+             w.Element(4, 9,
+                       w.Make().Point(0, 0).Point(10, 5).Point(10, 0).Integer(2000).Integer(1000).Integer(8).Enum(1));
+         }},
+        {"POLYBEZIER of continuity 3",
+         [](cgmtest::CgmWriter& w) {
+             w.PolyBezier(3, {{0, 0}, {1, 1}, {2, 1}, {3, 0}});
+         }},
+        {"POLYBEZIER of three points",
+         [](cgmtest::CgmWriter& w) {
+             w.PolyBezier(1, {{0, 0}, {1, 1}, {2, 1}});
+         }},
+        // Coordinates are single precision: 1e300 is infinite.
+        {"TEXT beyond single precision", [](cgmtest::CgmWriter& w) { w.Text(1e300, 0, "x"); }},
+        {"RESTRICTED TEXT beyond single precision",
+         [](cgmtest::CgmWriter& w) { w.RestrictedText(10, 10, 0, -1e300, "x"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cgmtest::CgmWriter w;
+        w.BeginMetafile().VdcType(1);
+        w.BeginPicture().BeginPictureBody().VdcRealPrecision(0, 12, 52);
+        c.Write(w);
+        w.EndPicture().BeginPicture().BeginPictureBody().Polyline({{0, 0}, {5, 5}}).EndPicture().EndMetafile();
+        Loaded l = Load(w);
+        ASSERT_EQ(l.Drawing->GetTotalDrawingSheets(), 1u);
+        EXPECT_EQ(KindsOf(*l.Drawing->GetDrawingSheet(0, false)), std::vector<Kind>{Kind::Polyline});
+    }
+}
+
+}  // namespace

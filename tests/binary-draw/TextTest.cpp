@@ -30,7 +30,7 @@ void Path(DrawParser& p, int path) {
 }
 
 void UseFont(DrawParser& p, const std::string& name) {
-    p.FontList = {name};
+    p.Attributes.FontList = {name};
     p.Feed(p.Make().Index(1));
     p.ReadTextFontIndex();
 }
@@ -109,13 +109,13 @@ TEST(BinaryText, HorizontalAlignmentShiftsAgainstTheTextDirection) {
 TEST(BinaryText, UnknownHorizontalAlignmentKeepsThePreviousOne) {
     DrawParser p;
     Align(p, 3);
-    EXPECT_EQ(p.HorizontalAlignment, 2);
+    EXPECT_EQ(p.Attributes.HorizontalAlignment, 2);
     Align(p, 9);
-    EXPECT_EQ(p.HorizontalAlignment, 2);
+    EXPECT_EQ(p.Attributes.HorizontalAlignment, 2);
     Align(p, 2);
-    EXPECT_EQ(p.HorizontalAlignment, 1);
+    EXPECT_EQ(p.Attributes.HorizontalAlignment, 1);
     Align(p, 1);
-    EXPECT_EQ(p.HorizontalAlignment, 0);
+    EXPECT_EQ(p.Attributes.HorizontalAlignment, 0);
 }
 
 TEST(BinaryText, ShiftUsesTheExpansion) {
@@ -244,7 +244,7 @@ TEST(BinaryText, FontIndexSelectsFromTheFontList) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         DrawParser p;
-        p.FontList = {"One", "Two", "Three"};
+        p.Attributes.FontList = {"One", "Two", "Three"};
         p.Feed(p.Make().Index(c.index));
         p.ReadTextFontIndex();
         EXPECT_EQ(p.Drawing->GetFontName(), c.font);
@@ -257,17 +257,17 @@ TEST(BinaryText, OrientationSetsAngleAndSkew) {
         float angle;
         float skew;
     } cases[] = {
-        {0, 1, 1, 0, 0.0f, 0.0f},          // upright
-        {-1, 1, 1, 0, 0.0f, 0.0f},         // leaning back: 135 degrees, not drawn
-        {1, 1, 1, 0, 0.0f, 45.0f},         // leaning forward 45 degrees
-        {1, 2, 1, 0, 0.0f, 26.565051f},    // atan(1/2)
-        {0, 1, -1, 0, kPi, 0.0f},          // base to the left
-        {-1, 0, 0, 1, kPi / 2, 0.0f},      // rotated a quarter turn
-        {1, 0, 0, -1, 3 * kPi / 2, 0.0f},  // base down: angle in [0, 2 pi)
-        {1, 0, 1, 0, 0.0f, 0.0f},          // up along the base: 0 degrees, skew 90 not drawn
-        {1, 2, 1, 2, 1.1071488f, 0.0f},    // parallel in single precision too: cosine 1
-        {0, 0, 1, 0, 0.0f, 0.0f},          // zero up vector
-        {0, 0, 0, 0, 0.0f, 0.0f},          // nothing at all
+        {0, 1, 1, 0, 0.0f, 0.0f},              // upright
+        {-1, 1, 1, 0, 0.0f, 0.0f},             // leaning back: 135 degrees, not drawn
+        {1, 1, 1, 0, 0.0f, 45.0f},             // leaning forward 45 degrees
+        {1, 2, 1, 0, 0.0f, 26.565051f},        // atan(1/2)
+        {0, 1, -1, 0, kPi, 0.0f},              // base to the left
+        {-1, 0, 0, 1, kPi / 2, 0.0f},          // rotated a quarter turn
+        {1, 0, 0, -1, 3 * kPi / 2, 0.0f},      // base down: angle in [0, 2 pi)
+        {1, 0, 1, 0, 0.0f, 0.0f},              // up along the base: 0 degrees, skew 90 not drawn
+        {1, 2, 1, 2, 1.1071488f, 89.986115f},  // parallel: single-precision lengths leave the cosine below 1
+        {0, 0, 1, 0, 0.0f, 0.0f},              // zero up vector
+        {0, 0, 0, 0, 0.0f, 0.0f},              // nothing at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.xu << "," << c.yu << " " << c.xb << "," << c.yb);
@@ -280,10 +280,18 @@ TEST(BinaryText, OrientationSetsAngleAndSkew) {
     }
 }
 
+// A small skew keeps its accuracy: only the lengths are in single precision.
+TEST(BinaryText, OrientationSmallSkewIsExact) {
+    DrawParser p;
+    p.Feed(p.Make().Vdc(1).Vdc(1661).Vdc(1).Vdc(0));
+    p.ReadCharacterOrientation();
+    EXPECT_NEAR(p.Drawing->TextSkew, std::atan2(1.0, 1661.0) / kPi * 180.0, 1e-8);
+}
+
 TEST(BinaryText, OrientationVectorsAreNotScaled) {
     DrawParser p;
     p.UseRealVdc(0, 32);
-    p.CoordinateScale = 25.4f;
+    p.Attributes.CoordinateScale = 25.4f;
     p.Feed(p.Make().Vdc(1.0).Vdc(1.0).Vdc(1.0).Vdc(0.0));
     p.ReadCharacterOrientation();
     EXPECT_NEAR(p.Drawing->TextSkew, 45.0f, 1e-4f);
@@ -301,7 +309,7 @@ TEST(BinaryText, PathKeepsTheCharactersUpright) {
         p.Drawing->TextAngle = 1.5f;
         Path(p, 2);
         Path(p, c.path);
-        EXPECT_EQ(p.TextPath, c.kept);  // other values keep the path
+        EXPECT_EQ(p.Attributes.TextPath, c.kept);  // other values keep the path
         EXPECT_FLOAT_EQ(p.Drawing->TextAngle, 1.5f);
     }
 }
@@ -366,7 +374,7 @@ TEST(BinaryText, OrientationAfterPathSetsTheAngle) {
 
 TEST(BinaryText, TextColourSetsPenThreeAndMakesItCurrent) {
     DrawParser p;
-    p.ColourTable[3] = dg::Color(0.0f, 0.0f, 1.0f, 1.0f);
+    p.Attributes.ColourTable[3] = dg::Color(0.0f, 0.0f, 1.0f, 1.0f);
     p.Feed(p.Make().ColourIndex(3));
     p.ReadTextColour();
     EXPECT_EQ(p.Drawing->Pens.GetPen(3).Colour, dg::Color(0, 0, 1, 1));
@@ -377,7 +385,7 @@ TEST(BinaryText, TextColourSetsPenThreeAndMakesItCurrent) {
 
 TEST(BinaryText, HeightIsAScaledVdc) {
     DrawParser p;
-    p.CoordinateScale = 2.0f;
+    p.Attributes.CoordinateScale = 2.0f;
     p.Feed(p.Make().Vdc(7));
     p.ReadCharacterHeight();
     EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 14.0f);

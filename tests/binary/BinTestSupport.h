@@ -5,11 +5,11 @@
 
 #include "binary/CGMBinParser.h"
 #include "core/PolygonSetFill.h"
-#include "dp/LMTracer.h"
 #include "lm2d/DrawingData.h"
 #include "support/BinaryHarness.h"
 #include "support/CgmWriter.h"
 #include "support/TempFile.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,32 +25,8 @@ namespace bintest {
 using cgmtest::Bytes;
 using cgmtest::CgmWriter;
 
-// Every trace line, as formatted, while alive.
-class TraceCapture {
-public:
-    TraceCapture() { dp::SetTraceSink(&TraceCapture::Sink, this); }
-    ~TraceCapture() { dp::SetTraceSink(nullptr, nullptr); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    int Count(const std::string& line) const { return static_cast<int>(std::count(Lines.begin(), Lines.end(), line)); }
-    int CountPrefix(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(Lines.begin(), Lines.end(), [&](const std::string& l) {
-            return l.compare(0, prefix.size(), prefix) == 0;
-        }));
-    }
-    std::vector<std::string> Lines;
-
-private:
-    static void Sink(void* context, const char* area, const char* source, const char* message) {
-        auto* self = static_cast<TraceCapture*>(context);
-        EXPECT_STREQ(area, "modules");
-        EXPECT_STREQ(source, "CGM parser");
-        self->Lines.emplace_back(message);
-    }
-};
-
 using cgmtest::TempFile;
+using cgmtest::TraceCapture;
 
 // The harness under the binary reader tests' old name.
 using TestParser = cgmtest::BinaryHarness;

@@ -106,10 +106,12 @@ TEST(BinCorpus, EveryBinaryFileLoadsThroughTheHost) {
     const auto files = BinaryCorpusFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << LUMORA_CORPUS_DIR;
     ASSERT_TRUE(fs::exists(LUMORA_PROGRAM)) << LUMORA_PROGRAM << " is not built";
+    const cgmtest::TempDir scratch;
+    const std::string output = scratch.File("dump.json");
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         const std::string command = std::string("timeout 120 '") + LUMORA_PROGRAM + "' dump '" + file.string() +
-                                    "' -o /dev/null 2>/dev/null";
+                                    "' -o '" + output + "' 2>'" + scratch.File("stderr") + "'";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -158,6 +158,32 @@ TEST(BinElementParams, EmptyElementsAndElementsCutByTheEndOfTheFile) {
     }
 }
 
+// The walk reads the parameters once more after a header lost to the end of
+// the data; after a long-form element that read uses the element's byte count,
+// not the long form's length code.
+TEST(BinElementParams, ReadAgainAfterALongFormElementAtTheEnd) {
+    const CutCase cases[] = {
+        {"long form with data",
+         {0x40, 0x3F, 0x00, 0x04, 1, 2, 3, 4},
+         "Unexpected EOF while reading parameter data!\n",
+         true},
+        {"empty long form", {0x40, 0x3F, 0x00, 0x00}, "Error in param read!\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestParser p;
+        p.OpenBytes(c.In);
+        ASSERT_EQ(p.ReadElementHeader(), 0);
+        p.ReadElementParams();
+        ASSERT_FALSE(p.Stop);
+        TraceCapture trace;
+        EXPECT_EQ(p.ReadElementHeader(), -1);
+        p.ReadElementParams();
+        EXPECT_EQ(p.Stop, c.Stop);
+        EXPECT_EQ(trace.Lines, std::vector<std::string>{c.Message});
+    }
+}
+
 struct IntCase {
     Bytes In;
     int Bits;
@@ -313,7 +339,7 @@ TEST(BinValueReaders, Strings) {
 
 TEST(BinValueReaders, VdcAndPointsAreScaled) {
     TestParser p;
-    p.CoordinateScale = 2.0f;
+    p.Attributes.CoordinateScale = 2.0f;
     p.Feed({0x00, 0x05, 0xFF, 0xFE});
     dg::DPoint2D pt;
     p.ReadPoint(pt);
@@ -328,14 +354,14 @@ TEST(BinValueReaders, VdcAndPointsAreScaled) {
     p.VdcType = 1;
     p.VdcRealPrecision = 64;
     p.VdcRealForm = 0;
-    p.CoordinateScale = 1.0f;
+    p.Attributes.CoordinateScale = 1.0f;
     EXPECT_EQ(p.ReadVdc(), static_cast<double>(0.1f));
 }
 
 TEST(BinValueReaders, ColourIndexOutsideTheTableIsWhite) {
     TestParser p;
     p.ColourIndexPrecision = 16;
-    p.ColourTable[255] = dg::Color(0.5f, 0.25f, 0.125f, 0.0f);
+    p.Attributes.ColourTable[255] = dg::Color(0.5f, 0.25f, 0.125f, 0.0f);
     const struct {
         int Index;
         dg::Color Expected;
@@ -351,7 +377,7 @@ TEST(BinValueReaders, ColourIndexOutsideTheTableIsWhite) {
         p.ReadColour(out);
         EXPECT_EQ(out, c.Expected) << c.Index;
     }
-    p.ColourSelectionMode = 1;
+    p.Attributes.ColourSelectionMode = 1;
     p.Feed({0xFF, 0x00, 0xFF});
     dg::Color direct;
     p.ReadColour(direct);

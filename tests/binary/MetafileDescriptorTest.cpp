@@ -56,7 +56,7 @@ TEST(BinMetafileDescriptor, PrecisionsAreUsedByTheValuesThatFollow) {
     EXPECT_EQ(l.Parser->IndexPrecision, 8);
     EXPECT_EQ(l.Parser->ColourPrecision, 16);
     EXPECT_EQ(l.Parser->ColourIndexPrecision, 24);
-    EXPECT_EQ(l.Parser->ColourTableSize, 1001);
+    EXPECT_EQ(l.Parser->Attributes.ColourTableSize, 1001);
 }
 
 // The table holds every index up to the maximum, within a bound.
@@ -73,18 +73,19 @@ TEST(BinMetafileDescriptor, MaximumColourIndex) {
             w.ColourIndexPrecision(c.IndexBits);
             w.Element(1, 9, w.Make().Int(c.Max, c.IndexBits));
         }));
-        EXPECT_EQ(l.Parser->ColourTableSize, c.ExpectedSize) << c.Max;
-        ASSERT_EQ(l.Parser->ColourTable.size(), static_cast<size_t>(c.ExpectedSize));
-        EXPECT_EQ(l.Parser->ColourTable.back(), dg::Color(0, 0, 0, 1));
+        EXPECT_EQ(l.Parser->Attributes.ColourTableSize, c.ExpectedSize) << c.Max;
+        ASSERT_EQ(l.Parser->Attributes.ColourTable.size(), static_cast<size_t>(c.ExpectedSize));
+        EXPECT_EQ(l.Parser->Attributes.ColourTable.back(), dg::Color(0, 0, 0, 1));
     }
 }
 
 TEST(BinMetafileDescriptor, FontListsAppendAcrossLoads) {
     Bytes file = WithDescriptor([](CgmWriter& w) { w.FontList({"Helvetica", "Times-Roman"}); });
     Loaded l = LoadBytes(file);
-    EXPECT_EQ(l.Parser->FontList, (std::vector<std::string>{"Helvetica", "Times-Roman"}));
+    EXPECT_EQ(l.Parser->Attributes.FontList, (std::vector<std::string>{"Helvetica", "Times-Roman"}));
     LoadInto(l, file);
-    EXPECT_EQ(l.Parser->FontList, (std::vector<std::string>{"Helvetica", "Times-Roman", "Helvetica", "Times-Roman"}));
+    EXPECT_EQ(l.Parser->Attributes.FontList,
+              (std::vector<std::string>{"Helvetica", "Times-Roman", "Helvetica", "Times-Roman"}));
 }
 
 TEST(BinMetafileDescriptor, UnlistedElementsAreTracedAndSkipped) {
@@ -170,8 +171,8 @@ TEST(BinMetafileDefaults, ScaleModesAndUnhandledOpcodes) {
     w.EndMetafile();
     Loaded l = LoadBytes(w.Out);
     EXPECT_EQ(trace.Count("Unhandled opcode 282d in MFDR.\n"), 1);
-    EXPECT_EQ(l.Parser->DefaultCoordinateScale, 0.5f);
-    EXPECT_EQ(l.Parser->ColourSelectionMode, 1);
+    EXPECT_EQ(l.Parser->Attributes.Defaults.CoordinateScale, 0.5f);
+    EXPECT_EQ(l.Parser->Attributes.ColourSelectionMode, 1);
     ASSERT_EQ(l.Sheets(), 2u);
     for (unsigned s = 0; s < 2; ++s) {
         auto lines = OfKind(*l.Sheet(s), lm2d::PrimitiveKind::Polyline);
@@ -212,15 +213,15 @@ TEST(BinMetafileDefaults, EmbeddedElements) {
 
     EXPECT_TRUE(l.Drawing->HasBackground);
     EXPECT_EQ(l.Drawing->Background, dg::Color(1.0f, 0.0f, 0.2f, 1.0f));
-    EXPECT_EQ(l.Parser->LineWidthMode, 0);
-    EXPECT_EQ(l.Parser->LineWidth, 7.0f);
-    EXPECT_EQ(l.Parser->EdgeWidthMode, 2);
-    EXPECT_EQ(l.Parser->EdgeWidth, 1.0f);
-    EXPECT_EQ(l.Parser->InteriorStyle, 1);
+    EXPECT_EQ(l.Parser->Attributes.LineWidthMode, 0);
+    EXPECT_EQ(l.Parser->Attributes.LineWidth, 7.0f);
+    EXPECT_EQ(l.Parser->Attributes.EdgeWidthMode, 2);
+    EXPECT_EQ(l.Parser->Attributes.EdgeWidth, 1.0f);
+    EXPECT_EQ(l.Parser->Attributes.InteriorStyle, 1);
     EXPECT_EQ(l.Parser->VdcIntegerPrecision, 32);
     EXPECT_EQ(l.Parser->VdcRealForm, 1);
     EXPECT_EQ(l.Parser->VdcRealPrecision, 32);
-    EXPECT_EQ(l.Parser->FontList, (std::vector<std::string>{"A font name that is long enough", "Second"}));
+    EXPECT_EQ(l.Parser->Attributes.FontList, (std::vector<std::string>{"A font name that is long enough", "Second"}));
     EXPECT_EQ(trace.Count("Unhandled EDGEWIDTHSPEC.\n"), 1);
     EXPECT_EQ(trace.Count("Illegal size in VDCREALPREC\n"), 1);
     EXPECT_EQ(trace.CountPrefix("Unhandled opcode "), 1);
@@ -237,9 +238,9 @@ TEST(BinMetafileDefaults, EmbeddedLengthPastTheDataEndsTheLoop) {
     w.FontList({"after"});
     w.BeginPicture().BeginPictureBody().EndPicture().EndMetafile();
     Loaded l = LoadBytes(w.Out);
-    EXPECT_EQ(l.Parser->ColourSelectionMode, 1);
-    EXPECT_EQ(l.Parser->LineWidthMode, 1);
-    EXPECT_EQ(l.Parser->FontList, std::vector<std::string>{"after"});
+    EXPECT_EQ(l.Parser->Attributes.ColourSelectionMode, 1);
+    EXPECT_EQ(l.Parser->Attributes.LineWidthMode, 1);
+    EXPECT_EQ(l.Parser->Attributes.FontList, std::vector<std::string>{"after"});
     EXPECT_EQ(trace.CountPrefix("Unhandled opcode"), 0);
 }
 

@@ -58,9 +58,9 @@ TEST(BinPictureDescriptor, WidthSpecificationModes) {
         w.Element(2, 4, w.Make().Enum(c.Mode));  // MARKER SIZE SPECIFICATION MODE
         w.BeginPictureBody().EndPicture().EndMetafile();
         Loaded l = LoadBytes(w.Out);
-        EXPECT_EQ(l.Parser->LineWidthMode, c.Mode);
-        EXPECT_EQ(l.Parser->EdgeWidthMode, c.Mode);
-        EXPECT_EQ(l.Parser->MarkerSizeMode, c.Mode);
+        EXPECT_EQ(l.Parser->Attributes.LineWidthMode, c.Mode);
+        EXPECT_EQ(l.Parser->Attributes.EdgeWidthMode, c.Mode);
+        EXPECT_EQ(l.Parser->Attributes.MarkerSizeMode, c.Mode);
         EXPECT_EQ(l.Drawing->LineWidthUnit, c.Unit);
         EXPECT_EQ(l.Drawing->EdgeWidthUnit, c.Unit);
     }
@@ -123,13 +123,13 @@ TEST(BinColourTable, LoadsUpToTheEdgeOfTheTable) {
             if (inBody) w.ColourTable(c.Start, colours);
             w.EndPicture().EndMetafile();
             Loaded l = LoadBytes(w.Out);
-            ASSERT_EQ(l.Parser->ColourTable.size(), 256u);
+            ASSERT_EQ(l.Parser->Attributes.ColourTable.size(), 256u);
             for (int i = 0; i < 256; ++i) {
                 auto at = std::find(c.Changed.begin(), c.Changed.end(), i);
                 dg::Color expected(0, 0, 0, 1);
                 if (at != c.Changed.end())
                     expected = dg::Color(1.0f, static_cast<float>(51 * (at - c.Changed.begin()) / 255.0), 0.0f, 1.0f);
-                EXPECT_EQ(l.Parser->ColourTable[static_cast<size_t>(i)], expected) << i;
+                EXPECT_EQ(l.Parser->Attributes.ColourTable[static_cast<size_t>(i)], expected) << i;
             }
         }
     }
@@ -140,7 +140,7 @@ TEST(BinColourTable, EntriesStayForTheNextLoad) {
     w.BeginMetafile().BeginPicture().ColourTable(5, {{0, 0, 255}}).BeginPictureBody().EndPicture().EndMetafile();
     Loaded l = LoadBytes(w.Out);
     LoadInto(l, OnePicture([](CgmWriter&) {}));
-    EXPECT_EQ(l.Parser->ColourTable[5], dg::Color(0, 0, 1, 1));
+    EXPECT_EQ(l.Parser->Attributes.ColourTable[5], dg::Color(0, 0, 1, 1));
 }
 
 TEST(BinPictureSheets, EmptyPicturesGiveTheirSheetNumberBack) {
@@ -299,7 +299,7 @@ TEST(BinPictureBody, ColourSelectionModeLastsIntoLaterPictures) {
     w.BeginPicture().BeginPictureBody().EndPicture();
     w.EndMetafile();
     Loaded l = LoadBytes(w.Out);
-    EXPECT_EQ(l.Parser->ColourSelectionMode, 1);
+    EXPECT_EQ(l.Parser->Attributes.ColourSelectionMode, 1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "CliSupport.h"
 
+#include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -89,6 +91,72 @@ TEST(LumoraBatch, TheCorpusGivesOneOutputPerFile) {
             ++singles;
     }
     EXPECT_EQ(made.size(), singles + sheets);
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+TEST(LumoraBatch, OutputsThatWouldMeetKeepTheWholeName) {
+    Scratch dir;
+    WriteFile(dir.File("x.cgm"), Metafile(4));    // x-0.png ... x-3.png
+    WriteFile(dir.File("x-1.cgm"), Metafile(1));  // x-1.png
+    WriteFile(dir.File("y.cgm"), Metafile(2));    // nothing meets it
+    Outcome r = Lumora(dir, {"convert", "x.cgm", "x-1.cgm", "y.cgm", "--out-dir", "o", "-j", "2", "--quiet"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>({"x-1.cgm.png", "x.cgm-0.png", "x.cgm-1.png", "x.cgm-2.png",
+                                                             "x.cgm-3.png", "y-0.png", "y-1.png"}));
+}
+
+TEST(LumoraBatch, AFolderWithoutCgmFilesIsNamed) {
+    Scratch dir;
+    mkdir(dir.File("empty").c_str(), 0777);
+    Outcome r = Lumora(dir, {"convert", "empty", "--recursive", "--out-dir", "o"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "lumora: no CGM files found in empty\n");
+}
+
+// SIGTERM to the parent stops every worker; nothing half-written is left.
+TEST(LumoraBatch, TerminatingTheParentStopsTheWorkers) {
+    Scratch dir;
+    std::string files;
+    for (int i = 0; i < 6; ++i) {
+        WriteFile(dir.File("f" + std::to_string(i) + ".cgm"), Metafile(11));
+        files += " f" + std::to_string(i) + ".cgm";
+    }
+    Outcome r = Shell(dir,
+                      "\"$LUMORA\" convert" + files +
+                          " --out-dir o -j 2 --width 2500 --quiet & p=$!; sleep 0.5; kill -TERM $p; wait $p; "
+                          "rc=$?; sleep 0.2; for q in /proc/[0-9]*; do [ \"$(readlink $q/exe)\" = \"$LUMORA\" ] "
+                          "&& [ \"$(readlink $q/cwd)\" = \"$PWD\" ] && echo \"worker $q left\" >&2; done; exit $rc");
+    EXPECT_EQ(r.Status, 128 + SIGTERM) << r.Err;
+    EXPECT_EQ(r.Err.find("left"), std::string::npos) << r.Err;
+    for (const auto& f : dir.FilesUnder("o")) {
+        EXPECT_NE(f[0], '.') << f;
+        EXPECT_EQ(Slurp(dir.File("o/" + f)).compare(0, 4, "\x89PNG"), 0) << f;
+    }
+    EXPECT_EQ(dir.FilesUnder(".tmp"), std::vector<std::string>());
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// A worker killed by a signal (here SIGXFSZ at a file size limit) fails its
+// file alone and leaves nothing in the output folder.
+TEST(LumoraBatch, AWorkerKilledLeavesNothing) {
+    Scratch dir;
+    WriteFile(dir.File("a.cgm"), Metafile(1));
+    Outcome r = Lumora(dir, {"convert", "a.cgm", "--out-dir", "o", "--quiet"}, "/dev/null", std::string(),
+                       "ulimit -f 1");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "lumora: a.cgm: the worker stopped on signal " + std::to_string(SIGXFSZ) + " (" +
+                         strsignal(SIGXFSZ) + ")\n");
+    EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>());
 }
 
 }  // namespace

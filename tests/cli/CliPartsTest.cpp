@@ -6,7 +6,10 @@
 #include "CommandLine.h"
 #include "Convert.h"
 #include "Damage.h"
+#include "Colours.h"
 #include "InputFile.h"
+#include "Quoting.h"
+#include "TempFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -62,12 +65,16 @@ TEST(LumoraParts, OptionForms) {
         const char* Error;
     } cases[] = {
         {{"dump", "a.cgm", "--arc-fit=0.5"}, lumora::ParseOutcome::Run, ""},
-        {{"dump", "a.cgm", "--arc-fit", "-0.5"}, lumora::ParseOutcome::Run, ""},  // a value may start with "-"
-        {{"dump", "--", "--trace"}, lumora::ParseOutcome::Run, ""},               // a file named --trace
+        {{"dump", "a.cgm", "-o", "-x.json"}, lumora::ParseOutcome::Run, ""},  // a value may start with "-"
+        {{"dump", "a.cgm", "--arc-fit", "-0.5"},
+         lumora::ParseOutcome::Usage,
+         "--arc-fit takes a positive number, not '-0.5'"},
+        {{"dump", "--", "--trace"}, lumora::ParseOutcome::Run, ""},  // a file named --trace
         {{"dump", "-"}, lumora::ParseOutcome::Run, ""},
         {{"convert", "a", "b", "--out-dir", "o", "-j4"}, lumora::ParseOutcome::Run, ""},
         {{"load", "a", "--help"}, lumora::ParseOutcome::Help, ""},
-        {{"-h"}, lumora::ParseOutcome::Help, ""},
+        {{"-h"}, lumora::ParseOutcome::Usage, "--height needs a value"},  // -h is the height, not help
+        {{"convert", "a", "-h", "300", "-w300", "-z", "2"}, lumora::ParseOutcome::Run, ""},
         {{"--version"}, lumora::ParseOutcome::Version, ""},
         {{"dump", "a", "--strict=1"}, lumora::ParseOutcome::Usage, "--strict takes no value"},
         {{"dump", "a", "--bitmap", "x"},
@@ -197,6 +204,91 @@ TEST(LumoraParts, NumberedNames) {
     EXPECT_EQ(lumora::NumberedPath("out.png", 3, 3), "out-003.png");
     EXPECT_EQ(lumora::NumberedPath("a.b/out", 12, 2), "a.b/out-12");
     EXPECT_EQ(lumora::NumberedPath("dir/.hidden", 1, 2), "dir/.hidden-01");
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+TEST(LumoraParts, NamesAreQuotedWhenTheyWouldBreakALine) {
+    const struct {
+        const char* Name;
+        const char* Shown;
+    } cases[] = {
+        {"plain.cgm", "plain.cgm"},
+        {"with space and 'quote'.cgm", "with space and 'quote'.cgm"},
+        {"caf\xc3\xa9.cgm", "caf\xc3\xa9.cgm"},
+        {"a\nb.cgm", "'a'$'\\n''b.cgm'"},
+        {"bad\xff.cgm", "'bad'$'\\377''.cgm'"},
+        {"it's\t.cgm", "'it'\\''s'$'\\t''.cgm'"},
+        {"\xc0\xaf", "$'\\300\\257'"},  // an overlong form
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        EXPECT_EQ(lumora::QuoteName(c.Name), c.Shown);
+    }
+    Scratch dir;
+    Outcome r = Lumora(dir, {"dump", "no\nsuch.cgm"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "lumora: 'no'$'\\n''such.cgm': No such file or directory (Error loading drawing file.)\n");
+}
+
+TEST(LumoraParts, TemporariesOfADeadWorkerAreFoundByItsProcessId) {
+    Scratch dir;
+    const std::string prefix = lumora::TempNamePrefix(4242);
+    for (const std::string& name :
+         {prefix + "abcdef", prefix + "abc", std::string(".lm42421-abcdef"), std::string("x.png")})
+        WriteFile(dir.File(name), Bytes{1});
+    lumora::RemoveTempNamesOf(4242, dir.Path + "/");
+    EXPECT_EQ(dir.FilesUnder(""), std::vector<std::string>({prefix + "abc", ".lm42421-abcdef", "x.png"}));
+}
+
+TEST(LumoraParts, Colours) {
+    const struct {
+        const char* Text;
+        bool Ok;
+        float R, G, B, A;
+    } cases[] = {
+        {"rebeccapurple", true, 0x66 / 255.f, 0x33 / 255.f, 0x99 / 255.f, 1},
+        {"AliceBlue", true, 0xf0 / 255.f, 0xf8 / 255.f, 1, 1},
+        {"yellowgreen", true, 0x9a / 255.f, 0xcd / 255.f, 0x32 / 255.f, 1},
+        {"#f00", true, 1, 0, 0, 1},
+        {"#00ff0080", true, 0, 1, 0, 0x80 / 255.f},
+        {"transparent", true, 0, 0, 0, 0},
+        {"none", true, 0, 0, 0, 0},
+        {"#12345", false, 0, 0, 0, 0},
+        {"#gg0000", false, 0, 0, 0, 0},
+        {"reddish", false, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        dg::Color colour;
+        ASSERT_EQ(lumora::ParseColour(c.Text, colour), c.Ok);
+        if (!c.Ok) continue;
+        EXPECT_FLOAT_EQ(colour.Red, c.R);
+        EXPECT_FLOAT_EQ(colour.Green, c.G);
+        EXPECT_FLOAT_EQ(colour.Blue, c.B);
+        EXPECT_FLOAT_EQ(colour.Alpha, c.A);
+    }
+}
+
+TEST(LumoraParts, HelpComesFromTheOptionTable) {
+    size_t count = 0;
+    const lumora::OptionSpec* table = lumora::OptionTable(count);
+    ASSERT_GT(count, 0u);
+    const std::string& help = lumora::Usage();
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(table[i].Name);
+        EXPECT_NE(help.find(table[i].Name), std::string::npos);
+        if (table[i].Other) {
+            EXPECT_NE(help.find(table[i].Other), std::string::npos);
+        }
+    }
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace

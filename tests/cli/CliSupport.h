@@ -72,6 +72,7 @@ public:
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/lumora-cli-XXXXXX";
         if (mkdtemp(&pattern[0])) Path = pattern;
+        mkdir(File(".tmp").c_str(), 0700);  // lumora's TMPDIR: what it leaves there is seen
     }
     ~Scratch() {
         if (!Path.empty()) std::system(("rm -rf '" + Path + "'").c_str());
@@ -122,11 +123,14 @@ inline std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-// Runs lumora in the scratch folder; standard input from `input` (default
-// /dev/null), standard output to `output` (default: captured).
+// Runs lumora in the scratch folder, with the scratch's .tmp as TMPDIR;
+// standard input from `input` (default /dev/null), standard output to
+// `output` (default: captured). `shell` runs first in the same shell
+// (ulimit, trap).
 inline Outcome Lumora(const Scratch& dir, const std::vector<std::string>& args, const std::string& input = "/dev/null",
-                      const std::string& output = std::string()) {
-    std::string command = "cd " + Quote(dir.Path) + " && " + Quote(LUMORA_EXE);
+                      const std::string& output = std::string(), const std::string& shell = std::string()) {
+    std::string command = "cd " + Quote(dir.Path) + " && TMPDIR=" + Quote(dir.File(".tmp")) + " && export TMPDIR && " +
+                          (shell.empty() ? "" : shell + "; ") + Quote(LUMORA_EXE);
     for (const auto& a : args) command += " " + Quote(a);
     std::string out = output.empty() ? dir.File(".stdout") : output;
     std::string err = dir.File(".stderr");
@@ -139,6 +143,27 @@ inline Outcome Lumora(const Scratch& dir, const std::vector<std::string>& args, 
     std::remove(err.c_str());
     if (output.empty()) std::remove(out.c_str());
     return r;
+}
+
+// Runs a shell script in the scratch folder, "$LUMORA" naming the program;
+// standard error is captured.
+inline Outcome Shell(const Scratch& dir, const std::string& script) {
+    std::string err = dir.File(".stderr");
+    std::string command = "cd " + Quote(dir.Path) + " && LUMORA=" + Quote(LUMORA_EXE) +
+                          " TMPDIR=" + Quote(dir.File(".tmp")) + " && export LUMORA TMPDIR && { " + script + "\n} 2>" +
+                          Quote(err);
+    Outcome r;
+    int status = std::system(command.c_str());
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Err = Slurp(err);
+    std::remove(err.c_str());
+    return r;
+}
+
+// The mode of `path` itself (lstat), or 0 when it does not exist.
+inline mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
 inline size_t LineCount(const std::string& text) {

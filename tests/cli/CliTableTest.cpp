@@ -198,11 +198,10 @@ TEST(LumoraCli, StandardStreams) {
     EXPECT_EQ(dir.FilesUnder("out"), std::vector<std::string>({"p.pdf"}));
 
     // Nothing is left in the temporary folder: the copies are removed.
-    EXPECT_EQ(std::system("ls /tmp/lumora-input-* >/dev/null 2>&1"), 512 /* ls failed: none */);
+    EXPECT_EQ(dir.FilesUnder(".tmp"), std::vector<std::string>());
 }
 
 TEST(LumoraCli, StandardOutputThatCannotBeWrittenFails) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     Scratch dir;
     MakeFixtures(dir);
     for (std::vector<std::string> args : {std::vector<std::string>{"load", "good.cgm"},
@@ -210,9 +209,13 @@ TEST(LumoraCli, StandardOutputThatCannotBeWrittenFails) {
                                           {"dump", "good.cgm"},
                                           {"convert", "good.cgm", "-o", "-", "--format", "pdf"}}) {
         SCOPED_TRACE(args[0]);
-        Outcome r = Lumora(dir, args, "/dev/null", "/dev/full");
+        // Standard output is a file that may not grow (standard error goes
+        // through a pipe to a reader outside the limit).
+        std::string command = "(ulimit -f 0; trap '' XFSZ; exec \"$LUMORA\"";
+        for (const auto& a : args) command += " " + Quote(a);
+        Outcome r = Shell(dir, "{ " + command + " <good.cgm >full) 2>&1; echo $? >rc; } | cat >&2; exit $(cat rc)");
         EXPECT_EQ(r.Status, 1);
-        EXPECT_EQ(r.Err, "lumora: standard output: No space left on device\n");
+        EXPECT_EQ(r.Err, "lumora: standard output: File too large\n");
     }
 }
 
@@ -298,8 +301,41 @@ TEST(LumoraCli, UsageErrorsAreOneLineAndExitTwo) {
          2},
         {"flag with a value", {"dump", "good.cgm", "--trace=yes"}, 2, "--trace takes no value", {}, "/dev/null", 2},
         {"missing value", {"convert", "good.cgm", "-o"}, 2, "-o needs a value", {}, "/dev/null", 2},
-        {"arc-fit abc", {"dump", "good.cgm", "--arc-fit", "abc"}, 2, "--arc-fit takes a number", {}, "/dev/null", 2},
-        {"arc-fit nan", {"load", "good.cgm", "--arc-fit=nan"}, 2, "--arc-fit takes a number", {}, "/dev/null", 2},
+        {"arc-fit abc",
+         {"dump", "good.cgm", "--arc-fit", "abc"},
+         2,
+         "--arc-fit takes a positive number",
+         {},
+         "/dev/null",
+         2},
+        {"arc-fit nan",
+         {"load", "good.cgm", "--arc-fit=nan"},
+         2,
+         "--arc-fit takes a positive number",
+         {},
+         "/dev/null",
+         2},
+        {"arc-fit negative",
+         {"load", "good.cgm", "--arc-fit", "-5"},
+         2,
+         "lumora: --arc-fit takes a positive number, not '-5'",
+         {},
+         "/dev/null",
+         2},
+        {"empty output name",
+         {"convert", "good.cgm", "-o", ""},
+         2,
+         "lumora: -o takes a file name, not ''",
+         {},
+         "/dev/null",
+         2},
+        {"-h is the height",
+         {"convert", "one.cgm", "-h", "x", "-o", "out/h.png"},
+         2,
+         "lumora: --height takes a positive number up to 10000000, not 'x'",
+         {},
+         "/dev/null",
+         2},
         {"width nan",
          {"convert", "good.cgm", "-o", "out/x.png", "--width", "nan"},
          2,
@@ -424,6 +460,121 @@ TEST(LumoraCli, OptionForms) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("exit status: 0 done, 1 a file failed"), std::string::npos);
     EXPECT_NE(help.Out.find("--out-dir DIR"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+uint32_t Be32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(s.at(at + i));
+    return v;
+}
+
+TEST(LumoraCli, SizeSheetAndColourOptions) {
+    Scratch dir;
+    MakeFixtures(dir);
+    // The first sheet of each is 208 x 108 drawing units with its margin.
+    const struct {
+        std::vector<std::string> Args;
+        uint32_t Width, Height;
+        int ColourType;  // 2: RGB, 6: RGB with alpha
+    } pngs[] = {
+        {{"convert", "good.cgm", "--sheet", "0", "-o", "out/a.png", "-w", "200"}, 200, 104, 2},
+        {{"convert", "good.cgm", "--sheet", "0", "-o", "out/a.png", "-h", "54"}, 104, 54, 2},
+        // Both: fitted inside, aspect kept (the page is as asked).
+        {{"convert", "good.cgm", "--sheet", "0", "-o", "out/a.png", "-w", "300", "-h", "300"}, 300, 300, 2},
+        {{"convert", "good.cgm", "--sheet", "0", "-o", "out/a.png", "-w", "300", "-h", "300", "--stretch"},
+         300,
+         300,
+         2},
+        {{"convert", "one.cgm", "-o", "out/a.png", "-z", "0.25"}, 256, 133, 2},
+        {{"convert", "one.cgm", "-o", "out/a.png", "--background", "rebeccapurple", "-w", "20"}, 20, 11, 2},
+        {{"convert", "one.cgm", "-o", "out/a.png", "--background", "#ff000080", "-w", "20"}, 20, 11, 6},
+        {{"convert", "one.cgm", "-o", "out/a.png", "--background", "transparent", "-w", "20"}, 20, 11, 6},
+    };
+    for (const auto& c : pngs) {
+        SCOPED_TRACE(c.Args[c.Args.size() - 1]);
+        Outcome r = Lumora(dir, c.Args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        std::string png = Slurp(dir.File("out/a.png"));
+        EXPECT_EQ(Be32(png, 16), c.Width);
+        EXPECT_EQ(Be32(png, 20), c.Height);
+        EXPECT_EQ(png.at(25), c.ColourType);
+    }
+    ASSERT_EQ(Lumora(dir, {"convert", "one.cgm", "-o", "out/dpi.png", "--dpi", "300"}).Status, 0);
+    std::string png = Slurp(dir.File("out/dpi.png"));
+    EXPECT_EQ(png.substr(37, 4), "pHYs");  // right after IHDR
+    EXPECT_EQ(Be32(png, 41), 11811u);      // 300 dpi in pixels per metre
+    EXPECT_EQ(Be32(png, 45), 11811u);
+    ASSERT_EQ(Lumora(dir, {"convert", "one.cgm", "-o", "out/plain.png"}).Status, 0);
+    EXPECT_EQ(Slurp(dir.File("out/plain.png")).find("pHYs"), std::string::npos);
+
+    const Case cases[] = {
+        {"sheet ranges and lists",
+         {"convert", "many.cgm", "-o", "out/m.png", "--sheets", "1-2,5", "-w", "8"},
+         0,
+         "",
+         {"m-1.png", "m-2.png", "m-5.png"}},
+        {"to the last", {"convert", "many.cgm", "-o", "out/m.svg", "--sheets", "9-"}, 0, "", {"m-09.svg", "m-10.svg"}},
+        {"one sheet of a list", {"convert", "many.cgm", "-o", "out/one.pdf", "--sheets", "3"}, 0, "", {"one.pdf"}},
+        {"beyond the last",
+         {"convert", "many.cgm", "-o", "out/m.png", "--sheets", "3-11"},
+         1,
+         "lumora: many.cgm: has 11 sheets (counted from 0); there is no sheet 11\n",
+         {}},
+        {"bad list",
+         {"convert", "many.cgm", "-o", "out/m.png", "--sheets", "3-1"},
+         2,
+         "--sheets takes sheet numbers and ranges",
+         {},
+         "/dev/null",
+         2},
+        {"zoom with width",
+         {"convert", "one.cgm", "-o", "out/a.png", "-z", "2", "-w", "30"},
+         2,
+         "--zoom cannot go with --width or --height",
+         {},
+         "/dev/null",
+         2},
+        {"stretch alone",
+         {"convert", "one.cgm", "-o", "out/a.png", "--stretch", "-w", "30"},
+         2,
+         "--stretch needs both --width and --height",
+         {},
+         "/dev/null",
+         2},
+        {"bitmaps folders are made before the load",
+         {"dump", "good.cgm", "--bitmaps", "out/a/b/c", "-o", "out/g.json"},
+         0,
+         "",
+         {"g.json"}},
+        {"bitmaps folder checked before the load",
+         {"dump", "a.png", "--bitmaps", "out/f/x"},
+         1,
+         "lumora: out/f/x: Not a directory\n",
+         {"f"}},
+        {"structure --strict fails on damage", {"structure", "cut.cgm", "--strict"}, 1, "lumora: cut.cgm: damaged", {}},
+    };
+    WriteFile(dir.File("out/f"), Bytes{1});
+    for (const auto& c : cases) {
+        if (std::string(c.Name) == "bitmaps folder checked before the load") {
+            SCOPED_TRACE(c.Name);
+            Outcome r = Lumora(dir, c.Args);
+            EXPECT_EQ(r.Status, c.Status);
+            EXPECT_EQ(r.Err, c.Err);
+        } else if (std::string(c.Name) == "bitmaps folders are made before the load") {
+            SCOPED_TRACE(c.Name);
+            Outcome r = Lumora(dir, c.Args);
+            EXPECT_EQ(r.Status, 0) << r.Err;
+            EXPECT_TRUE(S_ISDIR(ModeOf(dir.File("out/a/b/c"))));
+        } else {
+            RunCase(c);
+        }
+    }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ public:
         VdcIntegerPrecision = e.IntegerBits;
         VdcRealForm = e.RealForm;
         VdcRealPrecision = e.RealBits;
-        CoordinateScale = scale;
+        Attributes.CoordinateScale = scale;
         Feed(data);
     }
 };

@@ -51,11 +51,11 @@ TEST(Load, OneParserServesTwoLoads) {
     // byte pushed back.
     parser.OnMetafileDescriptor = [&](RecordingParser& p) {
         if (p.Calls != "B0 M0") return;
-        p.ColourTable[5] = dg::Color(1.0f, 0.0f, 0.0f, 1.0f);
-        p.ColourTable.resize(300, dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
-        p.ColourTableSize = 300;
-        p.ColourSelectionMode = 1;
-        p.FontList.push_back("Helvetica");
+        p.Attributes.ColourTable[5] = dg::Color(1.0f, 0.0f, 0.0f, 1.0f);
+        p.Attributes.ColourTable.resize(300, dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        p.Attributes.ColourTableSize = 300;
+        p.Attributes.ColourSelectionMode = 1;
+        p.Attributes.FontList.push_back("Helvetica");
         p.GetNextUChar(nullptr);
         p.BackupChar(0x41);
     };
@@ -68,22 +68,22 @@ TEST(Load, OneParserServesTwoLoads) {
     EXPECT_FALSE(parser.StopAtBegin);
     EXPECT_EQ(parser.Bytes, "XYZ");  // read whole, without the byte pushed back by the first load
     EXPECT_EQ(parser.GetDrawingData(), &two);
-    EXPECT_TRUE(parser.ColourTable[5] == dg::Color(1.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(parser.ColourTable.size(), 300u);
-    EXPECT_EQ(parser.ColourTableSize, 300);
-    EXPECT_EQ(parser.ColourSelectionMode, 1);
-    EXPECT_EQ(parser.FontList, std::vector<std::string>{"Helvetica"});
+    EXPECT_TRUE(parser.Attributes.ColourTable[5] == dg::Color(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(parser.Attributes.ColourTable.size(), 300u);
+    EXPECT_EQ(parser.Attributes.ColourTableSize, 300);
+    EXPECT_EQ(parser.Attributes.ColourSelectionMode, 1);
+    EXPECT_EQ(parser.Attributes.FontList, std::vector<std::string>{"Helvetica"});
 }
 
 TEST(Load, NewParserHasTheDefaultColourTable) {
     RecordingParser parser;
-    ASSERT_EQ(parser.ColourTable.size(), 256u);
-    for (const auto& c : parser.ColourTable) EXPECT_TRUE(c == dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(parser.ColourTableSize, 256);
-    EXPECT_EQ(parser.ColourSelectionMode, 0);
+    ASSERT_EQ(parser.Attributes.ColourTable.size(), 256u);
+    for (const auto& c : parser.Attributes.ColourTable) EXPECT_TRUE(c == dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(parser.Attributes.ColourTableSize, 256);
+    EXPECT_EQ(parser.Attributes.ColourSelectionMode, 0);
     EXPECT_EQ(parser.State, cgm::WalkState::Start);
     EXPECT_FALSE(parser.Stop);
-    EXPECT_TRUE(parser.FontList.empty());
+    EXPECT_TRUE(parser.Attributes.FontList.empty());
     EXPECT_EQ(parser.GetDrawingData(), nullptr);
 }
 

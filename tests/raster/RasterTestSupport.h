@@ -51,10 +51,11 @@ public:
     void Bitonal(const Bytes& p) { Element(cgm::kBitonalTile, p); }
 
     void SetTable(const std::vector<Rgb>& colours) {
-        ColourTable.clear();
-        for (const Rgb& c : colours) ColourTable.emplace_back(c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, 1.0f);
+        Attributes.ColourTable.clear();
+        for (const Rgb& c : colours)
+            Attributes.ColourTable.emplace_back(c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, 1.0f);
     }
-    void SetDirect(bool direct) { ColourSelectionMode = direct ? 1 : 0; }
+    void SetDirect(bool direct) { Attributes.ColourSelectionMode = direct ? 1 : 0; }
     // Precisions as the writer sees them.
     void Apply(const Precisions& p) {
         IntegerPrecision = p.Integer;
@@ -65,9 +66,9 @@ public:
         VdcIntegerPrecision = p.VdcInteger;
         VdcRealForm = p.VdcRealForm;
         VdcRealPrecision = p.VdcReal;
-        ColourSelectionMode = p.ColourMode;
+        Attributes.ColourSelectionMode = p.ColourMode;
     }
-    void SetScale(float s) { CoordinateScale = s; }
+    void SetScale(float s) { Attributes.CoordinateScale = s; }
 
     raster::TileArray* Tiles() { return Raster ? Raster->Tiles.get() : nullptr; }
     const std::vector<lm2d::BitmapRecord>* Bitmaps() {

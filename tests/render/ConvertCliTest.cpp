@@ -18,7 +18,7 @@ Outcome Lumora(const TempDir& dir, const std::vector<std::string>& args) {
     std::string command = std::string("'") + LUMORA_EXE + "'";
     for (const auto& a : args) command += " '" + a + "'";
     std::string err = dir.File("stderr.txt");
-    command += " >/dev/null 2>'" + err + "' </dev/null";
+    command += " >'" + dir.File("stdout.txt") + "' 2>'" + err + "' </dev/null";
     Outcome r;
     int status = std::system(command.c_str());
     r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

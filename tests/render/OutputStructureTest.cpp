@@ -110,12 +110,14 @@ TEST(RenderPdf, OnePagePerSheet) {
 TEST(RenderFiles, ErrorsAreReported) {
     Scene s;
     s.Line({{0, 0}, {100, 50}});
+    const TempDir dir;
+    const std::string path = dir.File("x.png");
     std::string error;
-    EXPECT_FALSE(lmrender::WriteSheetFile(*s.Drawing, 5, lmrender::OutputFormat::Png, {}, "/tmp/x.png", error));
+    EXPECT_FALSE(lmrender::WriteSheetFile(*s.Drawing, 5, lmrender::OutputFormat::Png, {}, path, error));
     EXPECT_NE(error.find("no sheet 5"), std::string::npos);
     lmrender::SizeRequest huge;
     huge.Width = 100000;
-    EXPECT_FALSE(lmrender::WriteSheetFile(*s.Drawing, 0, lmrender::OutputFormat::Png, huge, "/tmp/x.png", error));
+    EXPECT_FALSE(lmrender::WriteSheetFile(*s.Drawing, 0, lmrender::OutputFormat::Png, huge, path, error));
     EXPECT_NE(error.find("pixels"), std::string::npos);
     EXPECT_FALSE(
         lmrender::WriteSheetFile(*s.Drawing, 0, lmrender::OutputFormat::Png, {}, "/nonexistent/dir/x.png", error));

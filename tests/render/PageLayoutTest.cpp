@@ -13,27 +13,41 @@ dg::DBox2D Box(double x1, double y1, double x2, double y2) {
 }
 
 TEST(PageLayout, SizeRequests) {
+    // The request is built by naming its fields below, so that a field added
+    // to SizeRequest cannot shift these columns.
     struct Case {
         const char* Name;
-        lmrender::SizeRequest Request;
+        double RequestWidth, RequestHeight, Dpi, Zoom;
+        bool Vector, Stretch;
         unsigned char Unit;
-        double Width, Height;
+        double Width, Height, StretchY;
     } cases[] = {
         // 200 x 100 plus 2% of 200 on every side: 208 x 108.
-        {"default raster", {0, 0, 0, false}, 0, 1024, 532},
-        {"default vector", {0, 0, 0, true}, 0, 768, 399},
-        {"width", {416, 0, 0, false}, 0, 416, 216},
-        {"height", {0, 216, 0, false}, 0, 416, 216},
-        {"both: fitted inside", {1000, 1000, 0, false}, 0, 1000, 1000},
-        {"dpi without a unit", {0, 0, 192, false}, 0, 2048, 1064},
-        {"dpi with millimetres", {0, 0, 254, false}, dg::LengthUnit::MILLIMETER, 2080, 1080},
-        {"dpi with inches, vector", {0, 0, 300, true}, dg::LengthUnit::INCH, 208 * 72, 108 * 72},
+        {"default raster", 0, 0, 0, 0, false, false, 0, 1024, 532, 1},
+        {"default vector", 0, 0, 0, 0, true, false, 0, 768, 399, 1},
+        {"width", 416, 0, 0, 0, false, false, 0, 416, 216, 1},
+        {"height", 0, 216, 0, 0, false, false, 0, 416, 216, 1},
+        {"both: fitted inside", 1000, 1000, 0, 0, false, false, 0, 1000, 1000, 1},
+        {"both, stretched", 416, 432, 0, 0, false, true, 0, 416, 432, 2},
+        {"zoom", 0, 0, 0, 0.5, false, false, 0, 512, 266, 1},
+        {"dpi without a unit", 0, 0, 192, 0, false, false, 0, 2048, 1064, 1},
+        {"dpi with millimetres", 0, 0, 254, 0, false, false, dg::LengthUnit::MILLIMETER, 2080, 1080, 1},
+        {"dpi with inches, vector", 0, 0, 300, 0, true, false, dg::LengthUnit::INCH, 208 * 72, 108 * 72, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        lmrender::PageLayout page = lmrender::LayoutPage(Box(0, 0, 200, 100), c.Unit, c.Request);
+        lmrender::SizeRequest request;
+        request.Width = c.RequestWidth;
+        request.Height = c.RequestHeight;
+        request.Dpi = c.Dpi;
+        request.Zoom = c.Zoom;
+        request.Vector = c.Vector;
+        request.Stretch = c.Stretch;
+        lmrender::PageLayout page = lmrender::LayoutPage(Box(0, 0, 200, 100), c.Unit, request);
         EXPECT_NEAR(page.Width, c.Width, 0.5);
         EXPECT_NEAR(page.Height, c.Height, 0.5);
+        EXPECT_NEAR(page.StretchY, c.StretchY, 1e-9);
+        EXPECT_EQ(page.StretchX, 1.0);
     }
 }
 

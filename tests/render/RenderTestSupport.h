@@ -6,6 +6,7 @@
 #include "lmrender/OutputFile.h"
 #include "lmrender/PageLayout.h"
 #include "lmrender/SheetRenderer.h"
+#include "support/TempFile.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -21,18 +22,7 @@
 
 namespace rendertest {
 
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/lmgrender-test-XXXXXX";
-        Path = mkdtemp(name) ? name : "/tmp";
-    }
-    ~TempDir() {
-        if (Path != "/tmp") std::system(("rm -rf '" + Path + "'").c_str());
-    }
-    std::string File(const std::string& name) const { return Path + "/" + name; }
-    std::string Path;
-};
+using cgmtest::TempDir;
 
 inline std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -60,12 +60,10 @@ public:
     using CGMParser::TargetDrawing;
     using CGMParser::VertexBuffer;
     using CGMParser::VertexBufferSize;
-    // Colours and fonts.
-    using CGMParser::ColourSelectionMode;
-    using CGMParser::ColourTable;
-    using CGMParser::ColourTableSize;
+    // Attributes, colours and fonts.
+    using CGMParser::Attributes;
+    using CGMParser::ColourExtent;
     using CGMParser::FindFontNameFromRegistry;
-    using CGMParser::FontList;
 };
 
 class FrameParser : public CoreHarness<CGMParser> {

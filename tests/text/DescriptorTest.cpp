@@ -28,9 +28,9 @@ TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
             TextPicture("", "", "INTEGERPREC -2147483648 2147483647; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS;"));
         EXPECT_EQ(p.IntegerRange[0], INT_MIN);
         EXPECT_EQ(p.IntegerRange[1], INT_MAX);
-        EXPECT_EQ(p.DefaultVdcIntegerRange[0], INT_MIN);
-        EXPECT_EQ(p.DefaultVdcIntegerRange[1], INT_MAX);
-        EXPECT_EQ(p.VdcIntegerRange[1], INT_MAX);
+        EXPECT_EQ(p.DefaultVdcRange.Integer[0], INT_MIN);
+        EXPECT_EQ(p.DefaultVdcRange.Integer[1], INT_MAX);
+        EXPECT_EQ(p.VdcRange.Integer[1], INT_MAX);
     }
     {
         // With the initial integer range the minimum is stored all the same,
@@ -38,12 +38,12 @@ TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
         TextHarness p;
         p.Open("BEGMF 'x'; BEGMFDEFAULTS; " + wide + " ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY;");
         p.ReadMetafileDescriptor();
-        EXPECT_EQ(p.DefaultVdcIntegerRange[0], INT_MIN);
-        EXPECT_EQ(p.DefaultVdcIntegerRange[1], 32767);
-        EXPECT_EQ(p.VdcIntegerRange[0], -32768);
+        EXPECT_EQ(p.DefaultVdcRange.Integer[0], INT_MIN);
+        EXPECT_EQ(p.DefaultVdcRange.Integer[1], 32767);
+        EXPECT_EQ(p.VdcRange.Integer[0], -32768);
         p.ReadPictureDescriptor();
-        EXPECT_EQ(p.VdcIntegerRange[0], INT_MIN);
-        EXPECT_EQ(p.VdcIntegerRange[1], 32767);
+        EXPECT_EQ(p.VdcRange.Integer[0], INT_MIN);
+        EXPECT_EQ(p.VdcRange.Integer[1], 32767);
         EXPECT_EQ(p.State, cgm::WalkState::PictureBody);
     }
 }
@@ -54,34 +54,34 @@ TEST(TextDescriptor, RealPrecisionsSetRanges) {
     p.ReadMetafileDescriptor();
     EXPECT_DOUBLE_EQ(p.RealRange[0], -10.5);
     EXPECT_DOUBLE_EQ(p.RealRange[1], 10.5);
-    EXPECT_DOUBLE_EQ(p.VdcRealRange[0], -100.0);
-    EXPECT_DOUBLE_EQ(p.DefaultVdcRealRange[1], 100.0);
+    EXPECT_DOUBLE_EQ(p.VdcRange.Real[0], -100.0);
+    EXPECT_DOUBLE_EQ(p.DefaultVdcRange.Real[1], 100.0);
 }
 
 TEST(TextDescriptor, MaxColourIndexGrowsTheTableWithinItsBound) {
     const std::pair<const char*, int> cases[] = {
-        {"300", 300}, {"10", 256}, {"2000000000", cgm::limits::kMaxTextColourTable}, {"-5", 256}};
+        {"300", 301}, {"255", 256}, {"10", 256}, {"2000000000", cgm::limits::kMaxTextColourTable}, {"-5", 256}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         TextHarness p;
         p.LoadText(std::string("BEGMF 'x'; MAXCOLRINDEX ") + c.first + "; ENDMF;");
-        EXPECT_EQ(p.ColourTableSize, c.second);
-        EXPECT_EQ(static_cast<int>(p.ColourTable.size()), c.second);
-        EXPECT_EQ(p.ColourTable.back(), dg::Color(0, 0, 0, 1));
+        EXPECT_EQ(p.Attributes.ColourTableSize, c.second);
+        EXPECT_EQ(static_cast<int>(p.Attributes.ColourTable.size()), c.second);
+        EXPECT_EQ(p.Attributes.ColourTable.back(), dg::Color(0, 0, 0, 1));
     }
 }
 
 TEST(TextDescriptor, ColourTableFillsEntriesUpToItsEnd) {
     TextHarness p;
     p.LoadText(TextPicture("", "COLRTABLE 254 255 0 0, 0 255 0, 0 0 255;\nCOLRTABLE 1 9 9 9 ;\n"));
-    ASSERT_EQ(p.ColourTable.size(), 256u);
-    EXPECT_EQ(p.ColourTable[254], dg::Color(1, 0, 0, 1));
-    EXPECT_EQ(p.ColourTable[255], dg::Color(0, 1, 0, 1));
-    EXPECT_EQ(p.ColourTable[1], dg::Color(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
+    ASSERT_EQ(p.Attributes.ColourTable.size(), 256u);
+    EXPECT_EQ(p.Attributes.ColourTable[254], dg::Color(1, 0, 0, 1));
+    EXPECT_EQ(p.Attributes.ColourTable[255], dg::Color(0, 1, 0, 1));
+    EXPECT_EQ(p.Attributes.ColourTable[1], dg::Color(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
     // A blank before the terminator does not add a black entry.
-    p.ColourTable[2] = dg::Color(0.5f, 0.5f, 0.5f, 1);
+    p.Attributes.ColourTable[2] = dg::Color(0.5f, 0.5f, 0.5f, 1);
     p.LoadText(TextPicture("", "COLRTABLE 1 9 9 9 ;\n"));
-    EXPECT_EQ(p.ColourTable[2], dg::Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(p.Attributes.ColourTable[2], dg::Color(0.5f, 0.5f, 0.5f, 1));
 }
 
 struct ScaleCase {
@@ -101,8 +101,8 @@ TEST(TextDescriptor, ScaleModeInDefaultsBlock) {
         SCOPED_TRACE(c.Element);
         TextHarness p;
         p.LoadText(TextPicture("CIRCLE 10 10 4;", "", std::string("BEGMFDEFAULTS; ") + c.Element + " ENDMFDEFAULTS;"));
-        EXPECT_EQ(p.DefaultScaleMode, c.Mode);
-        EXPECT_FLOAT_EQ(p.DefaultCoordinateScale, c.Scale);
+        EXPECT_EQ(p.Attributes.Defaults.ScaleMode, c.Mode);
+        EXPECT_FLOAT_EQ(p.Attributes.Defaults.CoordinateScale, c.Scale);
         ASSERT_EQ(p.Sheet().GetCircles().size(), 1u);
         EXPECT_DOUBLE_EQ(p.Sheet().GetCircles()[0].Center.x, 10.0 * c.Scale);
         EXPECT_DOUBLE_EQ(p.Sheet().GetCircles()[0].Radius, 4.0 * c.Scale);
@@ -129,7 +129,7 @@ TEST(TextDescriptor, WidthModesSetUnitsInPictureDescriptorAndDefaults) {
         p.LoadText(c.Text);
         EXPECT_EQ(p.Drawing->LineWidthUnit, c.LineUnit);
         EXPECT_EQ(p.Drawing->EdgeWidthUnit, c.EdgeUnit);
-        EXPECT_EQ(p.LineWidthMode, c.LineMode);
+        EXPECT_EQ(p.Attributes.LineWidthMode, c.LineMode);
     }
 }
 
@@ -137,7 +137,7 @@ TEST(TextDescriptor, WidthModesSetUnitsInPictureDescriptorAndDefaults) {
 // what BEGPIC restored.
 TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
     TextHarness p;
-    p.ColourTable[5] = dg::Color(1, 0, 0, 1);
+    p.Attributes.ColourTable[5] = dg::Color(1, 0, 0, 1);
     p.LoadText(
         "BEGMF 'x'; BEGMFDEFAULTS; BACKCOLR 0 0 255; LINEWIDTH 3; INTSTYLE SOLID; LINECOLR 5; ENDMFDEFAULTS;\n"
         "BEGPIC 'one'; BACKCOLR 255 0 0; BEGPICBODY; LINE 0 0 1 1; LINEWIDTH 7; LINETYPE 2; LINE 0 0 2 2; ENDPIC;\n"
@@ -159,7 +159,7 @@ TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
     // The picture's own background lasted for its picture only.
     EXPECT_EQ(p.Drawing->Background, dg::Color(0, 0, 1, 1));
     EXPECT_TRUE(p.Drawing->HasBackground);
-    EXPECT_EQ(p.InteriorStyle, cgm::InteriorStyle::Solid);
+    EXPECT_EQ(p.Attributes.InteriorStyle, static_cast<int>(cgm::InteriorStyle::Solid));
     // The ten line styles.
     ASSERT_NE(p.Drawing->LineStyles.GetLineStyle(9), nullptr);
     EXPECT_EQ(p.Drawing->LineStyles.GetLineStyle(0)->Pattern, 1);

@@ -194,7 +194,7 @@ TEST(TextBody, TextAttributes) {
 
 TEST(TextBody, ColourAttributes) {
     TextHarness p;
-    p.ColourTable[3] = dg::Color(0, 1, 0, 0.5f);
+    p.Attributes.ColourTable[3] = dg::Color(0, 1, 0, 0.5f);
     p.LoadText(TextPicture("FILLCOLR 300; LINECOLR 300; EDGECOLR 3; TEXTCOLR -1; LINE 0 0;"));
     const lm2d::DrawState& s = p.StateOf(p.Primitives()[0]);
     EXPECT_EQ(s.Pens[2].Colour, dg::Color(0, 0, 0, 1));
@@ -207,6 +207,42 @@ TEST(TextBody, ColourAttributes) {
     const lm2d::DrawState& ds = d.StateOf(d.Primitives()[0]);
     EXPECT_EQ(ds.Pens[0].Colour, dg::Color(1, 0, 44 / 255.0f, 1));
     EXPECT_EQ(ds.Pens[2].Colour, dg::Color(0, 0, 0, 1));  // nothing read: unchanged
+}
+
+// MAXCOLRINDEX n makes n a valid index: the table holds n + 1 entries, as in
+// the binary encoding.
+TEST(TextBody, MaximumColourIndexIsAValidIndex) {
+    TextHarness p;
+    p.LoadText(TextPicture("LINECOLR 300; LINE 0 0 1 1;", "COLRTABLE 299 0 0 255 255 0 0;", "MAXCOLRINDEX 300;\n"));
+    ASSERT_EQ(p.Primitives().size(), 1u);
+    EXPECT_EQ(p.StateOf(p.Primitives()[0]).Pens[0].Colour, dg::Color(1, 0, 0, 1));
+    EXPECT_EQ(p.Attributes.ColourTable.at(299), dg::Color(0, 0, 1, 1));
+}
+
+// A TrueType font name is kept, but clear-text TEXT always adds a plain label
+// at the character height.
+TEST(TextBody, TextWithATrueTypeFontIsAPlainLabel) {
+    TextHarness p;
+    p.LoadText(TextPicture("TEXTFONTINDEX 1; CHARHEIGHT 10; TEXT 1 1 final 'x';", "", "FONTLIST 'Arial.ttf';\n"));
+    ASSERT_EQ(p.Primitives().size(), 1u);
+    EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::Label);
+    ASSERT_EQ(p.Sheet().GetLabels().size(), 1u);
+    EXPECT_EQ(p.Sheet().GetLabels()[0].Font, "Arial.ttf");
+    EXPECT_FLOAT_EQ(p.Sheet().GetLabels()[0].Height, 10.0f);
+}
+
+// A picture whose body adds nothing makes no sheet: the next picture's
+// primitives land on sheet 0.
+TEST(TextBody, ElementsThatDrawNothingMakeNoSheet) {
+    for (const char* body : {"POLYBEZIER 3 0 0 1 1 2 1 3 0;", "POLYBEZIER 1 0 0 1 1 2 1;"}) {
+        SCOPED_TRACE(body);
+        TextHarness p;
+        p.LoadText(std::string("BEGMF 'm'; BEGPIC 'a'; BEGPICBODY; ") + body +
+                   " ENDPIC; BEGPIC 'b'; BEGPICBODY; LINE 0 0 5 5; ENDPIC; ENDMF;");
+        EXPECT_EQ(p.Drawing->GetTotalDrawingSheets(), 1u);
+        ASSERT_EQ(p.Primitives().size(), 1u);
+        EXPECT_EQ(p.Primitives()[0].Kind, lm2d::PrimitiveKind::Polyline);
+    }
 }
 
 TEST(TextBody, LineAndEdgeAttributes) {
@@ -237,7 +273,7 @@ TEST(TextBody, AbsoluteWidthIsAScaledVdcValue) {
 TEST(TextBody, VdcPrecisionInBody) {
     TextHarness p;
     p.LoadText(TextPicture("VDCINTEGERPREC -100 100; LINE 0 0 101 0; RECT 0 0 101 10;"));
-    EXPECT_EQ(p.VdcIntegerRange[1], 100);
+    EXPECT_EQ(p.VdcRange.Integer[1], 100);
     // A point list keeps the point outside the range; a rectangle's corner must lie in it.
     ASSERT_EQ(p.Primitives().size(), 1u);
     EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{0, 0}, {101, 0}}));

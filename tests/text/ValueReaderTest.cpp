@@ -138,7 +138,7 @@ TEST(TextReadVdcValue, ChecksRangeRoundsRealsAndScales) {
         TextHarness p;
         p.OpenParams(std::string(c.Token) + ";");
         p.VdcType = c.VdcType;
-        p.CoordinateScale = c.Scale;
+        p.Attributes.CoordinateScale = c.Scale;
         double v = 99.0;
         EXPECT_EQ(p.ReadVdcValue(v), c.Ok);
         EXPECT_DOUBLE_EQ(v, c.Value);

@@ -1,4 +1,6 @@
 #include "CommandLine.h"
+#include "Quoting.h"
+#include "lm2d/DrawingData.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,86 +12,145 @@
 
 namespace lumora {
 
-const char* const kUsage =
+namespace {
+
+const char* const kCommandsText =
     "usage: lumora <command> FILE [options]\n"
     "\n"
     "commands:\n"
     "  dump FILE [-o OUT.json|-] [--arc-fit TOLERANCE] [--bitmaps DIR]\n"
-    "      write the drawing model as JSON (standard output by default);\n"
-    "      --bitmaps writes every bitmap block as DIR/sheet<N>-<K>.bmp\n"
+    "      write the drawing model as JSON (standard output by default)\n"
     "  convert FILE -o OUT.png|OUT.svg|OUT.pdf|- [--format png|svg|pdf] [options]\n"
-    "      draw every sheet (or --sheet N, counted from 0); several sheets go to\n"
-    "      OUT-<N>.png/.svg (N zero-padded) or to the pages of one PDF; -o - writes\n"
-    "      to standard output (needs --format; one sheet, or any number in a PDF)\n"
+    "      draw every sheet (or those of --sheet or --sheets, counted from 0);\n"
+    "      several sheets go to OUT-<N>.png/.svg (N zero-padded) or to the pages\n"
+    "      of one PDF; -o - writes to standard output (one sheet, or a PDF)\n"
     "  convert FILE... --out-dir DIR [--format F] [-j N] [--recursive] [options]\n"
     "      convert every file into DIR as <name>.<format> (default png), N at a time\n"
-    "      (default: one per processor); folders are searched for *.cgm and *.cgm.gz\n"
-    "      with --recursive\n"
     "  structure FILE\n"
     "      print the product structure the plug-in gives for FILE\n"
     "  load FILE [--arc-fit TOLERANCE]\n"
     "      load FILE without writing anything; print sheets, primitives,\n"
     "      points, seconds, MB/s and peak resident memory\n"
     "\n"
-    "drawing options (convert):\n"
-    "  --sheet N              only sheet N (not with --out-dir)\n"
-    "  --width W, --height H  page size in pixels (PNG) or points (SVG, PDF)\n"
-    "  --dpi D                PNG only: pixels per inch; files with metric scaling\n"
-    "                         are drawn at true size, others 1024*D/96 pixels long\n"
-    "  --background COLOUR    #rrggbb, #rgb, white or black for the file's own;\n"
-    "                         none: a transparent PNG, no page rectangle in SVG/PDF\n"
-    "  --arc-fit TOLERANCE    fit arcs to polylines (dump, load and convert)\n"
-    "\n"
     "FILE may be - for standard input; a pipe or device is read once the same way.\n"
     "\n"
-    "options:\n"
-    "  --trace     print the plug-in's trace lines on standard error\n"
-    "  --strict    a damaged file (the drawing stops early, unknown elements)\n"
-    "              fails instead of giving a warning\n"
-    "  --quiet     no warnings, progress lines or summary (errors still show)\n"
-    "  --version   the version of lumora\n"
-    "  --help      this text\n"
-    "  --          ends the options: every later argument is a FILE\n"
-    "  --name=value works as well as --name value; -o and -j are also --output\n"
-    "  and --jobs\n"
+    "where an output goes: a file is replaced whole once complete (its mode kept;\n"
+    "refused when you may not write it); a symbolic link's target is replaced and\n"
+    "the link stays; a device, pipe or socket, and - (standard output), is written\n"
+    "in place; a failure or an interruption leaves no temporary file behind.\n"
     "\n"
+    "options (those in brackets apply to the commands named):\n";
+
+const char* const kExitText =
+    "\n"
+    "--name=value works as well as --name value; -- ends the options.\n"
     "exit status: 0 done, 1 a file failed (could not be read, loaded or written),\n"
     "2 the command line is wrong\n";
 
-namespace {
-
-struct OptionSpec {
-    const char* Name;
-    bool Valued;
-    const char* Commands;  // the commands that take it, space separated; empty: every command
-};
-
+// Every option: parsing, the checks of its value and --help read this table.
 const OptionSpec kOptions[] = {
-    {"--trace", false, ""},
-    {"--strict", false, ""},
-    {"--quiet", false, ""},
-    {"--help", false, ""},
-    {"--version", false, ""},
-    {"-o", true, "dump convert"},
-    {"--arc-fit", true, "dump convert load"},
-    {"--bitmaps", true, "dump"},
-    {"--format", true, "convert"},
-    {"--sheet", true, "convert"},
-    {"--width", true, "convert"},
-    {"--height", true, "convert"},
-    {"--dpi", true, "convert"},
-    {"--background", true, "convert"},
-    {"--out-dir", true, "convert"},
-    {"-j", true, "convert"},
-    {"--recursive", false, "convert"},
+    // name, other name, kind, commands, value, default, help, low, high, what the value must be
+    {"-o", "--output", OptionKind::Path, "dump convert", "OUT", nullptr,
+     "the output file; - is standard output (dump's default; convert needs --format with it)", 0, 0, "a file name"},
+    {"--format", nullptr, OptionKind::Text, "convert", "F", "OUT's extension; png with --out-dir", "png, svg or pdf", 0,
+     0, "png, svg or pdf"},
+    {"--sheet", nullptr, OptionKind::Count, "convert", "N", "every sheet", "only sheet N", 0,
+     lm2d::DrawingData::kMaxSheets - 1, "a sheet number counted from 0"},
+    {"--sheets", nullptr, OptionKind::Text, "convert", "LIST", "every sheet",
+     "the sheets of LIST: numbers and ranges A-B (A- to the last), comma separated", 0, 0,
+     "sheet numbers and ranges like 0-3,7"},
+    {"--width", "-w", OptionKind::Real, "convert", "W", nullptr, "page width in pixels (PNG) or points (SVG, PDF)",
+     1e-6, 1e7, "a positive number up to 10000000"},
+    {"--height", "-h", OptionKind::Real, "convert", "H", nullptr,
+     "page height; with --width the drawing is fitted inside, its aspect kept", 1e-6, 1e7,
+     "a positive number up to 10000000"},
+    {"--stretch", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
+     "with --width and --height: the drawing fills the page, its aspect not kept", 0, 0, nullptr},
+    {"--zoom", "-z", OptionKind::Real, "convert", "F", "1", "F times the size chosen without --width or --height", 1e-6,
+     1e4, "a positive number up to 10000"},
+    {"--dpi", nullptr, OptionKind::Real, "convert", "D", nullptr,
+     "PNG: pixels per inch, stored in the file; files with metric scaling are drawn at true size, others "
+     "1024*D/96 pixels long",
+     1e-6, 1e7, "a positive number up to 10000000"},
+    {"--background", nullptr, OptionKind::Text, "convert", "COLOUR", "the file's own",
+     "a CSS colour name, #rgb, #rrggbb, #rrggbbaa, or transparent (or none): a PNG with alpha, no page "
+     "rectangle in SVG or PDF",
+     0, 0, "a colour"},
+    {"--out-dir", nullptr, OptionKind::Path, "convert", "DIR", nullptr,
+     "convert every FILE into DIR as <name>.<format>; several sheets as <name>-<N>.<format>", 0, 0, "a folder"},
+    {"-j", "--jobs", OptionKind::Count, "convert", "N", "one per processor", "with --out-dir: N files at a time", 1,
+     1024, "a number of workers from 1 to 1024"},
+    {"--recursive", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
+     "with --out-dir: folders are searched for *.cgm and *.cgm.gz", 0, 0, nullptr},
+    {"--arc-fit", nullptr, OptionKind::Real, "dump convert load", "TOLERANCE", nullptr,
+     "fit arcs to polylines within TOLERANCE drawing units", 1e-30, 1e30, "a positive number"},
+    {"--bitmaps", nullptr, OptionKind::Path, "dump", "DIR", nullptr,
+     "write every bitmap block as DIR/sheet<N>-<K>.bmp (DIR is made)", 0, 0, "a folder"},
+    {"--trace", nullptr, OptionKind::Flag, "", nullptr, nullptr, "print the plug-in's trace lines on standard error", 0,
+     0, nullptr},
+    {"--strict", nullptr, OptionKind::Flag, "", nullptr, nullptr,
+     "a damaged file (the drawing stops early, unknown elements) fails instead of giving a warning", 0, 0, nullptr},
+    {"--quiet", nullptr, OptionKind::Flag, "", nullptr, nullptr,
+     "no warnings, progress lines or summary (errors still show)", 0, 0, nullptr},
+    {"--version", nullptr, OptionKind::Flag, "", nullptr, nullptr, "the version of lumora", 0, 0, nullptr},
+    {"--help", nullptr, OptionKind::Flag, "", nullptr, nullptr, "this text", 0, 0, nullptr},
 };
+
+// Appends `text` wrapped at 79 columns; continuation lines start at `indent`.
+void Wrap(std::string& out, size_t column, const std::string& text, size_t indent) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t room = column < 79 ? 79 - column : 1;
+        size_t end = text.size();
+        if (text.size() - at > room) {
+            end = text.rfind(' ', at + room);
+            if (end == std::string::npos || end <= at) end = text.find(' ', at);
+            if (end == std::string::npos) end = text.size();
+        }
+        out.append(text, at, end - at);
+        at = end < text.size() ? end + 1 : end;
+        if (at < text.size()) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        }
+    }
+}
+
+std::string MakeUsage() {
+    std::string out = kCommandsText;
+    const size_t helpColumn = 26;
+    for (const auto& o : kOptions) {
+        std::string left = "  ";
+        if (o.Other && o.Other[1] != '-')
+            left += std::string(o.Other) + ", " + o.Name;
+        else if (o.Other)
+            left += std::string(o.Name) + ", " + o.Other;
+        else
+            left += o.Name;
+        if (o.Value) left += std::string(" ") + o.Value;
+        std::string help = o.Help;
+        if (o.Default) help += " (default: " + std::string(o.Default) + ")";
+        std::string commands = o.Commands;
+        if (!commands.empty()) help += " [" + commands + "]";
+        out += left;
+        size_t column = left.size();
+        if (column + 1 >= helpColumn) {
+            out += "\n";
+            column = 0;
+        }
+        out += std::string(helpColumn - column, ' ');
+        Wrap(out, helpColumn, help, helpColumn);
+        out += "\n";
+    }
+    out += kExitText;
+    return out;
+}
 
 const char* const kCommandNames[] = {"dump", "convert", "structure", "load"};
 
 const OptionSpec* FindOption(const std::string& name) {
-    std::string n = name == "-h" ? "--help" : name == "--output" ? "-o" : name == "--jobs" ? "-j" : name;
     for (const auto& o : kOptions)
-        if (n == o.Name) return &o;
+        if (name == o.Name || (o.Other && name == o.Other)) return &o;
     return nullptr;
 }
 
@@ -130,8 +191,29 @@ std::string Suggestion(const std::string& typed, const Names& names) {
 
 std::vector<std::string> OptionNames() {
     std::vector<std::string> names;
-    for (const auto& o : kOptions) names.push_back(o.Name);
+    for (const auto& o : kOptions) {
+        names.push_back(o.Name);
+        if (o.Other) names.push_back(o.Other);
+    }
     return names;
+}
+
+// Checks a value against its option's kind; keeps the number when it is one.
+bool CheckValue(const OptionSpec& o, const std::string& value, Options& options, std::string& error) {
+    bool ok = true;
+    if (o.Kind == OptionKind::Path) {
+        ok = !value.empty();
+    } else if (o.Kind == OptionKind::Real) {
+        double v = 0;
+        ok = ParseReal(value, o.Low, o.High, v);
+        if (ok) options.Numbers[o.Name] = v;
+    } else if (o.Kind == OptionKind::Count) {
+        unsigned long long v = 0;
+        ok = ParseCount(value, static_cast<unsigned long long>(o.High), v) && static_cast<double>(v) >= o.Low;
+        if (ok) options.Numbers[o.Name] = static_cast<double>(v);
+    }
+    if (!ok) error = std::string(o.Name) + " takes " + o.Expect + ", not '" + QuoteName(value) + "'";
+    return ok;
 }
 
 bool IsCommand(const std::string& name) {
@@ -141,6 +223,16 @@ bool IsCommand(const std::string& name) {
 }
 
 }  // namespace
+
+const std::string& Usage() {
+    static const std::string text = MakeUsage();
+    return text;
+}
+
+const OptionSpec* OptionTable(size_t& count) {
+    count = sizeof kOptions / sizeof kOptions[0];
+    return kOptions;
+}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "lumora: %s\ntry lumora --help\n", message.c_str());
@@ -156,7 +248,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
         if (!isOption) {
             if (options.Command.empty()) {
                 if (!IsCommand(a)) {
-                    error = "unknown command " + a + Suggestion(a, kCommandNames);
+                    error = "unknown command " + QuoteName(a) + Suggestion(a, kCommandNames);
                     return ParseOutcome::Usage;
                 }
                 options.Command = a;
@@ -185,14 +277,15 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
         }
         const OptionSpec* spec = FindOption(name);
         if (!spec) {
-            error = "unknown option " + name + Suggestion(name, OptionNames());
+            error = "unknown option " + QuoteName(name) + Suggestion(name, OptionNames());
             return ParseOutcome::Usage;
         }
-        if (!spec->Valued && attached) {
+        bool valued = spec->Kind != OptionKind::Flag;
+        if (!valued && attached) {
             error = std::string(spec->Name) + " takes no value";
             return ParseOutcome::Usage;
         }
-        if (spec->Valued && !attached) {
+        if (valued && !attached) {
             if (i + 1 >= args.size()) {
                 error = std::string(spec->Name) + " needs a value";
                 return ParseOutcome::Usage;
@@ -212,6 +305,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
             options.Quiet = true;
         else if (n == "--recursive")
             options.Recursive = true;
+        else if (!valued)
+            options.Values[n] = std::string();
+        else if (!CheckValue(*spec, value, options, error))
+            return ParseOutcome::Usage;
         else
             options.Values[n] = value;
         given.emplace_back(spec, a);
@@ -236,13 +333,6 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
     if (options.Files.size() > 1 && !batch) {
         error = options.Command == "convert" ? "several files need --out-dir DIR" : options.Command + " takes one FILE";
         return ParseOutcome::Usage;
-    }
-    if (options.Has("--arc-fit")) {
-        double t;
-        if (!ParseReal(options.Get("--arc-fit"), -1e30, 1e30, t)) {
-            error = "--arc-fit takes a number, not '" + options.Get("--arc-fit") + "'";
-            return ParseOutcome::Usage;
-        }
     }
     return ParseOutcome::Run;
 }

@@ -9,7 +9,32 @@
 
 namespace lumora {
 
-extern const char* const kUsage;
+// What an option's value is; the parser checks it before any command runs.
+enum class OptionKind {
+    Flag,   // no value
+    Text,   // any text, read by the command (a format, a colour, a sheet list)
+    Path,   // a file or folder name, not empty
+    Real,   // a plain decimal number within [Low, High]
+    Count,  // a whole number within [Low, High]
+};
+
+struct OptionSpec {
+    const char* Name;   // the name options are kept under ("--width", "-o")
+    const char* Other;  // the other spelling ("-w", "--output"), or null
+    OptionKind Kind;
+    const char* Commands;  // the commands that take it, space separated; empty: every command
+    const char* Value;     // the value's name in --help
+    const char* Default;   // what applies when it is not given, for --help; null: nothing to say
+    const char* Help;
+    double Low, High;    // bounds of Real and Count values
+    const char* Expect;  // what an error says the value must be ("a positive number")
+};
+
+// The table of options (parsing and --help read it) and its length.
+const OptionSpec* OptionTable(size_t& count);
+
+// The text of --help, made from the table.
+const std::string& Usage();
 
 enum class ParseOutcome { Run, Help, Version, Usage };
 

@@ -16,7 +16,8 @@ constexpr int kExitUsage = 2;   // the command line itself is wrong
 struct Options {
     std::string Command;
     std::vector<std::string> Files;             // positional arguments
-    std::map<std::string, std::string> Values;  // --name value, -o value, valued options by long name
+    std::map<std::string, std::string> Values;  // valued options as given, by their name in the table
+    std::map<std::string, double> Numbers;      // the numeric ones, read and bounded when parsed
     bool Trace = false;
     bool Strict = false;
     bool Quiet = false;
@@ -26,6 +27,12 @@ struct Options {
     std::string Get(const std::string& name, const std::string& fallback = std::string()) const {
         auto it = Values.find(name);
         return it == Values.end() ? fallback : it->second;
+    }
+    // A numeric option's value (checked against its kind and bounds when
+    // parsed), or `fallback` when it was not given.
+    double Number(const std::string& name, double fallback = 0.0) const {
+        auto it = Numbers.find(name);
+        return it == Numbers.end() ? fallback : it->second;
     }
 };
 

@@ -15,15 +15,19 @@ namespace lumora {
 
 struct ConvertSettings {
     lmrender::OutputFormat Format = lmrender::OutputFormat::Png;
-    lmrender::SizeRequest Size;  // Size.Transparent for --background none
-    long Sheet = -1;             // -1: every sheet
-    bool Background = false;     // --background COLOUR
+    lmrender::SizeRequest Size;  // Size.Transparent for --background transparent
+    // The sheets asked for (--sheet, --sheets), first and last of each range
+    // (kToTheLast: to the last sheet); empty: every sheet.
+    std::vector<std::pair<unsigned, unsigned>> Sheets;
+    bool Background = false;  // --background COLOUR
     dg::Color BackgroundColour;
 };
 
-// Reads --format (or the extension of `output`), --sheet, --width, --height,
-// --dpi and --background. Prints the reason and returns false when one is
-// wrong (a usage error).
+constexpr unsigned kToTheLast = ~0u;
+
+// Reads --format (or the extension of `output`), --sheet, --sheets,
+// --width, --height, --stretch, --zoom, --dpi and --background. Prints the
+// reason and returns false when one is wrong (a usage error).
 bool ReadConvertSettings(const Options& options, const std::string& output, ConvertSettings& settings);
 
 // Converts one file. `output` is the file for one sheet (or "-"); several
@@ -40,10 +44,10 @@ const char* FormatExtension(lmrender::OutputFormat format);
 
 int RunBatchConvert(const Options& options, const ConvertSettings& settings);
 
-// Draws the sheets into the file at `path`: one sheet for PNG and SVG, one
+// Draws the sheets into the open file `fd`: one sheet for PNG and SVG, one
 // page per sheet for PDF. The one place lumora calls the renderer.
 bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets,
-                  const ConvertSettings& settings, const std::string& path, std::string& error,
+                  const ConvertSettings& settings, int fd, std::string& error,
                   const std::function<void(unsigned sheet, size_t done, size_t total)>& progress);
 
 }  // namespace lumora

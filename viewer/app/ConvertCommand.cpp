@@ -3,12 +3,15 @@
 // sheets counted from 0 as --sheet counts them, zero-padded to one width) and
 // to pages of one PDF. Every output is written whole or not at all.
 
+#include "Colours.h"
 #include "CommandLine.h"
 #include "Convert.h"
 #include "Loading.h"
 #include "OutputTarget.h"
+#include "Quoting.h"
 #include "lmrender/GlobalCaches.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -55,39 +58,27 @@ private:
     bool Shown = false;
 };
 
-bool ReadSize(const Options& options, const char* name, double& value) {
-    if (!options.Has(name)) return true;
-    if (ParseReal(options.Get(name), 1e-6, 1e7, value)) return true;
-    UsageError(std::string(name) + " takes a positive number up to 10000000, not '" + options.Get(name) + "'");
-    return false;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-bool ParseColour(const std::string& text, dg::Color& colour) {
-    std::string t;
-    for (char c : text) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (t == "white") t = "#ffffff";
-    if (t == "black") t = "#000000";
-    if (t.size() != 4 && t.size() != 7) return false;
-    if (t[0] != '#') return false;
-    float parts[3];
-    size_t digits = t.size() == 4 ? 1 : 2;
-    for (int i = 0; i < 3; ++i) {
-        int value = 0;
-        for (size_t k = 0; k < digits; ++k) {
-            int d = HexDigit(t[1 + i * digits + k]);
-            if (d < 0) return false;
-            value = value * 16 + d;
-        }
-        parts[i] = digits == 1 ? value / 15.0f : value / 255.0f;
+// "0-3,7,9-": sheet numbers and ranges, counted from 0.
+bool ParseSheetList(const std::string& text, std::vector<std::pair<unsigned, unsigned>>& ranges) {
+    const unsigned long long high = lm2d::DrawingData::kMaxSheets - 1;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        std::string item = text.substr(at, comma - at);
+        size_t dash = item.find('-');
+        unsigned long long first = 0, last = 0;
+        if (!ParseCount(item.substr(0, dash), high, first)) return false;
+        if (dash == std::string::npos)
+            last = first;
+        else if (dash + 1 == item.size())
+            last = kToTheLast;
+        else if (!ParseCount(item.substr(dash + 1), high, last) || last < first)
+            return false;
+        ranges.emplace_back(static_cast<unsigned>(first), static_cast<unsigned>(last));
+        at = comma + 1;
     }
-    colour = dg::Color(parts[0], parts[1], parts[2], 1.0f);
-    return true;
+    return !ranges.empty();
 }
 
 // The page of every sheet is checked before anything is written, so that a
@@ -126,13 +117,6 @@ bool SheetsFit(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sh
     return true;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 unsigned DigitCount(unsigned n) {
     unsigned digits = 1;
     while (n >= 10) {
@@ -166,7 +150,7 @@ bool ReadConvertSettings(const Options& options, const std::string& output, Conv
     if (options.Has("--format")) {
         std::string f = options.Get("--format");
         if (!lmrender::FormatFromPath("." + f, settings.Format) || f.find('.') != std::string::npos) {
-            UsageError("--format takes png, svg or pdf, not '" + f + "'");
+            UsageError("--format takes png, svg or pdf, not '" + QuoteName(f) + "'");
             return false;
         }
     } else if (!output.empty()) {
@@ -175,51 +159,73 @@ bool ReadConvertSettings(const Options& options, const std::string& output, Conv
             return false;
         }
         if (!lmrender::FormatFromPath(output, settings.Format)) {
-            UsageError("cannot tell the format of " + output + "; give -o OUT.png, OUT.svg or OUT.pdf, or --format");
+            UsageError("cannot tell the format of " + QuoteName(output) +
+                       "; give -o OUT.png, OUT.svg or OUT.pdf, or --format");
             return false;
         }
     }
-    if (!ReadSize(options, "--width", settings.Size.Width) || !ReadSize(options, "--height", settings.Size.Height) ||
-        !ReadSize(options, "--dpi", settings.Size.Dpi))
-        return false;
+    lmrender::SizeRequest& size = settings.Size;
+    size.Width = options.Number("--width");
+    size.Height = options.Number("--height");
+    size.Dpi = options.Number("--dpi");
+    size.Zoom = options.Number("--zoom");
+    size.Stretch = options.Has("--stretch");
+    bool sized = options.Has("--width") || options.Has("--height");
     if (options.Has("--dpi")) {
         if (settings.Format != lmrender::OutputFormat::Png) {
             UsageError("--dpi applies to PNG only; SVG and PDF are measured in points (use --width or --height)");
             return false;
         }
-        if (options.Has("--width") || options.Has("--height")) {
+        if (sized) {
             UsageError("--dpi cannot go with --width or --height");
             return false;
         }
     }
+    if (options.Has("--zoom") && sized) {
+        UsageError("--zoom cannot go with --width or --height");
+        return false;
+    }
+    if (size.Stretch && !(options.Has("--width") && options.Has("--height"))) {
+        UsageError("--stretch needs both --width and --height");
+        return false;
+    }
+    if (options.Has("--sheet") && options.Has("--sheets")) {
+        UsageError("give --sheet or --sheets, not both");
+        return false;
+    }
     if (options.Has("--sheet")) {
-        unsigned long long sheet = 0;
-        if (!ParseCount(options.Get("--sheet"), lm2d::DrawingData::kMaxSheets - 1, sheet)) {
-            UsageError("--sheet takes a sheet number counted from 0, not '" + options.Get("--sheet") + "'");
-            return false;
-        }
-        settings.Sheet = static_cast<long>(sheet);
+        unsigned sheet = static_cast<unsigned>(options.Number("--sheet"));
+        settings.Sheets.emplace_back(sheet, sheet);
+    }
+    if (options.Has("--sheets") && !ParseSheetList(options.Get("--sheets"), settings.Sheets)) {
+        UsageError("--sheets takes sheet numbers and ranges like 0-3,7 (counted from 0), not '" +
+                   QuoteName(options.Get("--sheets")) + "'");
+        return false;
     }
     if (options.Has("--background")) {
         std::string b = options.Get("--background");
-        if (b == "none") {
-            settings.Size.Transparent = true;
-        } else if (ParseColour(b, settings.BackgroundColour)) {
-            settings.Background = true;
-        } else {
-            UsageError("--background takes #rrggbb, #rgb, white, black or none, not '" + b + "'");
+        dg::Color colour;
+        if (!ParseColour(b, colour)) {
+            UsageError("--background takes a CSS colour name, #rgb, #rrggbb, #rrggbbaa or transparent, not '" +
+                       QuoteName(b) + "'");
             return false;
+        }
+        if (colour.Alpha == 0.0f) {
+            size.Transparent = true;
+        } else {
+            settings.Background = true;
+            settings.BackgroundColour = colour;
         }
     }
     return true;
 }
 
 bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets,
-                  const ConvertSettings& settings, const std::string& path, std::string& error,
+                  const ConvertSettings& settings, int fd, std::string& error,
                   const std::function<void(unsigned sheet, size_t done, size_t total)>& progress) {
     if (settings.Format == lmrender::OutputFormat::Pdf) {
         return lmrender::WritePdfFile(
-            drawing, sheets, settings.Size, path, error,
+            drawing, sheets, settings.Size, fd, error,
             [&](size_t page, size_t done, size_t count) { progress(sheets[page], done, count); });
     }
     if (sheets.size() != 1) {
@@ -227,7 +233,7 @@ bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>&
         return false;
     }
     unsigned sheet = sheets[0];
-    return lmrender::WriteSheetFile(drawing, sheet, settings.Format, settings.Size, path, error,
+    return lmrender::WriteSheetFile(drawing, sheet, settings.Format, settings.Size, fd, error,
                                     [&](size_t done, size_t count) { progress(sheet, done, count); });
 }
 
@@ -263,21 +269,28 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         PrintFileError(name, "has no sheets");
         return kExitFailed;
     }
-    if (settings.Sheet >= static_cast<long>(total)) {
-        PrintFileError(name, "has " + std::to_string(total) + (total == 1 ? " sheet" : " sheets") +
-                                 " (counted from 0); there is no sheet " + std::to_string(settings.Sheet));
-        return kExitFailed;
-    }
     std::vector<unsigned> sheets;
-    if (settings.Sheet >= 0) {
-        sheets.push_back(static_cast<unsigned>(settings.Sheet));
-    } else {
+    if (settings.Sheets.empty()) {
         for (unsigned i = 0; i < total; ++i) sheets.push_back(i);
     }
+    for (const auto& range : settings.Sheets) {
+        unsigned beyond = range.first >= total                                  ? range.first
+                          : range.second != kToTheLast && range.second >= total ? range.second
+                                                                                : kToTheLast;
+        if (beyond != kToTheLast) {
+            PrintFileError(name, "has " + std::to_string(total) + (total == 1 ? " sheet" : " sheets") +
+                                     " (counted from 0); there is no sheet " + std::to_string(beyond));
+            return kExitFailed;
+        }
+        unsigned last = range.second == kToTheLast ? total - 1 : range.second;
+        for (unsigned i = range.first; i <= last; ++i) sheets.push_back(i);
+    }
+    std::sort(sheets.begin(), sheets.end());
+    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
     bool pdf = settings.Format == lmrender::OutputFormat::Pdf;
-    if (output == "-" && !pdf && sheets.size() > 1) {
-        PrintFileError(
-            name, "has " + std::to_string(total) + " sheets; standard output takes one: give --sheet N, or write PDF");
+    if (single->InPlace() && !pdf && sheets.size() > 1) {
+        PrintFileError(name, "has " + std::to_string(sheets.size()) + " sheets; " + single->Name() +
+                                 " takes one: give --sheet N, or write PDF");
         return kExitFailed;
     }
     if (!SheetsFit(drawing, sheets, settings, reason)) {
@@ -317,35 +330,28 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         progress.Report("sheet " + std::to_string(sheet) + ": " + std::to_string(done) + " of " +
                         std::to_string(count) + " primitives drawn");
     };
-    // Numbered PNG or SVG files are drawn in parallel; a failure is drawn
-    // again on this thread, where errno tells the system's reason.
+    // Numbered PNG or SVG files are drawn in parallel.
     if (targets.size() > 1) {
-        std::vector<std::string> paths;
-        for (auto& target : targets) paths.push_back(target->WritePath());
-        std::string error;
-        if (!lmrender::WriteSheetFiles(drawing, sheets, settings.Format, settings.Size, paths, error, describe)) {
-            size_t failed = 0;
-            while (failed + 1 < targets.size() && error.find(paths[failed]) == std::string::npos) ++failed;
-            std::swap(groups[0], groups[failed]);
-            std::swap(targets[0], targets[failed]);
-            groups.resize(1);
-            targets.resize(1);
-        } else {
-            groups.clear();
+        std::vector<int> fds;
+        for (auto& target : targets) {
+            if (!target->Open(reason)) {
+                PrintFileError(target->Name(), reason);
+                return kExitFailed;
+            }
+            fds.push_back(target->Descriptor());
         }
-    }
-    for (size_t i = 0; i < groups.size(); ++i) {
         std::string error;
-        errno = 0;
-        if (!RenderSheets(drawing, groups[i], settings, targets[i]->WritePath(), error, describe)) {
-            // The system's reason when there is one (a full disk), else the renderer's.
-            int e = errno;
-            if (e == ENOSPC || e == EDQUOT || e == EIO || e == EFBIG || e == EROFS)
-                error = std::strerror(e);
-            else
-                error = Replace(Replace(error, "cannot write " + targets[i]->WritePath() + ": ", ""),
-                                targets[i]->WritePath(), targets[i]->Name());
-            PrintFileError(targets[i]->Name(), error);
+        size_t failed = 0;
+        if (!lmrender::WriteSheetDescriptors(drawing, sheets, settings.Format, settings.Size, fds, error, describe, 0,
+                                             &failed)) {
+            PrintFileError(targets[failed]->Name(), error);
+            return kExitFailed;
+        }
+    } else {
+        std::string error;
+        if (!targets[0]->Open(error) ||
+            !RenderSheets(drawing, groups[0], settings, targets[0]->Descriptor(), error, describe)) {
+            PrintFileError(targets[0]->Name(), error);
             return kExitFailed;
         }
     }
@@ -363,7 +369,8 @@ int RunConvert(const Options& options) {
     int status;
     if (options.Has("--out-dir")) {
         if (options.Has("-o")) return UsageError("-o and --out-dir cannot go together");
-        if (options.Has("--sheet")) return UsageError("--sheet cannot go with --out-dir");
+        if (options.Has("--sheet") || options.Has("--sheets"))
+            return UsageError("--sheet and --sheets cannot go with --out-dir");
         ConvertSettings settings;
         if (!ReadConvertSettings(options, std::string(), settings)) return kExitUsage;
         status = RunBatchConvert(options, settings);

@@ -7,34 +7,28 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumora {
 
 namespace {
 
+// The bitmap blocks as FOLDER/sheet<N>-<K>.bmp; the folder is made (with
+// those above it) before the load.
 bool WriteBitmaps(const lm2d::DrawingData& drawing, const std::string& folder) {
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        PrintFileError(folder, std::strerror(errno));
-        return false;
-    }
-    auto& d = const_cast<lm2d::DrawingData&>(drawing);
+    auto& d = const_cast<lm2d::DrawingData&>(drawing);  // GetDrawingSheet without `create` changes nothing
     for (unsigned s = 0; s < d.GetTotalDrawingSheets(); ++s) {
         const auto& bitmaps = d.GetDrawingSheet(s, false)->GetBitmaps();
         for (size_t k = 0; k < bitmaps.size(); ++k) {
             std::string name = folder + "/sheet" + std::to_string(s) + "-" + std::to_string(k) + ".bmp";
             OutputTarget target;
             std::string reason;
-            if (!target.Prepare(name, reason)) {
+            if (!target.Prepare(name, reason) || !target.Open(reason)) {
                 PrintFileError(name, reason);
                 return false;
             }
-            errno = 0;
-            std::FILE* f = std::fopen(target.WritePath().c_str(), "wb");
-            bool ok = f && (bitmaps[k].Size == 0 ||
-                            std::fwrite(bitmaps[k].Block.get(), 1, bitmaps[k].Size, f) == bitmaps[k].Size);
-            if (f && std::fclose(f) != 0) ok = false;
-            if (!ok) {
-                PrintFileError(name, std::strerror(errno ? errno : EIO));
+            if (!WriteAll(target.Descriptor(), bitmaps[k].Block.get(), bitmaps[k].Size)) {
+                PrintFileError(name, std::strerror(errno));
                 return false;
             }
             if (!target.Commit(reason)) {
@@ -44,6 +38,31 @@ bool WriteBitmaps(const lm2d::DrawingData& drawing, const std::string& folder) {
         }
     }
     return true;
+}
+
+// The JSON through the target's descriptor (a stream of its own on a
+// duplicate, so that closing it leaves the descriptor to its owner).
+bool WriteJson(const lm2d::DrawingData& drawing, int fd, std::string& reason) {
+    int copy = dup(fd);
+    std::FILE* out = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+    if (!out) {
+        reason = std::strerror(errno);
+        if (copy >= 0) close(copy);
+        return false;
+    }
+    errno = 0;
+    bool ok = lm2d::WriteDrawingJson(drawing, out);
+    int e = errno;
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        ok = false;
+        e = errno ? errno : e;
+    }
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) reason = std::strerror(e ? e : EIO);
+    return ok;
 }
 
 }  // namespace
@@ -57,22 +76,23 @@ int RunDump(const Options& options) {
         PrintFileError(path, "is the input file; choose another output");
         return kExitFailed;
     }
-    // A file output's folder is checked before the load.
-    std::unique_ptr<OutputTarget> target;
+    // The outputs' folders are checked before the load.
     std::string reason;
-    if (path != "-") {
-        target = std::make_unique<OutputTarget>();
-        if (!target->Prepare(path, reason)) {
-            PrintFileError(path, reason);
-            return kExitFailed;
-        }
+    if (options.Has("--bitmaps") && !MakeFolders(options.Get("--bitmaps"), reason)) {
+        PrintFileError(options.Get("--bitmaps"), reason);
+        return kExitFailed;
+    }
+    OutputTarget target;
+    if (path != "-" && !target.Prepare(path, reason)) {
+        PrintFileError(path, reason);
+        return kExitFailed;
     }
     PluginHost host;
     LoadedFile loaded;
     int status = LoadForCommand(options, input, host, loaded);
     if (status != kExitDone) return status;
     if (options.Has("--bitmaps") && !WriteBitmaps(*loaded.Result.Drawing, options.Get("--bitmaps"))) return kExitFailed;
-    if (!target) {
+    if (path == "-") {
         errno = 0;
         bool ok = lm2d::WriteDrawingJson(*loaded.Result.Drawing, stdout);
         if (!FinishStandardOutput(errno)) return kExitFailed;
@@ -82,15 +102,8 @@ int RunDump(const Options& options) {
         }
         return kExitDone;
     }
-    errno = 0;
-    std::FILE* out = std::fopen(target->WritePath().c_str(), "wb");
-    bool ok = out && lm2d::WriteDrawingJson(*loaded.Result.Drawing, out);
-    if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) {
-        PrintFileError(path, std::strerror(errno ? errno : EIO));
-        return kExitFailed;
-    }
-    if (!target->Commit(reason)) {
+    if (!target.Open(reason) || !WriteJson(*loaded.Result.Drawing, target.Descriptor(), reason) ||
+        !target.Commit(reason)) {
         PrintFileError(path, reason);
         return kExitFailed;
     }

@@ -1,6 +1,10 @@
 #include "InputFile.h"
 
+#include "OutputTarget.h"
 #include "du/FileReader.h"
+
+#include <csignal>
+#include <pthread.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -55,11 +59,41 @@ bool InputFile::Open(const std::string& argument, uint64_t streamLimit) {
     return ok;
 }
 
+// The folder's name carries the process id, so that a batch's parent can
+// find what a worker that died left behind.
+std::string InputFile::SpoolFolderPrefix(pid_t pid) { return TempFolder() + "/lumora-" + std::to_string(pid) + "-"; }
+
 bool InputFile::Spool(int fd, uint64_t limit) {
-    if (!Copy.Create(TempFolder() + "/lumora-input-XXXXXX")) {
+    std::string folder = SpoolFolderPrefix(getpid()) + "XXXXXX";
+    int out = -1;
+    {
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &old);
+        if (mkdtemp(&folder[0])) {
+            CopyFolder.Hold(folder, true);
+            out = open((folder + "/input").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (out >= 0) Copy.Hold(folder + "/input");
+        }
+        int saved = errno;
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        errno = saved;
+    }
+    if (out < 0) {
         Why = std::string("cannot make a temporary copy: ") + std::strerror(errno);
         return false;
     }
+    bool ok = SpoolInto(fd, out, limit);
+    if (close(out) != 0 && ok) {
+        Why = std::string("cannot make a temporary copy: ") + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) return false;
+    Local = Copy.Path();
+    return true;
+}
+
+bool InputFile::SpoolInto(int fd, int out, uint64_t limit) {
     static char buffer[1 << 16];
     uint64_t total = 0;
     for (;;) {
@@ -75,21 +109,11 @@ bool InputFile::Spool(int fd, uint64_t limit) {
             Why = "more than " + std::to_string(limit >> 20) + " MiB from a stream; give it as a file";
             return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(Copy.Descriptor(), buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                Why = std::string("cannot make a temporary copy: ") + std::strerror(w < 0 ? errno : ENOSPC);
-                return false;
-            }
-            done += w;
+        if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
+            Why = std::string("cannot make a temporary copy: ") + std::strerror(errno);
+            return false;
         }
     }
-    if (!Copy.Close()) {
-        Why = std::string("cannot make a temporary copy: ") + std::strerror(errno);
-        return false;
-    }
-    Local = Copy.Path();
     Bytes = total;
     return true;
 }

@@ -2,13 +2,14 @@
 // A FILE argument as the host hands it to the plug-in. The host looks at the
 // file first: what cannot be opened (missing, a folder, no permission) is a
 // failed fetch; standard input ("-"), pipes and devices are read once into a
-// private temporary file, removed afterwards, because the plug-in opens its
-// file by name several times.
+// file in a private (0700) temporary folder, both removed afterwards,
+// because the plug-in opens its file by name several times.
 
 #include "TempFiles.h"
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace lumora {
 
@@ -37,13 +38,18 @@ public:
     // gzip when it is compressed); empty when it looks like CGM.
     std::string NotCgmReason() const;
 
+    // The start of the private folders that process `pid` spools into.
+    static std::string SpoolFolderPrefix(pid_t pid);
+
 private:
     bool Spool(int fd, uint64_t limit);
+    bool SpoolInto(int fd, int out, uint64_t limit);
 
     std::string Display, Local, Why;
     bool Plain = false;
     uint64_t Bytes = 0, Dev = 0, Ino = 0;
-    TempFile Copy;
+    RegisteredPath CopyFolder;  // declared first: removed after the file in it
+    RegisteredPath Copy;
 };
 
 }  // namespace lumora

@@ -1,4 +1,5 @@
 #include "Loading.h"
+#include "Quoting.h"
 
 #include "dp/LMTracer.h"
 
@@ -33,7 +34,7 @@ double ProcessCpuSeconds() {
 }  // namespace
 
 void PrintFileError(const std::string& name, const std::string& reason) {
-    std::fprintf(stderr, "lumora: %s: %s\n", name.c_str(), reason.c_str());
+    std::fprintf(stderr, "lumora: %s: %s\n", QuoteName(name).c_str(), reason.c_str());
 }
 
 int LoadForCommand(const Options& options, const std::string& argument, PluginHost& host, LoadedFile& loaded) {

@@ -6,7 +6,8 @@ namespace lumora {
 
 // The structure generator names the file without reading it; the host checks
 // first that there is a CGM file to name, so that structure fails where load
-// would.
+// would. With --strict the file is loaded as well, so that a damaged file
+// fails here as it fails elsewhere.
 int RunStructure(const Options& options) {
     InputFile input;
     if (CheckReadableCgm(options.Files[0], input) != kExitDone) return kExitFailed;
@@ -14,6 +15,12 @@ int RunStructure(const Options& options) {
     if (!host.Open()) {
         std::fprintf(stderr, "lumora: %s\n", host.GetError().c_str());
         return kExitFailed;
+    }
+    if (options.Strict) {
+        LoadedFile loaded;
+        // A stream was copied once already: the copy is what is loaded.
+        std::string file = input.IsPlainFile() ? options.Files[0] : input.LocalPath();
+        if (LoadForCommand(options, file, host, loaded) != kExitDone) return kExitFailed;
     }
     lmk::Structure structure;
     structure.AddReference();  // held on the stack: never released to zero

@@ -1,40 +1,63 @@
 #pragma once
-// Temporary files that must not outlive the run: the spooled copy of a stream
-// and outputs not yet renamed into place. Each is removed by its owner, and
-// by a signal handler when the process is interrupted (SIGINT, SIGTERM,
-// SIGHUP, SIGPIPE), so that an interrupted run leaves nothing half-written.
+// Signals, and the temporary names that must not outlive the run.
+//
+// SIGINT, SIGTERM and SIGHUP remove every registered name and end the
+// process by the same signal, so that an interrupted run leaves nothing
+// half-written; a signal ignored when lumora started (nohup, trap '') stays
+// ignored. SIGPIPE is ignored: a closed pipe is a write error (EPIPE) that
+// the command reports, not a silent death.
+//
+// Temporary names are short (".lm<pid>-<6 characters>") so that they never
+// make a legal output name too long, and carry the process id so that a
+// batch's parent can remove what a worker that died left behind.
 
 #include <string>
+#include <sys/types.h>
 
 namespace lumora {
 
-// Installs the signal handlers (once per process).
+// Installs the handlers that remove the registered names (once per process;
+// again in a forked worker, whose parent caught the signals differently).
 void InstallTempFileCleanup();
 
-// A file made with mkstemp from `pattern` (ending in XXXXXX), registered for
-// removal; removed by the destructor unless Keep() was called.
-class TempFile {
-public:
-    TempFile() = default;
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
+// For a batch's parent: the signals only note themselves (StopSignal()) and
+// interrupt a wait; the parent stops its workers and ends itself.
+void CatchStopSignals();
+// The first stop signal received since CatchStopSignals(); 0 for none.
+int StopSignal();
+// Ends the process by `signal` with its default action.
+[[noreturn]] void DieBySignal(int signal);
 
-    // False with errno set when it cannot be made. The file is left open as
-    // Descriptor() until Close().
-    bool Create(const std::string& pattern);
-    int Descriptor() const { return Fd; }
-    bool Close();
-    const std::string& Path() const { return Name; }
-    // Renames the file to `target`; afterwards it is no longer removed.
-    // False with errno set on failure.
-    bool RenameTo(const std::string& target);
+// The start of the temporary names of process `pid` in an output's folder.
+std::string TempNamePrefix(pid_t pid);
+// A fresh temporary name for this process: TempNamePrefix(getpid()) and six
+// random characters.
+std::string NewTempName();
+// Removes the names starting with TempNamePrefix(pid) from `folder` (for a
+// worker that died before removing its own).
+void RemoveTempNamesOf(pid_t pid, const std::string& folder);
+
+// A path registered for removal on a signal while the object holds it: a
+// file, or a folder removed after the file registered in it.
+class RegisteredPath {
+public:
+    RegisteredPath() = default;
+    ~RegisteredPath() { Remove(); }
+    RegisteredPath(const RegisteredPath&) = delete;
+    RegisteredPath& operator=(const RegisteredPath&) = delete;
+
+    void Hold(const std::string& path, bool folder = false);
+    // Stops holding the path without removing it (it was renamed away).
+    void Release();
+    // Removes the path (unlink or rmdir) and stops holding it.
     void Remove();
+    const std::string& Path() const { return Name; }
+    bool Held() const { return Node != nullptr; }
 
 private:
     std::string Name;
-    int Fd = -1;
-    int Slot = -1;
+    bool IsFolder = false;
+    void* Node = nullptr;
 };
 
 }  // namespace lumora

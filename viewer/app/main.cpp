@@ -15,12 +15,13 @@
 #endif
 
 int main(int argc, char** argv) {
+    lumora::InstallTempFileCleanup();
     std::vector<std::string> args(argv + 1, argv + argc);
     lumora::Options options;
     std::string error;
     switch (lumora::ParseCommandLine(args, options, error)) {
         case lumora::ParseOutcome::Help:
-            std::fputs(lumora::kUsage, stdout);
+            std::fputs(lumora::Usage().c_str(), stdout);
             return lumora::FinishStandardOutput() ? lumora::kExitDone : lumora::kExitFailed;
         case lumora::ParseOutcome::Version:
             std::printf("lumora %s\n", LUMORA_VERSION);
@@ -28,7 +29,6 @@ int main(int argc, char** argv) {
         case lumora::ParseOutcome::Usage: return lumora::UsageError(error);
         case lumora::ParseOutcome::Run: break;
     }
-    lumora::InstallTempFileCleanup();
     if (options.Command == "dump") return lumora::RunDump(options);
     if (options.Command == "convert") return lumora::RunConvert(options);
     if (options.Command == "structure") return lumora::RunStructure(options);

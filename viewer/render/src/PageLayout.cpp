@@ -145,6 +145,15 @@ PageLayout LayoutPage(dg::DBox2D extent, unsigned char unit, const SizeRequest& 
     double reqW = request.Width > 0 && std::isfinite(request.Width) ? request.Width : 0.0;
     double reqH = request.Height > 0 && std::isfinite(request.Height) ? request.Height : 0.0;
     double scale;
+    if (reqW > 0 && reqH > 0 && request.Stretch) {
+        // Laid out to the width, then scaled across to the height.
+        scale = reqW / w;
+        page.Scale = scale;
+        page.Width = reqW;
+        page.Height = reqH;
+        page.StretchY = reqH / (h * scale);
+        return page;
+    }
     if (reqW > 0 && reqH > 0) {
         scale = std::min(reqW / w, reqH / h);
     } else if (reqW > 0) {
@@ -159,6 +168,7 @@ PageLayout LayoutPage(dg::DBox2D extent, unsigned char unit, const SizeRequest& 
         else
             scale = (request.Vector ? kDefaultVectorLongSide : kDefaultRasterLongSide * perInch / 96.0) /
                     std::max(w, h);
+        if (request.Zoom > 0 && std::isfinite(request.Zoom)) scale *= request.Zoom;
     }
     page.Scale = scale;
     page.Width = reqW > 0 && reqH > 0 ? reqW : std::max(1.0, std::ceil(w * scale - 1e-9));

@@ -26,7 +26,18 @@ constexpr double kMaxVectorSide = 14400.0;
 // The page a sheet gets for this format and request.
 PageLayout LayoutSheet(const lm2d::DrawingSheetData& sheet, OutputFormat format, const SizeRequest& request);
 
+// The writers below take an open descriptor and write through it as cairo
+// hands the bytes over; nothing is opened by name. The first write error
+// fails the call with `error` set to the system's reason ("No space left on
+// device"); the caller decides what happens to the half-written file. A PNG
+// written for a request with Dpi records that resolution (pHYs).
+//
+// Those taking a path create or truncate the file at the path: for tests and
+// tools writing to a folder of their own.
+
 // Draws one sheet into a PNG or SVG file. False with `error` set on failure.
+bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned sheet, OutputFormat format, const SizeRequest& request,
+                    int fd, std::string& error, const PrimitiveProgress& progress = PrimitiveProgress());
 bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned sheet, OutputFormat format, const SizeRequest& request,
                     const std::string& path, std::string& error,
                     const PrimitiveProgress& progress = PrimitiveProgress());
@@ -36,6 +47,12 @@ bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned sheet, OutputForm
 // `workers` when that is not 0. False with `error` set for the first sheet
 // (in the order given) that failed; the sheets after a failure may be left
 // undrawn. `progress` is called by one worker at a time.
+// The same into descriptors; `failedIndex` receives the index of the sheet
+// that failed.
+bool WriteSheetDescriptors(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, OutputFormat format,
+                           const SizeRequest& request, const std::vector<int>& fds, std::string& error,
+                           const std::function<void(unsigned sheet, size_t done, size_t total)>& progress = {},
+                           unsigned workers = 0, size_t* failedIndex = nullptr);
 bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, OutputFormat format,
                      const SizeRequest& request, const std::vector<std::string>& paths, std::string& error,
                      const std::function<void(unsigned sheet, size_t done, size_t total)>& progress = {},
@@ -45,6 +62,9 @@ bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigne
 unsigned AvailableProcessors();
 
 // Draws the sheets, one page each, into a PDF file.
+bool WritePdfFile(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, const SizeRequest& request,
+                  int fd, std::string& error,
+                  const std::function<void(size_t page, size_t done, size_t total)>& progress = {});
 bool WritePdfFile(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, const SizeRequest& request,
                   const std::string& path, std::string& error,
                   const std::function<void(size_t page, size_t done, size_t total)>& progress = {});

@@ -8,11 +8,14 @@
 
 namespace lmrender {
 
-// What the user asked for. Zero means "not given".
+// What the user asked for. Zero means "not given". Built by naming the
+// fields: SizeRequest r; r.Width = 300;
 struct SizeRequest {
     double Width = 0.0;
-    double Height = 0.0;
-    double Dpi = 0.0;
+    double Height = 0.0;       // both given: the drawing fitted inside, aspect kept
+    double Dpi = 0.0;          // PNG: also stored in the file as its resolution
+    double Zoom = 0.0;         // a factor on the size chosen without Width or Height
+    bool Stretch = false;      // both Width and Height: the drawing fills the page
     bool Vector = false;       // points (SVG, PDF) rather than pixels (PNG)
     bool Transparent = false;  // no background: a PNG with alpha, no page rectangle in SVG and PDF
 };
@@ -32,6 +35,10 @@ struct PageLayout {
     double OffsetX = 0.0;      // device position of Extent.Min.x
     double OffsetY = 0.0;      // device position of Extent.Max.y
     bool Transparent = false;  // nothing painted under the drawing
+    // A stretched page: the drawing is laid out on Width / StretchX by
+    // Height / StretchY units and scaled by these onto the page.
+    double StretchX = 1.0;
+    double StretchY = 1.0;
 
     double X(double x) const { return OffsetX + (x - Extent.Min.x) * Scale; }
     double Y(double y) const { return OffsetY + (Extent.Max.y - y) * Scale; }

@@ -1,0 +1,173 @@
+#include "core/AttributeState.h"
+
+#include "core/Limits.h"
+
+namespace cgm {
+namespace {
+
+// HATCH INDEX 1 to 6 -> fill style of the drawing data.
+constexpr FillStyle kFillStyleOfHatch[] = {
+    FillStyle::HatchHorizontal,     // 1 horizontal
+    FillStyle::HatchVertical,       // 2 vertical
+    FillStyle::HatchPositiveSlope,  // 3 positive slope
+    FillStyle::HatchNegativeSlope,  // 4 negative slope
+    FillStyle::HatchCross,          // 5 horizontal and vertical cross
+    FillStyle::HatchDiagonalCross,  // 6 positive and negative slope cross
+};
+
+// Reset at BEGIN PICTURE, in this order; the marker pen is left alone.
+constexpr Pen kPictureStartPens[] = {Pen::Edge, Pen::Line, Pen::Fill, Pen::Text};
+
+const dg::Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+
+}  // namespace
+
+bool IsHatched(int interiorStyle) {
+    return interiorStyle == static_cast<int>(InteriorStyle::Pattern) ||
+           interiorStyle == static_cast<int>(InteriorStyle::Hatch);
+}
+
+int FillStyleOf(int interiorStyle, int hatchIndex) {
+    if (interiorStyle == static_cast<int>(InteriorStyle::Solid)) return FillStyleCode(FillStyle::Solid);
+    if (!IsHatched(interiorStyle)) return FillStyleCode(FillStyle::Hollow);
+    constexpr int count = static_cast<int>(sizeof kFillStyleOfHatch / sizeof kFillStyleOfHatch[0]);
+    return FillStyleCode(hatchIndex >= 1 && hatchIndex <= count ? kFillStyleOfHatch[hatchIndex - 1]
+                                                                : FillStyle::HatchHorizontal);
+}
+
+AttributeState::AttributeState() { ResetColours(); }
+
+void AttributeState::ResetColours() {
+    ColourTableSize = 256;
+    ColourTable.assign(256, kBlack);
+    ColourSelectionMode = 0;
+}
+
+void AttributeState::StartLoad() {
+    Marker = MarkerAttributes();
+    PenColours.StartLoad();
+}
+
+void AttributeState::StartMetafile() {
+    static_cast<PictureAttributes&>(*this) = PictureAttributes();
+    Defaults = PictureAttributes();
+    MarkerSizeMode = 1;
+    HorizontalAlignment = 0;
+    TextPath = 0;
+}
+
+void AttributeState::StartPicture(lm2d::DrawingData& drawing, LineStyleTable styles, int vdcType,
+                                  bool restoreDefaults) {
+    InstallLineStyles(drawing, styles);
+    for (Pen pen : kPictureStartPens) drawing.Pens.SetPenIndexColor(PenIndex(pen), kBlack);
+    for (Pen pen : kPictureStartPens) drawing.Pens.SetPenIndexWidth(PenIndex(pen), 0.0f);
+    if (restoreDefaults) {
+        RestoreDefaults(drawing);
+    } else {
+        CoordinateScale = Defaults.CoordinateScale;
+    }
+    // A picture without VDC EXTENT has that of the defaults, or the VDC type's.
+    const double unit = vdcType == 1 ? 1.0 : 32767.0;
+    double extent[4] = {0.0, 0.0, unit, unit};
+    if (Defaults.HaveVdcExtent)
+        for (int i = 0; i < 4; ++i) extent[i] = Defaults.VdcExtent[i];
+    SetVdcExtent(extent);
+    PenColours.StartPicture();
+    PenColours.Apply(drawing.Pens, ColourTable, ColourSelectionMode);
+}
+
+// The whole snapshot becomes current; the drawing data takes a width or
+// background only where the current value differed from the default, and
+// always the fill style of the restored interior style and hatch index (a
+// defaults block's style reaches the first picture too).
+void AttributeState::RestoreDefaults(lm2d::DrawingData& drawing) {
+    const PictureAttributes current = *this;
+    static_cast<PictureAttributes&>(*this) = Defaults;
+    if (current.LineWidth != LineWidth) drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Line), LineWidth);
+    if (current.EdgeWidth != EdgeWidth) drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Edge), EdgeWidth);
+    drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
+    if (current.Background != Background) {
+        drawing.Background = Background;
+        drawing.HasBackground = true;
+    }
+}
+
+void AttributeState::SetLineWidth(float width, lm2d::DrawingData& drawing) {
+    LineWidth = width;
+    drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Line), width);
+}
+
+void AttributeState::SetEdgeWidth(float width, lm2d::DrawingData& drawing) {
+    EdgeWidth = width;
+    drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Edge), width);
+}
+
+void AttributeState::SetInteriorStyle(int style, lm2d::DrawingData& drawing) {
+    InteriorStyle = style;
+    drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
+}
+
+void AttributeState::SetHatchIndex(int index, lm2d::DrawingData& drawing) {
+    HatchIndex = index;
+    if (IsHatched(InteriorStyle)) drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
+}
+
+void AttributeState::SetMarkerSizeMode(int mode) {
+    MarkerSizeMode = mode;
+    Marker.Scaled = mode != static_cast<int>(SpecificationMode::Absolute);
+}
+
+void AttributeState::SetVdcExtent(const double extent[4]) {
+    const double s = CoordinateScale;
+    Marker.SetExtent(extent[0] * s, extent[1] * s, extent[2] * s, extent[3] * s);
+}
+
+void AttributeState::SetPenColour(Pen pen, const dg::Color& colour, lm2d::DrawingData& drawing) {
+    drawing.Pens.SetPenIndexColor(PenIndex(pen), dg::Color(colour.Red, colour.Green, colour.Blue, 1.0f));
+    PenColours.PenSet(pen);
+}
+
+dg::Color AttributeState::IndexedColour(long long index, const dg::Color& outOfRange) const {
+    if (index >= 0 && static_cast<unsigned long long>(index) < ColourTable.size())
+        return ColourTable[static_cast<size_t>(index)];
+    return outOfRange;
+}
+
+void AttributeState::SetColourSelectionMode(int mode, lm2d::DrawingData& drawing) {
+    ColourSelectionMode = mode;
+    PenColours.Apply(drawing.Pens, ColourTable, ColourSelectionMode);
+}
+
+void AttributeState::SetMaximumColourIndex(long long index, long long maxEntries) {
+    long long entries = index + 1;
+    if (entries > maxEntries) entries = maxEntries;
+    if (entries <= ColourTableSize) return;
+    if (static_cast<long long>(ColourTable.size()) < entries) ColourTable.resize(static_cast<size_t>(entries), kBlack);
+    ColourTableSize = static_cast<int>(entries);
+}
+
+bool AttributeState::SetTableColour(long long index, const dg::Color& colour) {
+    if (index < 0 || index >= ColourTableSize || static_cast<unsigned long long>(index) >= ColourTable.size())
+        return false;
+    ColourTable[static_cast<size_t>(index)] = colour;
+    return true;
+}
+
+void AttributeState::ColourTableChanged(lm2d::DrawingData& drawing) {
+    PenColours.Apply(drawing.Pens, ColourTable, ColourSelectionMode);
+}
+
+bool AttributeState::AddFont(const std::string& name) {
+    if (FontList.size() >= limits::kMaxFontListEntries || FontBytes + name.size() > limits::kMaxFontListBytes)
+        return false;
+    FontList.push_back(name);
+    FontBytes += name.size();
+    return true;
+}
+
+void AttributeState::SetTextFontIndex(long long index, lm2d::DrawingData& drawing) const {
+    if (index >= 1 && static_cast<unsigned long long>(index) <= FontList.size())
+        drawing.FontName = du::Symbol(FontList[static_cast<size_t>(index) - 1]);
+}
+
+}  // namespace cgm
