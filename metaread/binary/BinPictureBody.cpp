@@ -70,6 +70,7 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kCharacterOrientation: ReadCharacterOrientation(); break;
         case cgm::kTextPath: ReadTextPath(); break;
         case cgm::kTextAlignment: ReadTextAlignment(); break;
+        case cgm::kRestrictedTextType: ReadRestrictedTextType(); break;
         case cgm::kInteriorStyle: ReadInteriorStyle(); break;
         case cgm::kFillColour: ReadFillColour(); break;
         case cgm::kHatchIndex: ReadHatchIndex(); break;

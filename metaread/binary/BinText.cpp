@@ -1,8 +1,9 @@
 // Text of the picture body: TEXT and RESTRICTED TEXT become labels on the
 // current sheet (core/TextOutput.h places them), and the text attributes set
-// the drawing data's label members the next label is drawn with. Labels are
-// placed by a horizontal alignment shift and along the text path; vertical
-// alignment is not applied. Labels are always drawn with the text pen: the
+// the drawing data's label members the next label is drawn with. A label's
+// position takes the horizontal alignment shift; the point as the file gave
+// it, both alignments, spacing, expansion, path and restricted box go with
+// it for the renderer's layout. Labels are always drawn with the text pen: the
 // pen a polygon left current would paint them in the fill colour, and
 // illustrations put their callouts on white masks.
 
@@ -32,7 +33,8 @@ void CGMBinParser::ReadText() {
     ReadString(s);
     // The pen is left as it is: TEXT COLOUR is what selects the text pen.
     if (!cgm::IsFinite(p)) return;  // nowhere to draw: no sheet
-    cgm::AddText(PictureSheetData(), *TargetDrawing, s, p, Attributes.TextPath, Attributes.HorizontalAlignment, true);
+    cgm::AddText(PictureSheetData(), *TargetDrawing, s, p, Attributes.TextPath, Attributes.HorizontalAlignment,
+                 Attributes.Text, true);
 }
 
 void CGMBinParser::ReadRestrictedText() {
@@ -45,7 +47,7 @@ void CGMBinParser::ReadRestrictedText() {
     ReadString(s);
     if (!cgm::IsFinite(p)) return;  // nowhere to draw: no sheet
     cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, s, p, width, height, Attributes.TextPath,
-                           Attributes.HorizontalAlignment);
+                           Attributes.HorizontalAlignment, Attributes.Text);
 }
 
 void CGMBinParser::ReadTextFontIndex() { Attributes.SetTextFontIndex(ReadInt(IndexPrecision, true), *TargetDrawing); }
@@ -54,11 +56,10 @@ void CGMBinParser::ReadCharacterExpansion() {
     const float f = static_cast<float>(ReadReal(RealPrecision, RealForm));
     const float inverse = 1.0f / f;
     if (UsableExpansion(inverse)) TargetDrawing->InverseCharacterExpansion = inverse;
+    Attributes.Text.SetExpansionFactor(f);
 }
 
-void CGMBinParser::ReadCharacterSpacing() {
-    ReadReal(RealPrecision, RealForm);  // not supported by the labels
-}
+void CGMBinParser::ReadCharacterSpacing() { Attributes.Text.SetSpacing(ReadReal(RealPrecision, RealForm)); }
 
 void CGMBinParser::ReadTextColour() {
     ReadPenColour(cgm::Pen::Text);
@@ -75,13 +76,17 @@ void CGMBinParser::ReadCharacterOrientation() {
     TargetDrawing->TextSkew = cgm::TextSkewOf(v[0], v[1], v[2], v[3]);
 }
 
-// The characters stay upright: the path only says where each one goes.
+// The characters stay upright: the path only says where each one goes, and
+// the renderer places them.
 void CGMBinParser::ReadTextPath() { Attributes.TextPath = cgm::TextPathFor(ReadInt(16, true), Attributes.TextPath); }
 
 void CGMBinParser::ReadTextAlignment() {
     const int horizontal = ReadInt(16, true);
-    ReadInt(16, true);                  // vertical: not applied
-    ReadReal(RealPrecision, RealForm);  // continuous horizontal
-    ReadReal(RealPrecision, RealForm);  // continuous vertical
+    const int vertical = ReadInt(16, true);
+    const double continuousHorizontal = ReadReal(RealPrecision, RealForm);
+    const double continuousVertical = ReadReal(RealPrecision, RealForm);
     Attributes.HorizontalAlignment = cgm::AlignmentShiftFor(horizontal, Attributes.HorizontalAlignment);
+    Attributes.Text.SetAlignment(horizontal, vertical, continuousHorizontal, continuousVertical);
 }
+
+void CGMBinParser::ReadRestrictedTextType() { Attributes.Text.SetRestrictedType(ReadInt(IndexPrecision, true)); }

@@ -176,6 +176,7 @@ protected:
     void ReadCharacterOrientation();
     void ReadTextPath();
     void ReadTextAlignment();
+    void ReadRestrictedTextType();
 
     // Line, marker, fill and edge attributes.
     void ReadLineType();

@@ -2,6 +2,8 @@
 
 #include "core/Limits.h"
 
+#include <cmath>
+
 namespace cgm {
 namespace {
 
@@ -43,6 +45,26 @@ void AttributeState::ResetColours() {
     ColourSelectionMode = 0;
 }
 
+void TextAttributes::SetAlignment(int horizontal, int vertical, double continuousHorizontal,
+                                  double continuousVertical) {
+    if (horizontal >= 0 && horizontal <= lm2d::TextLayout::HContinuous) Horizontal = horizontal;
+    if (vertical >= 0 && vertical <= lm2d::TextLayout::VContinuous) Vertical = vertical;
+    if (std::isfinite(continuousHorizontal)) ContinuousHorizontal = static_cast<float>(continuousHorizontal);
+    if (std::isfinite(continuousVertical)) ContinuousVertical = static_cast<float>(continuousVertical);
+}
+
+void TextAttributes::SetSpacing(double spacing) {
+    if (std::isfinite(spacing)) Spacing = static_cast<float>(spacing);
+}
+
+void TextAttributes::SetExpansionFactor(double factor) {
+    if (std::isfinite(factor) && factor != 0.0) ExpansionFactor = static_cast<float>(factor);
+}
+
+void TextAttributes::SetRestrictedType(int type) {
+    if (type >= lm2d::TextLayout::Basic && type <= lm2d::TextLayout::Justified) RestrictedType = type;
+}
+
 void AttributeState::StartLoad() {
     Marker = MarkerAttributes();
     PenColours.StartLoad();
@@ -54,6 +76,7 @@ void AttributeState::StartMetafile() {
     MarkerSizeMode = 1;
     HorizontalAlignment = 0;
     TextPath = 0;
+    Text = TextAttributes();
 }
 
 void AttributeState::StartPicture(lm2d::DrawingData& drawing, LineStyleTable styles, int vdcType,

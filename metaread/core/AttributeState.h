@@ -44,6 +44,26 @@ struct PictureAttributes {
     double VdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
+// The text attributes that only the label's layout reads (the drawing data's
+// label members hold the others), in the file's codes, handed to every label.
+struct TextAttributes {
+    int Horizontal = 0;  // TEXT ALIGNMENT: 0 normal, 1 left, 2 centre, 3 right, 4 continuous
+    int Vertical = 0;    // 0 normal, 1 top, 2 cap, 3 half, 4 base, 5 bottom, 6 continuous
+    float ContinuousHorizontal = 0.0f;
+    float ContinuousVertical = 0.0f;
+    float Spacing = 0.0f;          // CHARACTER SPACING
+    float ExpansionFactor = 1.0f;  // CHARACTER EXPANSION FACTOR
+    int RestrictedType = 1;        // RESTRICTED TEXT TYPE: 1 basic ... 6 justified
+
+    // TEXT ALIGNMENT; a code out of range keeps that part.
+    void SetAlignment(int horizontal, int vertical, double continuousHorizontal, double continuousVertical);
+    // A value that is not finite is ignored, as is an expansion of 0.
+    void SetSpacing(double spacing);
+    void SetExpansionFactor(double factor);
+    // A type out of range is ignored.
+    void SetRestrictedType(int type);
+};
+
 // The drawing's fill style for an interior style and hatch index: solid,
 // hatched (pattern and hatch alike, by the hatch index; indexes other than 1
 // to 6 hatch horizontally) or hollow (hollow, empty and unknown styles).
@@ -68,6 +88,9 @@ public:
     // (AlignmentShiftFor) and the TEXT PATH (TextPathFor).
     int HorizontalAlignment = 0;
     int TextPath = 0;
+    // Kept for the whole load: alignment, spacing, expansion and restricted
+    // text type as the labels' layout reads them.
+    TextAttributes Text;
     PenDefaults PenColours;
     // Indexed colours: ColourTableSize entries are in use (the table may hold more).
     std::vector<dg::Color> ColourTable;

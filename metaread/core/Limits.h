@@ -26,9 +26,6 @@ constexpr size_t kMaxNameLength = 63;
 // of the list is dropped.
 constexpr size_t kMaxFontListEntries = 4096;
 constexpr size_t kMaxFontListBytes = 1u << 20;
-// Labels one text along a path left, up or down is split into, one per
-// character; the last one holds the rest of the text.
-constexpr size_t kMaxPathLabels = 4096;
 
 // ---- Geometry ---------------------------------------------------------------
 // Doubles of the scratch coordinate buffer one polygon set may ask for.

@@ -1,6 +1,5 @@
 #include "core/TextOutput.h"
 
-#include "core/Limits.h"
 #include "core/SheetOutput.h"
 #include "core/Vocabulary.h"
 
@@ -75,65 +74,39 @@ void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n
 }
 
 bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p, int path,
-             int alignment, bool trueTypeRule) {
+             int alignment, const TextAttributes& text, bool trueTypeRule) {
     const bool trueType = trueTypeRule && IsTrueTypeFont(drawing.GetFontName());
-    if (path != kPathLeft && path != kPathUp && path != kPathDown) {
-        ShiftForAlignment(drawing, alignment, s.size(), p);
-        if (!IsFinite(p) || !sheet) return false;  // a position beyond single precision: nowhere to draw
-        AddOneLabel(*sheet, drawing, s, p, trueType);
-        return true;
-    }
-
-    // One upright label per character, stepped along the base direction (left)
-    // or its perpendicular (up, down).
-    const float a = drawing.TextAngle;
-    const double baseX = std::cos(a), baseY = std::sin(a);
-    const double charWidth = drawing.CharacterHeight / drawing.InverseCharacterExpansion;
-    const double charHeight = drawing.CharacterHeight;
-    if (path == kPathLeft) {
-        // The run ends at p (its right end); centred, it is centred on p.
-        if (alignment == kHalfWidth && std::isfinite(charWidth)) {
-            const double half = charWidth * static_cast<double>(s.size()) / 2.0;
-            p.x += baseX * half;
-            p.y += baseY * half;
-        }
-    } else {
-        ShiftForAlignment(drawing, alignment, 1, p);  // one character wide
-    }
     if (!IsFinite(p) || !sheet) return false;
-
-    bool added = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        dg::DPoint2D q = p;
-        const double k = static_cast<double>(i);
-        if (path == kPathLeft) {
-            q.x -= baseX * charWidth * (k + 1.0);
-            q.y -= baseY * charWidth * (k + 1.0);
-        } else {
-            const double step = path == kPathUp ? charHeight * k : -charHeight * (k + 1.0);
-            q.x -= baseY * step;
-            q.y += baseX * step;
-        }
-        if (!IsFinite(q)) continue;
-        // A label per character costs a hundred times the character: past
-        // the limit the rest of the text goes in one label at the next place.
-        const bool last = i + 1 == cgm::limits::kMaxPathLabels && s.size() > i + 1;
-        AddOneLabel(*sheet, drawing, last ? s.substr(i) : s.substr(i, 1), q, trueType);
-        added = true;
-        if (last) break;
-    }
-    return added;
+    lm2d::TextLayout& layout = drawing.LabelLayout;
+    layout.Reference = p;
+    layout.HorizontalAlignment = static_cast<uint8_t>(text.Horizontal);
+    layout.VerticalAlignment = static_cast<uint8_t>(text.Vertical);
+    layout.ContinuousHorizontal = text.ContinuousHorizontal;
+    layout.ContinuousVertical = text.ContinuousVertical;
+    layout.CharacterSpacing = text.Spacing;
+    layout.ExpansionFactor = text.ExpansionFactor;
+    layout.TextPath = static_cast<uint8_t>(TextPathFor(path, kPathRight));
+    ShiftForAlignment(drawing, alignment, s.size(), p);
+    if (!IsFinite(p)) return false;  // a position beyond single precision: nowhere to draw
+    AddOneLabel(*sheet, drawing, s, p, trueType);
+    return true;
 }
 
 bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
-                       float width, float height, int path, int alignment) {
+                       float width, float height, int path, int alignment, const TextAttributes& text) {
     const float keptHeight = drawing.CharacterHeight;
     const float keptInverse = drawing.InverseCharacterExpansion;
     // n characters fill the box's width.
     drawing.CharacterHeight = height;
     const float inverse = height / (width / static_cast<float>(s.size()));
     if (UsableExpansion(inverse)) drawing.InverseCharacterExpansion = inverse;
-    const bool added = AddText(sheet, drawing, s, p, path, alignment, false);  // never a TrueType label
+    lm2d::TextLayout& layout = drawing.LabelLayout;
+    layout.RestrictedType = static_cast<uint8_t>(text.RestrictedType);
+    layout.RestrictedWidth = width;
+    layout.RestrictedHeight = height;
+    const bool added = AddText(sheet, drawing, s, p, path, alignment, text, false);  // never a TrueType label
+    layout.RestrictedType = lm2d::TextLayout::None;
+    layout.RestrictedWidth = layout.RestrictedHeight = 0.0f;
     drawing.CharacterHeight = keptHeight;
     drawing.InverseCharacterExpansion = keptInverse;
     return added;

@@ -1,8 +1,9 @@
 #pragma once
 // Text output shared by both encodings: the horizontal alignment shift, the
-// labels of TEXT and RESTRICTED TEXT along the text path, and the angle and
-// skew of CHARACTER ORIENTATION.
+// labels of TEXT and RESTRICTED TEXT with how the renderer lays them out,
+// and the angle and skew of CHARACTER ORIENTATION.
 
+#include "core/AttributeState.h"
 #include "dg/Geometry.h"
 #include "du/Symbol.h"
 #include "lm2d/DrawingData.h"
@@ -34,22 +35,24 @@ bool IsTrueTypeFont(const du::Symbol& font);
 // n characters; a shift that is not finite leaves p alone.
 void ShiftForAlignment(const lm2d::DrawingData& drawing, int alignment, size_t n, dg::DPoint2D& p);
 
-// Adds the labels of text s at p with the drawing's current text members:
-// the alignment shift, then along `path`: right one label; left, up and down
-// one label per character, left placing them right to left from p, up
-// stacking them above p and down below it, each character upright. A
-// TrueType label (when `trueTypeRule` and the font is TrueType) is added at
-// the height the host wants for it, CharacterHeight put back after. Returns
-// false when the position is not finite or there is no sheet: nothing added.
+// Adds the label of text s at p with the drawing's current text members,
+// its position moved by the alignment shift, and records how it is laid
+// out: p itself, the alignment, spacing, expansion factor and `path`. The
+// whole text is one label whatever the path; the renderer places the
+// characters. A TrueType label (when `trueTypeRule` and the font is
+// TrueType) is added at the height the host wants for it, CharacterHeight
+// put back after. Returns false when the position is not finite or there is
+// no sheet: nothing added.
 bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p, int path,
-             int alignment, bool trueTypeRule);
+             int alignment, const TextAttributes& text, bool trueTypeRule);
 
-// RESTRICTED TEXT: the label(s) of s sized so that its characters fill the
-// box width x height, then CharacterHeight and InverseCharacterExpansion put
+// RESTRICTED TEXT: the label of s sized so that its characters fill the box
+// width x height, then CharacterHeight and InverseCharacterExpansion put
 // back: the box is that label's alone. A box that gives no usable
-// height-to-width ratio keeps the expansion in force.
+// height-to-width ratio keeps the expansion in force. The box and the
+// restricted text type are recorded with the layout.
 bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
-                       float width, float height, int path, int alignment);
+                       float width, float height, int path, int alignment, const TextAttributes& text);
 
 // CHARACTER ORIENTATION with the up vector (upX, upY) and the base vector
 // (baseX, baseY): TextAngle from the base in [0, 2 pi); TextSkew (degrees)

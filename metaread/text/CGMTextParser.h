@@ -205,6 +205,7 @@ protected:
     void ReadTextPath();                                     // TEXTPATH
     void ReadTextAlignment();                                // TEXTALIGN
     void ReadCellArray();                                    // CELLARRAY
+    void ReadRestrictedTextType();                           // RESTRTEXTTYPE
 
     // Reused buffers: no allocation per element once they have grown.
     std::string Token;

@@ -79,6 +79,7 @@ const TextKeyword KeywordTable[kTextKeywordCount + 1] = {
     {cgm::kCharacterOrientation, "CHARORI"},
     {cgm::kTextPath, "TEXTPATH"},
     {cgm::kTextAlignment, "TEXTALIGN"},
+    {cgm::kRestrictedTextType, "RESTRTEXTTYPE"},
     {cgm::kInteriorStyle, "INTSTYLE"},
     {cgm::kFillColour, "FILLCOLR"},
     {cgm::kHatchIndex, "HATCHINDEX"},

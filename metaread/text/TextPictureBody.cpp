@@ -84,6 +84,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kCellArray: ReadCellArray(); break;
         case cgm::kBeginFigure: BeginFigure(); break;
         case cgm::kEndFigure: EndFigure(); break;
+        case cgm::kRestrictedTextType: ReadRestrictedTextType(); break;
         default:  // everything else is skipped
             break;
     }
@@ -166,7 +167,7 @@ void CGMTextParser::ReadText() {
     if (!cgm::IsFinite(dg::DPoint2D(x, y))) return;  // nowhere to draw: no sheet
     // Always a plain label: the TrueType height rule is the binary reader's.
     cgm::AddText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), Attributes.TextPath,
-                 Attributes.HorizontalAlignment, false);
+                 Attributes.HorizontalAlignment, Attributes.Text, false);
 }
 
 void CGMTextParser::ReadRestrictedText() {
@@ -180,7 +181,7 @@ void CGMTextParser::ReadRestrictedText() {
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
     if (!cgm::IsFinite(dg::DPoint2D(x, y))) return;  // nowhere to draw: no sheet
     cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
-                           ToFloat(height), Attributes.TextPath, Attributes.HorizontalAlignment);
+                           ToFloat(height), Attributes.TextPath, Attributes.HorizontalAlignment, Attributes.Text);
 }
 
 void CGMTextParser::ReadTextFontIndex() {
@@ -196,14 +197,27 @@ void CGMTextParser::ReadTextPath() {
         if (KeywordBuffer == kPaths[i]) Attributes.TextPath = cgm::TextPathFor(i, Attributes.TextPath);
 }
 
-// Only the horizontal alignment is applied; the vertical one and the
-// continuous values are left in the element.
+// The horizontal part shifts the label; both parts and the continuous values
+// go to its layout. A part that cannot be read or is not known keeps its value.
 void CGMTextParser::ReadTextAlignment() {
+    static const char* const kHorizontal[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT", "CONTHORIZ"};
+    static const char* const kVertical[] = {"NORMVERT", "TOP", "CAP", "HALF", "BASE", "BOTTOM", "CONTVERT"};
     if (!ReadKeyword(KeywordBuffer)) return;
-    static const char* const kHorizontal[] = {"NORMHORIZ", "LEFT", "CTR", "RIGHT"};
-    for (int i = 0; i < 4; ++i)
-        if (KeywordBuffer == kHorizontal[i])
-            Attributes.HorizontalAlignment = cgm::AlignmentShiftFor(i, Attributes.HorizontalAlignment);
+    int horizontal = -1, vertical = -1;
+    for (int i = 0; i < 5; ++i)
+        if (KeywordBuffer == kHorizontal[i]) horizontal = i;
+    Attributes.HorizontalAlignment = cgm::AlignmentShiftFor(horizontal, Attributes.HorizontalAlignment);
+    if (ReadKeyword(KeywordBuffer))
+        for (int i = 0; i < 7; ++i)
+            if (KeywordBuffer == kVertical[i]) vertical = i;
+    double continuousHorizontal = NAN, continuousVertical = NAN;
+    if (ReadReal(nullptr, continuousHorizontal)) ReadReal(nullptr, continuousVertical);
+    Attributes.Text.SetAlignment(horizontal, vertical, continuousHorizontal, continuousVertical);
+}
+
+void CGMTextParser::ReadRestrictedTextType() {
+    int type = 0;
+    if (ReadInteger(nullptr, type)) Attributes.Text.SetRestrictedType(type);
 }
 
 void CGMTextParser::ReadPolyBezier() {
@@ -311,6 +325,7 @@ void CGMTextParser::ReadCharacterExpansion() {
     if (ReadReal(RealRange, v)) {
         LastExpansion = ToFloat(v);
         HaveExpansion = true;
+        Attributes.Text.SetExpansionFactor(v);
     }
     // A zero expansion has no inverse; the previous one stays.
     if (HaveExpansion && LastExpansion != 0.0f) TargetDrawing->InverseCharacterExpansion = 1.0f / LastExpansion;
@@ -322,6 +337,7 @@ void CGMTextParser::ReadCharacterSpacing() {
     if (ReadReal(RealRange, v)) {
         LastExpansion = ToFloat(v);
         HaveExpansion = true;
+        Attributes.Text.SetSpacing(v);
     }
 }
 

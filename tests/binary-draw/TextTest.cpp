@@ -2,7 +2,6 @@
 // TrueType height rule and the text attributes.
 
 #include "DrawTestSupport.h"
-#include "core/Limits.h"
 
 #include <gtest/gtest.h>
 
@@ -314,21 +313,22 @@ TEST(BinaryText, PathKeepsTheCharactersUpright) {
     }
 }
 
-TEST(BinaryText, PathPlacesTheCharacters) {
-    // Height 10, expansion 2 (characters 5 wide), "ABC" at (100, 50).
-    using Pts = std::vector<dg::DPoint2D>;
+TEST(BinaryText, EveryPathKeepsTheWholeTextInOneLabel) {
+    // Height 10, expansion 2: the shift counts characters 5 wide. The
+    // position takes the shift along the text angle, the path goes with the
+    // label, and the renderer places the characters.
     const struct {
         const char* name;
         int path;
+        int horizontal;
         float angle;
-        std::vector<std::string> texts;
-        Pts positions;
+        dg::DPoint2D position;
     } cases[] = {
-        {"right: one label", 0, 0.0f, {"ABC"}, {{100, 50}}},
-        {"left: right to left from the position", 1, 0.0f, {"A", "B", "C"}, {{95, 50}, {90, 50}, {85, 50}}},
-        {"up: stacked above", 2, 0.0f, {"A", "B", "C"}, {{100, 50}, {100, 60}, {100, 70}}},
-        {"down: stacked below", 3, 0.0f, {"A", "B", "C"}, {{100, 40}, {100, 30}, {100, 20}}},
-        {"up with the base turned a quarter", 2, kPi / 2, {"A", "B", "C"}, {{100, 50}, {90, 50}, {80, 50}}},
+        {"right", 0, 1, 0.0f, {100, 50}},
+        {"left", 1, 1, 0.0f, {100, 50}},
+        {"up", 2, 1, 0.0f, {100, 50}},
+        {"down, centred", 3, 2, 0.0f, {92.5, 50}},
+        {"up, centred, base turned a quarter", 2, 2, kPi / 2, {100, 42.5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,29 +337,60 @@ TEST(BinaryText, PathPlacesTheCharacters) {
         p.Drawing->InverseCharacterExpansion = 2.0f;
         p.Drawing->TextAngle = c.angle;
         Path(p, c.path);
+        Align(p, c.horizontal);
         Text(p, 100, 50, "ABC");
-        const auto& labels = p.Sheet().GetLabels();
-        ASSERT_EQ(labels.size(), c.texts.size());
-        for (size_t i = 0; i < labels.size(); ++i) {
-            EXPECT_EQ(labels[i].Text, c.texts[i]);
-            EXPECT_NEAR(labels[i].Position.x, c.positions[i].x, 1e-4);
-            EXPECT_NEAR(labels[i].Position.y, c.positions[i].y, 1e-4);
-            EXPECT_FLOAT_EQ(labels[i].Angle, c.angle);  // upright
-        }
+        const auto& label = OnlyLabel(p);
+        EXPECT_EQ(label.Text, "ABC");
+        EXPECT_NEAR(label.Position.x, c.position.x, 1e-4);
+        EXPECT_NEAR(label.Position.y, c.position.y, 1e-4);
+        EXPECT_FLOAT_EQ(label.Angle, c.angle);  // upright
+        EXPECT_EQ(label.Layout.TextPath, c.path);
+        EXPECT_EQ(label.Layout.Reference, dg::DPoint2D(100, 50));
     }
 }
 
-TEST(BinaryText, CentredLeftPathIsCentredOnThePosition) {
+TEST(BinaryText, TextAttributesGoWithTheLabel) {
     DrawParser p;
-    p.Drawing->CharacterHeight = 10.0f;
-    p.Drawing->InverseCharacterExpansion = 1.0f;
-    Path(p, 1);
-    Align(p, 2);
-    Text(p, 100, 50, "AB");  // 20 wide: from 110 back to 90
+    p.Feed(p.Make().Enum(4).Enum(6).Real(0.25).Real(0.75));
+    p.ReadTextAlignment();
+    p.Feed(p.Make().Real(0.5));
+    p.ReadCharacterSpacing();
+    p.Feed(p.Make().Real(2.0));
+    p.ReadCharacterExpansion();
+    Text(p, 10, 20, "first");
+    // Out-of-range codes keep what was there; a zero expansion is no factor.
+    p.Feed(p.Make().Enum(9).Enum(2).Real(0.5).Real(0.5));
+    p.ReadTextAlignment();
+    p.Feed(p.Make().Real(0.0));
+    p.ReadCharacterExpansion();
+    p.Feed(p.Make().Index(3));
+    p.ReadRestrictedTextType();
+    p.Feed(p.Make().Vdc(40).Vdc(10).Point(5, 6).Enum(1).String("boxed"));
+    p.ReadRestrictedText();
+    p.Feed(p.Make().Index(7));
+    p.ReadRestrictedTextType();  // not a type: kept
+    Text(p, 1, 2, "last");
     const auto& labels = p.Sheet().GetLabels();
-    ASSERT_EQ(labels.size(), 2u);
-    EXPECT_NEAR(labels[0].Position.x, 100.0, 1e-5);
-    EXPECT_NEAR(labels[1].Position.x, 90.0, 1e-5);
+    ASSERT_EQ(labels.size(), 3u);
+    const lm2d::TextLayout& first = labels[0].Layout;
+    EXPECT_EQ(first.HorizontalAlignment, lm2d::TextLayout::HContinuous);
+    EXPECT_EQ(first.VerticalAlignment, lm2d::TextLayout::VContinuous);
+    EXPECT_FLOAT_EQ(first.ContinuousHorizontal, 0.25f);
+    EXPECT_FLOAT_EQ(first.ContinuousVertical, 0.75f);
+    EXPECT_FLOAT_EQ(first.CharacterSpacing, 0.5f);
+    EXPECT_FLOAT_EQ(first.ExpansionFactor, 2.0f);
+    EXPECT_EQ(first.RestrictedType, lm2d::TextLayout::None);
+    const lm2d::TextLayout& boxed = labels[1].Layout;
+    EXPECT_EQ(boxed.HorizontalAlignment, lm2d::TextLayout::HContinuous);
+    EXPECT_EQ(boxed.VerticalAlignment, lm2d::TextLayout::VCap);
+    EXPECT_FLOAT_EQ(boxed.ExpansionFactor, 2.0f);
+    EXPECT_EQ(boxed.RestrictedType, lm2d::TextLayout::BoxedAll);
+    EXPECT_FLOAT_EQ(boxed.RestrictedWidth, 40.0f);
+    EXPECT_FLOAT_EQ(boxed.RestrictedHeight, 10.0f);
+    EXPECT_EQ(boxed.Reference, dg::DPoint2D(5, 6));
+    // The box belongs to the restricted text alone.
+    EXPECT_EQ(labels[2].Layout.RestrictedType, lm2d::TextLayout::None);
+    EXPECT_FLOAT_EQ(labels[2].Layout.RestrictedWidth, 0.0f);
 }
 
 TEST(BinaryText, OrientationAfterPathSetsTheAngle) {
@@ -405,16 +436,10 @@ TEST(BinaryText, TextBeyondSinglePrecisionIsNotDrawn) {
     EXPECT_FLOAT_EQ(p.Drawing->CharacterHeight, 1.0f);
 }
 
-TEST(BinaryText, LongTextAlongAPathIsSplitIntoBoundedLabels) {
-    const size_t limit = cgm::limits::kMaxPathLabels;
+TEST(BinaryText, LongTextAlongAPathIsOneLabel) {
     DrawParser p;
-    p.Drawing->CharacterHeight = 1.0f;
     Path(p, 3);
-    const std::string text(limit + 10, 'x');
+    const std::string text(10000, 'x');
     Text(p, 0, 0, text);
-    const auto& labels = p.Sheet().GetLabels();
-    ASSERT_EQ(labels.size(), limit);
-    EXPECT_EQ(labels.front().Text, "x");
-    EXPECT_EQ(labels.back().Text, std::string(11, 'x'));  // the rest of the text
-    EXPECT_NEAR(labels.back().Position.y, -static_cast<double>(limit), 1e-6);
+    EXPECT_EQ(OnlyLabel(p).Text, text);
 }

@@ -2,6 +2,7 @@
 // text it carries (pdftotext), fallback for scripts the face lacks, and the
 // width and height a label's ink takes on a PNG.
 
+#include "FontResolver.h"
 #include "RenderTestSupport.h"
 
 #include <cstdio>
@@ -123,7 +124,24 @@ void InkExtent(const Picture& p, double y0, double y1, double& left, double& rig
     right = (lastX + 1 - p.Page.OffsetX) / p.Page.Scale + p.Page.Extent.Min.x;
 }
 
-TEST(LabelLayout, InkSpansTheModelsWidthAtCapHeight) {
+// The ink box of a text in a face at a capital height of `height`, from the
+// face's own measures: left edge, right edge.
+std::pair<double, double> NaturalInk(const char* font, const std::string& text, double height) {
+    lmrender::FontResolver fonts;
+    const auto& face = fonts.Get(font);
+    PangoLayout* layout = pango_layout_new(fonts.Context());
+    pango_layout_set_font_description(layout, face.Description);
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    g_object_unref(layout);
+    double unit = height / face.CapHeight / lmrender::kReferenceFontSize / PANGO_SCALE;
+    return {ink.x * unit, (ink.x + ink.width) * unit};
+}
+
+TEST(LabelLayout, InkTakesTheFacesNaturalWidthAtCapHeight) {
+    // Labels made without a file's layout start at their position and are
+    // widened by the model's inverse expansion.
     struct Case {
         const char* Font;
         const char* Text;
@@ -144,14 +162,16 @@ TEST(LabelLayout, InkSpansTheModelsWidthAtCapHeight) {
         s.D().InverseCharacterExpansion = c.InverseExpansion;
         s.Sheet->AddLabel();
         Picture p(s, 1000);
-        double width = 6.0 / c.InverseExpansion * std::string(c.Text).size();
+        auto natural = NaturalInk(c.Font, c.Text, 6);
         double left, right;
         InkExtent(p, 47, 60, left, right);
-        // Side bearings leave a little room at either end.
-        EXPECT_NEAR(left, 5.0, 0.12 * 6);
-        EXPECT_NEAR(right, 5.0 + width, 0.12 * 6);
+        EXPECT_NEAR(left, 5.0 + natural.first / c.InverseExpansion, 0.15);
+        EXPECT_NEAR(right, 5.0 + natural.second / c.InverseExpansion, 0.15);
+        // Not characters x height: the old spread rule.
+        EXPECT_GT(std::fabs(right - left - 6.0 / c.InverseExpansion * std::string(c.Text).size()), 0.5);
         // Capitals stand the label height tall above the baseline.
         if (std::string(c.Text).find('H') != std::string::npos || std::string(c.Text).find('M') != std::string::npos) {
+            double width = right - 5;
             EXPECT_TRUE(p.InkNear(5 + width * 0.02, 55.8, 6) || p.InkNear(5 + width * 0.5, 55.8, 6));
             int ink = 0, blank = 0;
             p.Scan({5, 56.6}, {5 + width, 56.6}, ink, blank);

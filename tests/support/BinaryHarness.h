@@ -78,6 +78,7 @@ public:
     using CGMBinParser::ReadMarkerColour;
     using CGMBinParser::ReadMarkerSize;
     using CGMBinParser::ReadMarkerType;
+    using CGMBinParser::ReadRestrictedTextType;
     using CGMBinParser::ReadTextAlignment;
     using CGMBinParser::ReadTextColour;
     using CGMBinParser::ReadTextFontIndex;

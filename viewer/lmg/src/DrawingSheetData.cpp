@@ -109,6 +109,7 @@ void DrawingSheetData::AddLabelOf(PrimitiveKind kind) {
     l.Angle = Owner->TextAngle;
     l.Skew = Owner->TextSkew;
     l.Font = Owner->FontName;
+    l.Layout = Owner->LabelLayout;
     Labels.push_back(std::move(l));
 }
 

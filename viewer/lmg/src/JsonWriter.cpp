@@ -159,6 +159,37 @@ void WritePoints(Out& o, const char* key, const dg::DPoint2D* pts, uint64_t n) {
     o.Raw(']');
 }
 
+void WriteLayout(Out& o, const TextLayout& t) {
+    o.Raw(",\"layout\":{\"reference\":");
+    o.Point(t.Reference);
+    o.Raw(",\"horizontal\":");
+    o.Int(t.HorizontalAlignment);
+    o.Raw(",\"vertical\":");
+    o.Int(t.VerticalAlignment);
+    o.Raw(",\"continuous\":[");
+    o.Num(t.ContinuousHorizontal);
+    o.Raw(',');
+    o.Num(t.ContinuousVertical);
+    o.Raw("],\"spacing\":");
+    o.Num(t.CharacterSpacing);
+    o.Raw(",\"expansion_factor\":");
+    o.Num(t.ExpansionFactor);
+    o.Raw(",\"path\":");
+    o.Int(t.TextPath);
+    o.Raw(",\"restricted\":");
+    if (t.RestrictedType == TextLayout::None) {
+        o.Raw("null}");
+        return;
+    }
+    o.Raw("{\"width\":");
+    o.Num(t.RestrictedWidth);
+    o.Raw(",\"height\":");
+    o.Num(t.RestrictedHeight);
+    o.Raw(",\"type\":");
+    o.Int(t.RestrictedType);
+    o.Raw("}}");
+}
+
 void WritePrimitive(Out& o, const DrawingData& d, const DrawingSheetData& sheet, const Primitive& p) {
     const DrawState& st = d.GetStates()[p.State];
     o.Raw("{\"kind\":\"");
@@ -249,6 +280,7 @@ void WritePrimitive(Out& o, const DrawingData& d, const DrawingSheetData& sheet,
             o.Num(l.Skew);
             o.Raw(",\"font\":");
             o.Str(l.Font.str());
+            WriteLayout(o, l.Layout);
             break;
         }
         case PrimitiveKind::Bitmap: {

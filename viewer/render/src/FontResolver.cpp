@@ -237,6 +237,14 @@ const FontResolver::Face& FontResolver::Get(const std::string& name) {
     double cap = (pango_layout_get_baseline(layout) - ink.y) / double(PANGO_SCALE) / kReferenceFontSize;
     if (std::isfinite(cap) && cap > 0.1 && cap < 2.0) face.CapHeight = cap;
     g_object_unref(layout);
+    // Top and bottom of the character body, for alignment and stacking.
+    if (PangoFontMetrics* metrics = pango_context_get_metrics(Ctx, face.Description, nullptr)) {
+        double ascent = pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE) / kReferenceFontSize;
+        double descent = pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE) / kReferenceFontSize;
+        if (std::isfinite(ascent) && ascent >= face.CapHeight && ascent < 3.0) face.Ascent = ascent;
+        if (std::isfinite(descent) && descent >= 0.0 && descent < 2.0) face.Descent = descent;
+        pango_font_metrics_unref(metrics);
+    }
     return Faces.emplace(name, face).first->second;
 }
 

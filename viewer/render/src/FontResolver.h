@@ -42,6 +42,8 @@ public:
     struct Face {
         PangoFontDescription* Description = nullptr;  // at kReferenceFontSize
         double CapHeight = 0.7;                       // height of "H" at size 1
+        double Ascent = 0.9;                          // the face's top line above the baseline, at size 1
+        double Descent = 0.2;                         // its bottom line below
         TextEncoding Encoding = TextEncoding::Unicode;
     };
     const Face& Get(const std::string& name);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lmrender {
 
@@ -13,110 +14,293 @@ namespace {
 // Below this device height a label is not drawn.
 constexpr double kMinDeviceHeight = 0.25;
 constexpr double kPi = 3.141592653589793;
+// Expansion factors and spacings beyond these are taken as mistakes.
+constexpr double kMinExpansion = 0.01, kMaxExpansion = 100.0;
+constexpr double kMinSpacing = -1.0, kMaxSpacing = 100.0;
+// Continuous alignment beyond this many text extents away is taken as this.
+constexpr double kMaxContinuous = 10.0;
+
+double Continuous(float v) { return std::min(std::max(static_cast<double>(v), -kMaxContinuous), kMaxContinuous); }
+
+using lm2d::TextLayout;
+
+double Units(int pango) { return pango / double(PANGO_SCALE); }
+
+// Widens the glyph before every cluster but the first by `gap` (layout
+// units): the characters move apart, each keeps its shape. Returns the
+// number of gaps made.
+int SpreadClusters(PangoLayoutLine* line, double gap) {
+    int clusters = 0;
+    PangoGlyphInfo* last = nullptr;
+    const int add = static_cast<int>(std::lround(gap * PANGO_SCALE));
+    for (GSList* r = line->runs; r; r = r->next) {
+        PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            PangoGlyphInfo& g = glyphs->glyphs[i];
+            if (g.attr.is_cluster_start && clusters++ > 0 && last && add != 0) last->geometry.width += add;
+            last = &g;
+        }
+    }
+    return clusters > 0 ? clusters - 1 : 0;
+}
 
 }  // namespace
 
-size_t LabelLength(const std::string& text) { return std::min(text.size(), kMaxLabelBytes); }
+LabelLayout::LabelLayout(const lm2d::LabelRecord& label, double height, FontResolver& fonts) {
+    if (!Lay(label, height, fonts)) {
+        for (Piece& p : Pieces) g_object_unref(p.Layout);
+        Pieces.clear();
+    }
+}
 
-void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, const dg::Color& colour,
-               const PageLayout& page, FontResolver& fonts) {
-    if (label.Text.empty() || !Finite(label.Position)) return;
-    double height = labelHeight * page.Scale;
-    if (!(height >= kMinDeviceHeight) || !std::isfinite(height) || height > 4.0 * page.LongSide()) return;
-    double expansion = label.Expansion > 0 && std::isfinite(label.Expansion) ? label.Expansion : 1.0;
-    // The expansion factor widens glyphs; an absurd one is left out.
-    double factor = 1.0 / expansion;
-    if (factor > 100.0 || factor < 0.01) factor = 1.0;
-    double angle = std::isfinite(label.Angle) ? label.Angle : 0.0;
-    double skew = std::isfinite(label.Skew) && std::fabs(label.Skew) < 89.0 ? label.Skew : 0.0;
+LabelLayout::~LabelLayout() {
+    for (Piece& p : Pieces) g_object_unref(p.Layout);
+}
+
+LabelLayout::Piece LabelLayout::Shape(const std::string& text, double gap, FontResolver& fonts,
+                                      const FontResolver::Face& face, double& advance, double& inkLeft,
+                                      double& inkRight, double& inkTop, double& inkBottom) {
+    Piece piece;
+    piece.Layout = pango_layout_new(fonts.Context());
+    pango_layout_set_font_description(piece.Layout, face.Description);
+    pango_layout_set_single_paragraph_mode(piece.Layout, TRUE);
+    pango_layout_set_text(piece.Layout, text.c_str(), static_cast<int>(text.size()));
+    advance = inkLeft = inkRight = inkTop = inkBottom = 0.0;
+    PangoLayoutLine* line = pango_layout_get_line(piece.Layout, 0);
+    if (!line) return piece;
+    PangoRectangle ink, logical;
+    pango_layout_line_get_extents(line, &ink, &logical);
+    const double spread = SpreadClusters(line, gap) * gap;
+    advance = Units(logical.width) + spread;
+    if (ink.width > 0 && ink.height > 0) {
+        // The last glyph moved by every gap; the line's own measures do not
+        // know of them.
+        inkLeft = Units(ink.x);
+        inkRight = Units(ink.x + ink.width) + spread;
+        inkTop = Units(ink.y);  // below the baseline is positive, as pango measures
+        inkBottom = Units(ink.y + ink.height);
+    }
+    return piece;
+}
+
+bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolver& fonts) {
+    if (label.Text.empty()) return false;
+    const TextLayout& t = label.Layout;
+    const bool anchored = Finite(t.Reference);
+    Origin = anchored ? t.Reference : label.Position;
+    if (!Finite(Origin) || !(height > 0) || !std::isfinite(height)) return false;
 
     const FontResolver::Face& face = fonts.Get(label.Font.str());
-    std::vector<char32_t> chars = LabelCodePoints(label.Text);
-    std::string text;
+    const double cap = face.CapHeight * kReferenceFontSize;
+    const double ascent = face.Ascent * kReferenceFontSize, descent = face.Descent * kReferenceFontSize;
+    Unit = height / cap;
+    if (!(Unit > 0) || !std::isfinite(Unit)) return false;
+
+    double expansion = anchored ? t.ExpansionFactor : 1.0 / label.Expansion;
+    if (!(expansion >= kMinExpansion && expansion <= kMaxExpansion)) expansion = 1.0;
+    double spacing = anchored && std::isfinite(t.CharacterSpacing) ? t.CharacterSpacing : 0.0;
+    spacing = std::min(std::max(spacing, kMinSpacing), kMaxSpacing);
+    const double angle = std::isfinite(label.Angle) ? label.Angle : 0.0;
+    const double skew = std::isfinite(label.Skew) && std::fabs(label.Skew) < 89.0 ? label.Skew : 0.0;
+    Cos = std::cos(angle);
+    Sin = std::sin(angle);
+    Shear = std::tan(skew * kPi / 180.0);
+    GlyphX = expansion;
+    GlyphY = 1.0;
+
+    // The characters, re-encoded for the face; control characters keep their
+    // place but draw nothing.
+    std::vector<std::string> chars;
     bool ink = false;
-    for (char32_t c : chars) {
+    for (char32_t c : LabelCodePoints(label.Text)) {
         c = Reencode(c, face.Encoding);
-        // Control characters keep their cell but draw nothing.
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = ' ';
         ink = ink || c != ' ';
-        AppendUtf8(text, c);
+        chars.emplace_back();
+        AppendUtf8(chars.back(), c);
     }
-    if (!ink) return;
+    if (!ink) return false;
 
-    PangoLayout* layout = pango_layout_new(fonts.Context());
-    pango_layout_set_font_description(layout, face.Description);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-    PangoLayoutLine* line = pango_layout_get_line(layout, 0);
-    if (!line) {
-        g_object_unref(layout);
-        return;
-    }
-    // Layout units: kReferenceFontSize is the font size; the label is drawn
-    // scaled by `size` / kReferenceFontSize, widened by the expansion.
-    double size = height / face.CapHeight;
-    double scale = size / kReferenceFontSize;
-    PangoRectangle logical;
-    pango_layout_line_get_extents(line, nullptr, &logical);
-    double natural = logical.width / double(PANGO_SCALE);
-    // The model's width in layout units: characters x height / expansion,
-    // unwidened and unscaled.
-    double target = static_cast<double>(LabelLength(label.Text)) * kReferenceFontSize * face.CapHeight;
-    int clusters = 0;
-    for (GSList* r = line->runs; r; r = r->next) {
-        PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;
-        for (int i = 0; i < glyphs->num_glyphs; ++i) clusters += glyphs->glyphs[i].attr.is_cluster_start ? 1 : 0;
-    }
-    // Glyphs are widened by the expansion factor. A factor below one
-    // narrows them only as far as the model's width needs: restricted text
-    // gets the factor that fills its box, and narrowing glyphs the width has
-    // room for would only spread them apart.
-    double widen = factor;
-    if (widen < 1.0 && natural > 0.0) widen = std::max(widen, std::min(1.0, target * factor / natural));
-    // Measured in widened units from here on.
-    target *= factor / widen;
-    double start = 0.0;
-    if (clusters > 1) {
-        // The difference goes evenly between the clusters: the first starts
-        // at the position, the last ends at the model's width.
-        double gap = (target - natural) / (clusters - 1);
-        PangoGlyphInfo* last = nullptr;
-        int seen = 0;
-        for (GSList* r = line->runs; r; r = r->next) {
-            PangoGlyphString* glyphs = static_cast<PangoLayoutRun*>(r->data)->glyphs;
-            for (int i = 0; i < glyphs->num_glyphs; ++i) {
-                PangoGlyphInfo& g = glyphs->glyphs[i];
-                if (g.attr.is_cluster_start && seen++ > 0 && last)
-                    last->geometry.width += static_cast<int>(std::lround(gap * PANGO_SCALE));
-                last = &g;
-            }
+    const int path = anchored && t.TextPath <= TextLayout::PathDown ? int(t.TextPath) : int(TextLayout::PathRight);
+    const bool vertical = path == TextLayout::PathUp || path == TextLayout::PathDown;
+    const double gap = spacing * cap;  // between neighbouring characters, label units
+    const double inf = std::numeric_limits<double>::infinity();
+    InkMinX = InkMinY = inf;
+    InkMaxX = InkMaxY = -inf;
+    auto addInk = [&](const Piece& p, double l, double r, double top, double bottom) {
+        if (r <= l) return;
+        InkMinX = std::min(InkMinX, p.X + l * GlyphX);
+        InkMaxX = std::max(InkMaxX, p.X + r * GlyphX);
+        InkMinY = std::min(InkMinY, p.Y - bottom);
+        InkMaxY = std::max(InkMaxY, p.Y - top);
+    };
+
+    // The text extent: [minX, maxX] along the baseline; the top, cap, base
+    // and bottom lines across it.
+    double minX = 0.0, maxX = 0.0;
+    double advance, l, r, top, bottom;
+    if (path == TextLayout::PathRight) {
+        std::string text;
+        for (const std::string& c : chars) text += c;
+        Piece p = Shape(text, gap / GlyphX, fonts, face, advance, l, r, top, bottom);
+        Pieces.push_back(p);
+        addInk(p, l, r, top, bottom);
+        maxX = advance * GlyphX;
+    } else if (path == TextLayout::PathLeft) {
+        // The first character on the right, the others leftwards.
+        double x = 0.0;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            if (i) x -= gap;
+            Piece p = Shape(chars[i], 0.0, fonts, face, advance, l, r, top, bottom);
+            x -= advance * GlyphX;
+            p.X = x;
+            Pieces.push_back(p);
+            addInk(p, l, r, top, bottom);
         }
+        minX = x;
     } else {
-        start = (target - natural) / 2.0;  // one character: centred in its cell
+        // A column of characters centred on x = 0, one line height apart.
+        const double step = (ascent + descent + gap) * (path == TextLayout::PathUp ? 1.0 : -1.0);
+        double widest = 0.0;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            Piece p = Shape(chars[i], 0.0, fonts, face, advance, l, r, top, bottom);
+            p.X = -advance * GlyphX / 2.0;
+            p.Y = step * static_cast<double>(i);
+            Pieces.push_back(p);
+            addInk(p, l, r, top, bottom);
+            widest = std::max(widest, advance * GlyphX);
+        }
+        minX = -widest / 2.0;
+        maxX = widest / 2.0;
     }
+    if (!(InkMaxX > InkMinX)) return false;
+    // The lines across: the first and last characters of a column bound it.
+    const double far = vertical ? Pieces.back().Y : 0.0;
+    const double highest = std::max(0.0, far), lowest = std::min(0.0, far);
+    double topLine = highest + ascent, capLine = highest + cap, baseLine = lowest, bottomLine = lowest - descent;
+
+    if (anchored && t.RestrictedType != TextLayout::None) {
+        // Shrunk to the box, never stretched: the width against the extent
+        // along the baseline, the height against base to cap (or bottom to
+        // top for the types that box the whole character).
+        const bool whole = t.RestrictedType == TextLayout::BoxedAll || t.RestrictedType == TextLayout::IsotropicAll;
+        const bool isotropic = t.RestrictedType == TextLayout::IsotropicCap ||
+                               t.RestrictedType == TextLayout::IsotropicAll;
+        const double boxW = t.RestrictedWidth / Unit, boxH = t.RestrictedHeight / Unit;
+        const double w = maxX - minX, h = whole ? topLine - bottomLine : capLine - baseLine;
+        double sx = boxW > 0 && std::isfinite(boxW) && w > boxW ? boxW / w : 1.0;
+        double sy = boxH > 0 && std::isfinite(boxH) && h > boxH ? boxH / h : 1.0;
+        if (isotropic) sx = sy = std::min(sx, sy);
+        GlyphX *= sx;
+        GlyphY *= sy;
+        for (Piece& p : Pieces) {
+            p.X *= sx;
+            p.Y *= sy;
+        }
+        minX *= sx;
+        maxX *= sx;
+        InkMinX *= sx;
+        InkMaxX *= sx;
+        topLine *= sy;
+        capLine *= sy;
+        baseLine *= sy;
+        bottomLine *= sy;
+        InkMinY *= sy;
+        InkMaxY *= sy;
+    }
+
+    // The point the alignment names goes to the reference point.
+    int horizontal = anchored ? int(t.HorizontalAlignment) : int(TextLayout::HNormal);
+    if (horizontal == TextLayout::HNormal)
+        horizontal = path == TextLayout::PathRight  ? TextLayout::HLeft
+                     : path == TextLayout::PathLeft ? TextLayout::HRight
+                                                    : TextLayout::HCentre;
+    double ax = minX;
+    if (horizontal == TextLayout::HCentre)
+        ax = (minX + maxX) / 2.0;
+    else if (horizontal == TextLayout::HRight)
+        ax = maxX;
+    else if (horizontal == TextLayout::HContinuous && std::isfinite(t.ContinuousHorizontal))
+        ax = minX + (maxX - minX) * Continuous(t.ContinuousHorizontal);
+    int valign = anchored ? int(t.VerticalAlignment) : int(TextLayout::VNormal);
+    if (valign == TextLayout::VNormal) valign = path == TextLayout::PathDown ? TextLayout::VTop : TextLayout::VBase;
+    double ay = baseLine;
+    switch (valign) {
+        case TextLayout::VTop: ay = topLine; break;
+        case TextLayout::VCap: ay = capLine; break;
+        case TextLayout::VHalf: ay = (baseLine + capLine) / 2.0; break;
+        case TextLayout::VBottom: ay = bottomLine; break;
+        case TextLayout::VContinuous:
+            if (std::isfinite(t.ContinuousVertical))
+                ay = bottomLine + (topLine - bottomLine) * Continuous(t.ContinuousVertical);
+            break;
+        default: break;
+    }
+    for (Piece& p : Pieces) {
+        p.X -= ax;
+        p.Y -= ay;
+    }
+    InkMinX -= ax;
+    InkMaxX -= ax;
+    InkMinY -= ay;
+    InkMaxY -= ay;
+    return std::isfinite(InkMinX) && std::isfinite(InkMaxX) && std::isfinite(InkMinY) && std::isfinite(InkMaxY);
+}
+
+dg::DPoint2D LabelLayout::ToDrawing(double x, double y) const {
+    const double sx = x + Shear * y;
+    return {Origin.x + Unit * (Cos * sx - Sin * y), Origin.y + Unit * (Sin * sx + Cos * y)};
+}
+
+void LabelLayout::ExtendBox(dg::DBox2D& box) const {
+    if (Empty()) return;
+    for (const dg::DPoint2D& corner : {ToDrawing(InkMinX, InkMinY), ToDrawing(InkMaxX, InkMinY),
+                                       ToDrawing(InkMinX, InkMaxY), ToDrawing(InkMaxX, InkMaxY)})
+        if (Finite(corner)) box.Extend(corner);
+}
+
+void LabelLayout::Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& page) const {
+    if (Empty()) return;
+    const double k = Unit * page.Scale;
+    if (!(k > 0) || !std::isfinite(k)) return;
     cairo_save(cr);
     cairo_new_path(cr);
-    cairo_translate(cr, page.X(label.Position.x), page.Y(label.Position.y));
-    // The page's y points down: a counter-clockwise angle turns the other way.
-    cairo_rotate(cr, -angle);
+    cairo_translate(cr, page.X(Origin.x), page.Y(Origin.y));
+    cairo_scale(cr, k, -k);  // label units, y up
+    cairo_matrix_t turn, lean;
+    cairo_matrix_init(&turn, Cos, Sin, -Sin, Cos, 0.0, 0.0);
+    cairo_transform(cr, &turn);
     // Skew leans the up direction toward the baseline direction.
-    cairo_matrix_t shear;
-    cairo_matrix_init(&shear, 1.0, 0.0, -std::tan(skew * kPi / 180.0), 1.0, 0.0, 0.0);
-    cairo_transform(cr, &shear);
-    cairo_scale(cr, scale * widen, scale);
+    cairo_matrix_init(&lean, 1.0, 0.0, Shear, 1.0, 0.0, 0.0);
+    cairo_transform(cr, &lean);
     SetColour(cr, SafeColour(colour));
-    // Run by run, each from where the last ended with the widths changed
-    // above (the line's own measurements do not know of them).
-    double x = start;
-    for (GSList* r = line->runs; r; r = r->next) {
-        PangoGlyphItem* run = static_cast<PangoGlyphItem*>(r->data);
-        cairo_move_to(cr, x, 0.0);
-        pango_cairo_show_glyph_item(cr, text.c_str(), run);
-        x += pango_glyph_string_get_width(run->glyphs) / double(PANGO_SCALE);
+    for (const Piece& p : Pieces) {
+        PangoLayoutLine* line = pango_layout_get_line(p.Layout, 0);
+        if (!line) continue;
+        cairo_save(cr);
+        cairo_translate(cr, p.X, p.Y);
+        cairo_scale(cr, GlyphX, -GlyphY);  // back to pango's y down
+        // Run by run, each from where the last ended with the widths the
+        // spacing changed.
+        const char* text = pango_layout_get_text(p.Layout);
+        double x = 0.0;
+        for (GSList* r = line->runs; r; r = r->next) {
+            PangoGlyphItem* run = static_cast<PangoGlyphItem*>(r->data);
+            cairo_move_to(cr, x, 0.0);
+            pango_cairo_show_glyph_item(cr, text, run);
+            x += Units(pango_glyph_string_get_width(run->glyphs));
+        }
+        cairo_restore(cr);
     }
     cairo_restore(cr);
     cairo_new_path(cr);
-    g_object_unref(layout);
+}
+
+void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, const dg::Color& colour,
+               const PageLayout& page, FontResolver& fonts) {
+    const double height = labelHeight * page.Scale;
+    if (!(height >= kMinDeviceHeight) || !std::isfinite(height) || height > 4.0 * page.LongSide()) return;
+    LabelLayout(label, labelHeight, fonts).Draw(cr, colour, page);
 }
 
 }  // namespace lmrender

@@ -1,10 +1,19 @@
 #pragma once
-// Labels: set with pango (shaping, fallback for characters the face lacks)
-// in glyphs of their natural proportions, widened by the expansion factor;
-// the label height is the face's capital height. The model gives a label
-// the width characters x height / inverse expansion, and the readers align
-// labels on it: the face's advances are spread evenly so that the label
-// spans that width. Turned by the angle and slanted by the skew.
+// Labels as CGM lays text out: set with pango (shaping, fallback for
+// characters the face lacks) at the face's natural advances, widened by the
+// expansion factor, with the character spacing (a fraction of the height)
+// added between characters; the label height is the face's capital height.
+// Path right sets the text as one line, left one character after another
+// leftwards, up and down stack the characters one line height (ascent +
+// descent) apart, centred on one column. The whole is then moved so that
+// the point its alignment names (left, centre, right; top, cap, half, base,
+// bottom, against the face's metrics) lies on the label's reference point.
+// Restricted text is set so and shrunk, never stretched, to its box. Turned
+// by the angle and slanted by the skew.
+//
+// A label without a reference point (one not made from a file's text
+// element) starts at its position on the baseline and is widened by the
+// model's inverse expansion.
 
 #include "FontResolver.h"
 #include "lm2d/Primitives.h"
@@ -12,16 +21,10 @@
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace lmrender {
-
-// Number of characters of a label in the model's width: its bytes, as the
-// readers count them when they align labels (a UTF-8 character of three
-// bytes takes three cells).
-constexpr size_t kMaxLabelBytes = 4 * kMaxLabelCharacters;
-size_t LabelLength(const std::string& text);
 
 // Font labels (TrueType) record their height in screen millimetres of the
 // viewer, 3.78 pixels each: the drawing-unit height is this many times larger.
@@ -31,6 +34,44 @@ constexpr double kFontLabelHeightFactor = 3.7799999713897705;
 inline double LabelHeight(const lm2d::LabelRecord& label, lm2d::PrimitiveKind kind) {
     return kind == lm2d::PrimitiveKind::FontLabel ? label.Height * kFontLabelHeightFactor : label.Height;
 }
+
+// One label laid out, in label units (the face's layout units at
+// kReferenceFontSize, x along the baseline, y up, the reference point at the
+// origin), with the map from those to drawing units.
+class LabelLayout {
+public:
+    // `height` is the label's height in drawing units (LabelHeight).
+    LabelLayout(const lm2d::LabelRecord& label, double height, FontResolver& fonts);
+    ~LabelLayout();
+    LabelLayout(const LabelLayout&) = delete;
+    LabelLayout& operator=(const LabelLayout&) = delete;
+
+    // Whether there is any ink to draw.
+    bool Empty() const { return Pieces.empty(); }
+    // Grows `box` by the corners of the ink box, in drawing units.
+    void ExtendBox(dg::DBox2D& box) const;
+    // The drawing point of a point in label units.
+    dg::DPoint2D ToDrawing(double x, double y) const;
+    void Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& page) const;
+
+private:
+    // One line of glyphs and where its baseline starts.
+    struct Piece {
+        PangoLayout* Layout = nullptr;
+        double X = 0.0, Y = 0.0;
+    };
+    bool Lay(const lm2d::LabelRecord& label, double height, FontResolver& fonts);
+    Piece Shape(const std::string& text, double gap, FontResolver& fonts, const FontResolver::Face& face,
+                double& advance, double& inkLeft, double& inkRight, double& inkTop, double& inkBottom);
+
+    std::vector<Piece> Pieces;
+    dg::DPoint2D Origin;  // the reference point, drawing units
+    double Unit = 0.0;    // drawing units per label unit
+    double GlyphX = 1.0;  // glyph scale along the baseline (expansion, restriction)
+    double GlyphY = 1.0;  // and across it (restriction)
+    double Cos = 1.0, Sin = 0.0, Shear = 0.0;
+    double InkMinX = 0.0, InkMaxX = 0.0, InkMinY = 0.0, InkMaxY = 0.0;
+};
 
 void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double height, const dg::Color& colour,
                const PageLayout& page, FontResolver& fonts);

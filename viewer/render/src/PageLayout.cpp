@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace lmrender {
 
@@ -14,21 +15,6 @@ namespace {
 void ExtendPoints(dg::DBox2D& box, PointSpan span) {
     for (size_t i = 0; i < span.Count; ++i)
         if (Finite(span.Data[i])) box.Extend(span.Data[i]);
-}
-
-// The box of a label's character cells, turned by its angle.
-void ExtendLabel(dg::DBox2D& box, const lm2d::LabelRecord& l, double height) {
-    if (!Finite(l.Position)) return;
-    box.Extend(l.Position);
-    double h = height, e = l.Expansion > 0 && std::isfinite(l.Expansion) ? l.Expansion : 1.0;
-    if (!(h > 0) || !std::isfinite(h)) return;
-    double w = h / e * static_cast<double>(LabelLength(l.Text));
-    double a = std::isfinite(l.Angle) ? l.Angle : 0.0, c = std::cos(a), s = std::sin(a);
-    const double corners[][2] = {{0, -0.3 * h}, {w, -0.3 * h}, {0, 1.2 * h}, {w, 1.2 * h}};
-    for (const auto& k : corners) {
-        dg::DPoint2D p(l.Position.x + k[0] * c - k[1] * s, l.Position.y + k[0] * s + k[1] * c);
-        if (Finite(p)) box.Extend(p);
-    }
 }
 
 double InchesPerUnit(unsigned char unit) {
@@ -47,6 +33,8 @@ double InchesPerUnit(unsigned char unit) {
 
 dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
     dg::DBox2D box;
+    // Labels count by their ink, which takes their faces: made on the first.
+    std::unique_ptr<FontResolver> fonts;
     for (const lm2d::Primitive& p : sheet.GetPrimitives()) {
         switch (p.Kind) {
             case lm2d::PrimitiveKind::Polyline:
@@ -89,7 +77,10 @@ dg::DBox2D SheetExtent(const lm2d::DrawingSheetData& sheet) {
                 break;
             case lm2d::PrimitiveKind::Label:
             case lm2d::PrimitiveKind::FontLabel:
-                if (auto* l = ItemOf(sheet.GetLabels(), p)) ExtendLabel(box, *l, LabelHeight(*l, p.Kind));
+                if (auto* l = ItemOf(sheet.GetLabels(), p)) {
+                    if (!fonts) fonts = std::make_unique<FontResolver>();
+                    LabelLayout(*l, LabelHeight(*l, p.Kind), *fonts).ExtendBox(box);
+                }
                 break;
             case lm2d::PrimitiveKind::Bitmap:
                 if (auto* b = ItemOf(sheet.GetBitmaps(), p)) {

@@ -54,6 +54,9 @@ public:
     float TextSkew = 0.0f;
     dg::DPoint2D LabelPosition;
     du::Symbol FontName;
+    // How the next label is laid out (an extension of the label members:
+    // the renderer's layout reads it, the members above keep their meaning).
+    TextLayout LabelLayout;
     dg::Color Background = dg::Color(1, 1, 1, 1);
     bool HasBackground = false;
     int LineWidthUnit = 1;

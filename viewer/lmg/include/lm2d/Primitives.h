@@ -14,6 +14,7 @@
 #include "lmg/Export.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,39 @@ struct Primitive {
 };
 static_assert(sizeof(Primitive) == 16, "one record per primitive: keep it small");
 
+// How a label is laid out, as the file gave it; the renderer places the
+// characters from these. The values of the enumerations are the file's
+// codes.
+struct TextLayout {
+    enum Horizontal : uint8_t { HNormal = 0, HLeft = 1, HCentre = 2, HRight = 3, HContinuous = 4 };
+    enum Vertical : uint8_t { VNormal = 0, VTop = 1, VCap = 2, VHalf = 3, VBase = 4, VBottom = 5, VContinuous = 6 };
+    enum Path : uint8_t { PathRight = 0, PathLeft = 1, PathUp = 2, PathDown = 3 };
+    // RESTRICTED TEXT TYPE; None for text that is not restricted.
+    enum Restriction : uint8_t {
+        None = 0,
+        Basic = 1,
+        BoxedCap = 2,
+        BoxedAll = 3,
+        IsotropicCap = 4,
+        IsotropicAll = 5,
+        Justified = 6
+    };
+
+    // The text's point before any alignment; not finite when the label was
+    // not made from a file's text element (Position then starts the text).
+    dg::DPoint2D Reference = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    uint8_t HorizontalAlignment = HNormal;
+    uint8_t VerticalAlignment = VNormal;
+    uint8_t TextPath = PathRight;
+    uint8_t RestrictedType = None;
+    float ContinuousHorizontal = 0.0f;  // 0 left, 1 right of the text extent
+    float ContinuousVertical = 0.0f;    // 0 bottom, 1 top
+    float CharacterSpacing = 0.0f;      // added between characters, in character heights
+    float ExpansionFactor = 1.0f;       // width of the characters against their natural width
+    float RestrictedWidth = 0.0f;       // the box of restricted text, drawing units
+    float RestrictedHeight = 0.0f;
+};
+
 struct LabelRecord {
     std::string Text;
     dg::DPoint2D Position;
@@ -71,6 +105,7 @@ struct LabelRecord {
     float Angle = 0.0f;      // radians
     float Skew = 0.0f;       // degrees
     du::Symbol Font;
+    TextLayout Layout;
 };
 
 struct BitmapRecord {
