@@ -252,6 +252,49 @@ const char kClearTextMarkers[] =
     "COLRTABLE 3 500 500 500; MARKERTYPE 1; MARKER 40 40; LINE 0 0 50 50;\n"
     "ENDPIC; ENDMF;\n";
 
+// Two metafiles in one file, the second with closed figures: an arc and two
+// lines, a rectangle with a circular hole, a nested and an unclosed figure.
+Bytes FiguresInASecondMetafile() {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("first").BeginPicture("p").BeginPictureBody();
+    w.Polyline({{0, 0}, {100, 100}});
+    w.EndPicture().EndMetafile();
+    w.BeginMetafile("second").BeginPicture("q").BeginPictureBody();
+    w.InteriorStyle(1).EdgeVisibility(1);
+    w.BeginFigure();
+    w.Polyline({{0, 0}, {100, 0}});
+    w.ArcCentre(100, 50, 0, -50, 0, 50, 50);
+    w.Polyline({{100, 100}, {0, 100}});
+    w.EndFigure();
+    w.BeginFigure().Rectangle(200, 0, 300, 100).Circle(250, 50, 20).EndFigure();
+    w.BeginFigure().Arc3Point(0, 200, 50, 250, 100, 200).BeginFigure().Polyline({{100, 200}, {0, 200}});
+    w.EndFigure().EndFigure();
+    w.BeginFigure().Ellipse(400, 400, 450, 400, 400, 420);
+    w.EndPicture().EndMetafile();
+    return w.Data();
+}
+
+const char kClearTextFigures[] =
+    "BEGMF 'first'; BEGPIC 'p'; BEGPICBODY; LINE 0 0 100 100; ENDPIC; ENDMF;\n"
+    "BEGMF 'second'; BEGPIC 'q'; BEGPICBODY; INTSTYLE SOLID; EDGEVIS ON;\n"
+    "BEGFIGURE; LINE (0,0) (100,0); ARCCTR (100,50) (0,-50) (0,50) 50; LINE (100,100) (0,100); ENDFIGURE;\n"
+    "BEGFIGURE; RECT 200 0 300 100; CIRCLE 250 50 20; POLYGONSET 0 0 VIS 10 0 VIS 10 10 CLOSEVIS; ENDFIGURE;\n"
+    "BEGFIGURE; ELLIPARCCLOSE 400 400 450 400 400 420 1 0 0 1 PIE; BEGFIGURE; ENDFIGURE; ENDFIGURE;\n"
+    "BEGFIGURE; ARC3PT 0 200 50 250 100 200;\n"
+    "ENDPIC; ENDMF;\n";
+
+// Cell arrays, hatches and pattern indexes of clear text, and a line reaching
+// beyond the declared VDC range.
+const char kClearTextCellsAndHatches[] =
+    "BEGMF 'seed'; BEGMFDEFAULTS; VDCINTEGERPREC -1000 1000; ENDMFDEFAULTS;\n"
+    "BEGPIC 'p'; COLRTABLE 1 255 0 0 0 0 255; BEGPICBODY;\n"
+    "CELLARRAY (0,0) (30,20) (30,0) 3 2 255 (1 2 1) (2 1 2);\n"
+    "CELLARRAY (30,20) (0,0) (0,20) 2 2 8 1 2;\n"
+    "INTSTYLE HATCH; HATCHINDEX 3; POLYGON 0 0 100 0 100 100; HATCHINDEX 6; RECT 200 0 300 100;\n"
+    "INTSTYLE PATTERN; PATINDEX 2; RECT 0 200 100 300;\n"
+    "LINE 0 0 500 5 1001 10 -2000 20;\n"
+    "ENDPIC; ENDMF;\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -306,5 +349,12 @@ int main(int argc, char** argv) {
         Bytes(kClearTextControls, kClearTextControls + sizeof kClearTextControls - 1));
     Put(dir, "TextFuzzer", "controls", Bytes(kClearTextControls, kClearTextControls + sizeof kClearTextControls - 1));
     Put(dir, "TextFuzzer", "text-geometry", Bytes(kTextGeometry, kTextGeometry + sizeof kTextGeometry - 1));
+    Put(dir, "LoadFuzzer", "figures-metafiles", FiguresInASecondMetafile());
+    Put(dir, "LoadFuzzer", "figures-metafiles-text",
+        Bytes(kClearTextFigures, kClearTextFigures + sizeof kClearTextFigures - 1));
+    Put(dir, "TextFuzzer", "cells-hatches",
+        Bytes(kClearTextCellsAndHatches, kClearTextCellsAndHatches + sizeof kClearTextCellsAndHatches - 1));
+    Put(dir, "TextFuzzer", "figures-metafiles",
+        Bytes(kClearTextFigures, kClearTextFigures + sizeof kClearTextFigures - 1));
     return 0;
 }

@@ -69,7 +69,7 @@ void CGMBinParser::ReadPolymarker() {
         Trace("Error in graphics element!\n");
         return;
     }
-    lm2d::DrawingSheetData* sheet = CurrentSheetData();
+    lm2d::DrawingSheetData* sheet = PictureSheetData();
     if (!sheet) {
         SkipRemaining();
         return;

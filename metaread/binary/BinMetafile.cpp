@@ -17,13 +17,15 @@ void CGMBinParser::ReadBeginMetafile() {
     VdcIntegerPrecision = 16;
     VdcRealForm = static_cast<int>(cgm::RealForm::Fixed);
     VdcRealPrecision = 32;
-    RasterCells.Reset();
+    // One budget for every metafile of the load.
+    if (!ContinuedMetafile) RasterCells.Reset();
     Attributes.StartMetafile();
     TargetDrawing->LineWidthUnit = 1;
 }
 
 void CGMBinParser::ReadMetafileDescriptor() {
-    ReadElementHeader();
+    // A further metafile starts on the header ReadNextMetafileStart read.
+    if (!ContinuedMetafile) ReadElementHeader();
     ReadElementParams();
     if (Stop || ElementKey != cgm::kBeginMetafile) return;
     std::string name;
@@ -66,6 +68,17 @@ void CGMBinParser::ReadMetafileDescriptor() {
     if (!Stop) State = cgm::WalkState::PictureDescriptor;
 }
 
+bool CGMBinParser::ReadNextMetafileStart() {
+    // NO-OP elements may pad the data between two metafiles.
+    for (;;) {
+        if (ReadElementHeader() < 0) return false;
+        if (ElementKey == cgm::kBeginMetafile) return true;
+        if (ElementKey != cgm::kNoOp) return false;
+        ReadElementParams();
+        if (Stop) return false;
+    }
+}
+
 // The data of METAFILE DEFAULTS REPLACEMENT is a sequence of elements laid out
 // as in the file. Each embedded element is read with the ordinary value
 // readers through a cursor over its own bytes, so that no handler reads into
@@ -103,12 +116,15 @@ void CGMBinParser::ReadMetafileDefaults() {
             case cgm::kMarkerSize: ReadMarkerSize(); break;
             case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
             case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
-            // The widths and the interior style are kept, not yet drawn with.
+            // The widths are kept, not yet drawn with.
             case cgm::kLineWidth:
                 if (!ReadWidthByMode(Attributes.LineWidthMode, Attributes.LineWidth))
                     Trace("Unhandled LINEWIDTHSPEC.\n");
                 break;
-            case cgm::kInteriorStyle: Attributes.InteriorStyle = ReadInt(16, true); break;
+            case cgm::kInteriorStyle:
+                // The interior style pictures start with: the fill style follows it.
+                Attributes.SetInteriorStyle(ReadInt(16, true), *TargetDrawing);
+                break;
             case cgm::kEdgeWidth:
                 if (!ReadWidthByMode(Attributes.EdgeWidthMode, Attributes.EdgeWidth))
                     Trace("Unhandled EDGEWIDTHSPEC.\n");

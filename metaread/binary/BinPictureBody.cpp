@@ -25,6 +25,8 @@ void CGMBinParser::DispatchBodyElement() {
         // Delimiters and control elements.
         case cgm::kBeginTileArray: BeginTileArray(); break;
         case cgm::kEndTileArray: EndTileArray(); break;
+        case cgm::kBeginFigure: BeginFigure(); break;
+        case cgm::kEndFigure: EndFigure(); break;
         case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;

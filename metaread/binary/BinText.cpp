@@ -33,7 +33,7 @@ void CGMBinParser::ReadText() {
     ReadString(s);
     // The pen is left as it is: TEXT COLOUR is what selects the text pen.
     if (!cgm::IsFinite(p)) return;  // nowhere to draw: no sheet
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, s, p, Attributes.TextPath, Attributes.HorizontalAlignment,
+    cgm::AddText(PictureSheetData(), *TargetDrawing, s, p, Attributes.TextPath, Attributes.HorizontalAlignment,
                  Attributes.Text, true);
 }
 
@@ -46,7 +46,7 @@ void CGMBinParser::ReadRestrictedText() {
     std::string s;
     ReadString(s);
     if (!cgm::IsFinite(p)) return;  // nowhere to draw: no sheet
-    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, s, p, width, height, Attributes.TextPath,
+    cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, s, p, width, height, Attributes.TextPath,
                            Attributes.HorizontalAlignment, Attributes.Text);
 }
 

@@ -43,6 +43,7 @@ public:
     void ReadMetafileDescriptor() override;
     void ReadPictureDescriptor() override;
     bool ReadPictureBody() override;
+    bool ReadNextMetafileStart() override;
 
     // ---- Element layer ----------------------------------------------------
     // 0, or -1 at the end of the file (Stop set, header fields unchanged).

@@ -102,14 +102,16 @@ void AttributeState::StartPicture(lm2d::DrawingData& drawing, LineStyleTable sty
     PenColours.Apply(drawing.Pens, ColourTable, ColourSelectionMode);
 }
 
-// The whole snapshot becomes current; the drawing data takes a width, fill
-// style or background only where the current value differed from the default.
+// The whole snapshot becomes current; the drawing data takes a width or
+// background only where the current value differed from the default, and
+// always the fill style of the restored interior style and hatch index (a
+// defaults block's style reaches the first picture too).
 void AttributeState::RestoreDefaults(lm2d::DrawingData& drawing) {
     const PictureAttributes current = *this;
     static_cast<PictureAttributes&>(*this) = Defaults;
     if (current.LineWidth != LineWidth) drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Line), LineWidth);
     if (current.EdgeWidth != EdgeWidth) drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Edge), EdgeWidth);
-    if (current.InteriorStyle != InteriorStyle) drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
+    drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
     if (current.Background != Background) {
         drawing.Background = Background;
         drawing.HasBackground = true;

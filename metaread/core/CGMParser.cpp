@@ -1,5 +1,6 @@
 #include "core/CGMParser.h"
 
+#include "core/FigureOutput.h"
 #include "core/Limits.h"
 #include "core/PolygonSetFill.h"
 #include "core/SheetOutput.h"
@@ -40,15 +41,42 @@ bool CGMParser::Load(const char* fileName, lm2d::DrawingData* drawing) {
 }
 
 void CGMParser::ReadFile(int, long) {
+    ContinuedMetafile = false;
+    FigurePieces.reset();
+    FigureArcPoints = cgm::limits::kFigureArcPointBudget;
+    StartMetafile();
+    CurrentSheet = 0;
+    TargetDrawing->HeaderSetting1 = 2;
+    TargetDrawing->HeaderSetting2 = 1;
+    // One pass per metafile: the pictures of a metafile that follows another
+    // in the same file continue the sheets. Each pass reads at least the
+    // element that starts the next one, so the passes end with the data.
+    for (;;) {
+        ReadMetafileDescriptor();
+        ReadPictures();
+        if (Stop || State != cgm::WalkState::MetafileEnded || !ReadNextMetafileStart()) break;
+        ContinuedMetafile = true;
+        StartMetafile();
+    }
+    ContinuedMetafile = false;
+    // The data ended inside a figure: it is drawn as far as it came.
+    EndFigure();
+    // A drawing always has a sheet, also when the data ended inside a picture
+    // that had not drawn yet.
+    if (CurrentSheet == 0 || TargetDrawing->GetTotalDrawingSheets() == 0) TargetDrawing->SetDrawingSheetSize(1);
+}
+
+void CGMParser::StartMetafile() {
     Stop = false;
     State = cgm::WalkState::Start;
     Attributes.StartLoad();
     ColourExtent.Reset();
     ReadBeginMetafile();
-    CurrentSheet = 0;
-    TargetDrawing->HeaderSetting1 = 2;
-    TargetDrawing->HeaderSetting2 = 1;
-    ReadMetafileDescriptor();
+    // The interior style every metafile starts with is hollow.
+    TargetDrawing->FillStyle = cgm::FillStyleCode(cgm::FillStyle::Hollow);
+}
+
+void CGMParser::ReadPictures() {
     for (;;) {
         if (State == cgm::WalkState::PictureDescriptor) {
             ReadPictureDescriptor();
@@ -61,9 +89,6 @@ void CGMParser::ReadFile(int, long) {
         }
         if (Stop) break;
     }
-    // A drawing always has a sheet, also when the data ended inside a picture
-    // that had not drawn yet.
-    if (CurrentSheet == 0 || TargetDrawing->GetTotalDrawingSheets() == 0) TargetDrawing->SetDrawingSheetSize(1);
 }
 
 bool CGMParser::Read(dg::FPoint3D& point) {
@@ -76,15 +101,43 @@ bool CGMParser::Read(dg::FPoint3D& point) {
     return true;
 }
 
-void CGMParser::DoNewSheet(unsigned int& sheet) { sheet += 1; }
+void CGMParser::DoNewSheet(unsigned int& sheet) {
+    EndFigure();
+    sheet += 1;
+}
 
 bool CGMParser::DoEndSheet(unsigned int& sheet) {
+    EndFigure();
     sheet = TargetDrawing->GetTotalDrawingSheets();
     return true;
 }
 
 lm2d::DrawingSheetData* CGMParser::CurrentSheetData() {
+    if (FigurePieces) return FigurePieces.get();
+    return PictureSheetData();
+}
+
+lm2d::DrawingSheetData* CGMParser::PictureSheetData() {
     return TargetDrawing->GetDrawingSheet(CurrentSheetIndex(), true);
+}
+
+void CGMParser::BeginFigure() {
+    if (!FigurePieces) FigurePieces = std::make_unique<lm2d::DrawingSheetData>(TargetDrawing, CurrentSheetIndex());
+}
+
+void CGMParser::EndFigure() {
+    if (!FigurePieces) return;
+    std::unique_ptr<lm2d::DrawingSheetData> pieces = std::move(FigurePieces);
+    std::vector<dg::DPoint2D> points;
+    std::vector<uint32_t> sizes;
+    cgm::FigureContours(*pieces, points, sizes, FigureArcPoints);
+    pieces.reset();
+    if (sizes.empty()) return;
+    // Past the model's last sheet there is nowhere to draw.
+    lm2d::DrawingSheetData* sheet = PictureSheetData();
+    if (!sheet) return;
+    TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
+    sheet->AddRegion(points.data(), sizes.data(), sizes.size());
 }
 
 double* CGMParser::GetVertexBuffer(int n) {
@@ -131,6 +184,10 @@ void CGMParser::AddPolyline(bool fitArcs, lm2d::dvPoint2DList** list) {
 }
 
 void CGMParser::AddPolygonSet(const dg::DPoint2D* points, const int* flags, size_t n) {
+    if (FigurePieces) {
+        AddPolygonSetToFigure(points, flags, n);
+        return;
+    }
     using PointList = std::unique_ptr<lm2d::dvPoint2DList>;
     PolygonSet.reset(new PolygonSetFill());
     PolygonSet->StartPolygon();
@@ -192,4 +249,15 @@ void CGMParser::AddPolygonSet(const dg::DPoint2D* points, const int* flags, size
 
     // A run still open is dropped.
     FillPolygonSet(static_cast<long long>(n));
+}
+
+// In a figure the set's closed contours join the figure's boundary; its edge
+// flags give way to the figure's edge.
+void CGMParser::AddPolygonSetToFigure(const dg::DPoint2D* points, const int* flags, size_t n) {
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (flags[i] != kCloseInvisible && flags[i] != kCloseVisible) continue;
+        FigurePieces->AddPolygon(static_cast<int>(std::min<size_t>(i + 1 - start, INT32_MAX)), points + start);
+        start = i + 1;
+    }
 }

@@ -37,6 +37,11 @@ public:
     virtual void ReadPictureDescriptor() = 0;
     // Reads one picture body; State 3 at END PICTURE. False ends the walk.
     virtual bool ReadPictureBody() = 0;
+    // After END METAFILE: reads on to the next element; true when it is the
+    // BEGIN METAFILE of a further metafile, which the walk then reads from
+    // ReadBeginMetafile on (with ContinuedMetafile set). Anything else ends
+    // the walk, as does the end of the data.
+    virtual bool ReadNextMetafileStart() { return false; }
 
     // A new binary or clear-text parser for the file, or null when the file
     // cannot be opened or is neither. The caller owns the result. Defined in
@@ -73,6 +78,7 @@ protected:
     // the runs of visible edges as open polylines. Vertices after the last
     // closing flag are dropped, as is an unknown flag's edge.
     void AddPolygonSet(const dg::DPoint2D* points, const int* flags, size_t n);
+    void AddPolygonSetToFigure(const dg::DPoint2D* points, const int* flags, size_t n);
 
     // The next byte of the file; at the end of the data 0, with *endOfData set.
     unsigned char GetNextUChar(bool* endOfData) {
@@ -119,10 +125,27 @@ protected:
     bool FindFontNameFromRegistry(std::string fontFile, std::string& faceName);
     // The shared state to its defaults.
     void _Init();
+    // The start of every metafile of a load: the walk state and what a
+    // metafile declares afresh (marker attributes, colour value extent, which
+    // pens a colour element set), then the encoding's defaults.
+    void StartMetafile();
+    // The pictures of one metafile, up to END METAFILE or the end of the data.
+    void ReadPictures();
 
     // The sheet primitives go to: index CurrentSheet - 1, made if missing.
-    // Before the first picture (CurrentSheet 0) that is sheet 0.
+    // Before the first picture (CurrentSheet 0) that is sheet 0. While a
+    // closed figure is open, the figure's scratch sheet of pieces instead.
     lm2d::DrawingSheetData* CurrentSheetData();
+    // The picture's sheet also inside a figure: for what does not bound a
+    // figure (text, markers, raster images).
+    lm2d::DrawingSheetData* PictureSheetData();
+    // BEGIN FIGURE: the following pieces bound one area (a figure inside an
+    // open figure adds its pieces to it). END FIGURE: the area goes to the
+    // picture's sheet as one region, filled even-odd with the fill and edge
+    // attributes then in force. A figure left open ends with its picture or
+    // with the data.
+    void BeginFigure();
+    void EndFigure();
     unsigned int CurrentSheetIndex() const { return CurrentSheet ? CurrentSheet - 1 : 0; }
 
     std::unique_ptr<du::FileReader> Reader;
@@ -131,8 +154,16 @@ protected:
     std::unique_ptr<double[]> VertexBuffer;
     int VertexBufferSize = 0;
     std::unique_ptr<PolygonSetFill> PolygonSet;
+    // The pieces of the open closed figure; null outside a figure.
+    std::unique_ptr<lm2d::DrawingSheetData> FigurePieces;
+    // What is left of the load's budget of sampled arc points in figures.
+    long long FigureArcPoints = 0;
     cgm::WalkState State = cgm::WalkState::Start;
     bool Stop = false;
+    // Set while the walk reads a metafile that follows another in the same
+    // file: its BEGIN METAFILE is already read, and what belongs to the whole
+    // load (the raster budget, the clear-text keyword table) is kept.
+    bool ContinuedMetafile = false;
     bool FitArcs = false;
     float FitArcTolerance = 0.0f;
     lm2d::DrawingData* TargetDrawing = nullptr;

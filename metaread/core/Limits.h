@@ -36,6 +36,10 @@ constexpr long kMaxTessellatedPoints = 20000;   // points fed
 constexpr long long kMaxSweepWork = 1LL << 25;  // points × most edges a vertical line crosses
 constexpr long long kMaxPairTests = 1LL << 22;  // edge pairs examined for crossings
 constexpr long kMaxCrossings = 8192;            // crossings between non-neighbouring edges
+// Points the arcs, circles and ellipses of the closed figures of one load
+// may be sampled into together (256 MB); once they are spent, each such
+// piece joins its figure's boundary as its end and middle points only.
+constexpr long long kFigureArcPointBudget = 1LL << 24;
 
 // ---- Line types ---------------------------------------------------------------
 // Dash elements kept of one LINE AND EDGE TYPE DEFINITION (the rest is

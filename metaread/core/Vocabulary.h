@@ -34,6 +34,13 @@ constexpr int FillStyleCode(FillStyle style) { return static_cast<int>(style); }
 // CGM INTERIOR STYLE values.
 enum class InteriorStyle : int { Hollow = 0, Solid = 1, Pattern = 2, Hatch = 3, Empty = 4 };
 
+// The drawing's fill style for an interior style and hatch index, in both
+// encodings: solid; hatched (pattern and hatch alike, by the hatch index;
+// indexes other than 1 to 6 hatch horizontally); or hollow (hollow, empty and
+// unknown styles). Defined in FillStyle.cpp.
+int FillStyleOf(int interiorStyle, int hatchIndex);
+bool IsHatched(int interiorStyle);
+
 // CGM TEXT ALIGNMENT horizontal values.
 enum class HorizontalAlignment : int { Normal = 0, Left = 1, Centre = 2, Right = 3, Continuous = 4 };
 

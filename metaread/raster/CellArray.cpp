@@ -18,6 +18,20 @@ long long CellBits(const CellArrayLayout& layout, const RasterColours& colours) 
 
 }  // namespace
 
+bool PlaceCellArray(const dg::DPoint2D& p, const dg::DPoint2D& q, const dg::DPoint2D& r, CellArrayLayout& layout) {
+    if (p.y != r.y || r.x != q.x) return false;
+    layout.Mirrored = !(r.x > p.x);
+    layout.FirstRowOnTop = !(p.y < q.y);
+    return true;
+}
+
+void AddCellBitmap(lm2d::DrawingSheetData* sheet, const dg::DPoint2D& p, const dg::DPoint2D& q, unsigned char* block,
+                   unsigned long size) {
+    float left = static_cast<float>(std::min(p.x, q.x)), right = static_cast<float>(std::max(p.x, q.x));
+    float bottom = static_cast<float>(std::min(p.y, q.y)), top = static_cast<float>(std::max(p.y, q.y));
+    cgm::AddBitmap(sheet, left, top, right, bottom, block, size);
+}
+
 bool CellListPlausible(const CellArrayLayout& layout, const RasterColours& colours, size_t available) {
     if (layout.Columns * layout.Rows <= cgm::limits::kShortListCells) return true;
     unsigned long long bits = static_cast<unsigned long long>(available) * 8;
@@ -75,11 +89,9 @@ void CGMBinParser::ReadCellArray() {
     if (layout.Precision == 0)
         layout.Precision = Attributes.ColourSelectionMode == 0 ? ColourIndexPrecision : ColourPrecision;
     // Only axis-aligned cell arrays with rows along x are drawn.
-    if (p.y != r.y || r.x != q.x) return;
+    if (!raster::PlaceCellArray(p, q, r, layout)) return;
     // Of a value wider than 32 bits the last four bytes count.
     if (layout.Precision < 1) return;
-    layout.Mirrored = !(r.x > p.x);
-    layout.FirstRowOnTop = !(p.y < q.y);
 
     raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
                                                               ColourIndexPrecision, Attributes.ColourSelectionMode,
@@ -98,9 +110,6 @@ void CGMBinParser::ReadCellArray() {
     if (!block) return;
     raster::DecodeCellList(in, colours, layout, block + 54, stride);
     in.AlignToByte();
-
-    float left = static_cast<float>(std::min(p.x, q.x)), right = static_cast<float>(std::max(p.x, q.x));
-    float bottom = static_cast<float>(std::min(p.y, q.y)), top = static_cast<float>(std::max(p.y, q.y));
     // The sheet is made only now: a cell array that draws nothing makes none.
-    cgm::AddBitmap(CurrentSheetData(), left, top, right, bottom, block, size);
+    raster::AddCellBitmap(PictureSheetData(), p, q, block, size);
 }

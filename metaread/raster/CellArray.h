@@ -4,6 +4,8 @@
 
 #include "binary/ParamCursor.h"
 #include "core/Limits.h"
+#include "dg/Geometry.h"
+#include "lm2d/DrawingSheetData.h"
 #include "raster/RasterColours.h"
 
 #include <cstddef>
@@ -18,6 +20,25 @@ struct CellArrayLayout {
     bool Mirrored = false;       // cells of a row fill the columns right to left
     bool FirstRowOnTop = false;  // the first row read is the top row of the image
 };
+
+// The orientation of a cell array of corners P, Q (opposite P) and R (the
+// end of the first row) into `layout`; false, and nothing to draw, unless it
+// is axis-aligned with its rows along x.
+bool PlaceCellArray(const dg::DPoint2D& p, const dg::DPoint2D& q, const dg::DPoint2D& r, CellArrayLayout& layout);
+
+// The bitmap pixel of the cell in `column` of `row` of the colour list
+// (`pixels` is bitmap row 0, rows `stride` bytes apart).
+inline unsigned char* CellPixel(unsigned char* pixels, size_t stride, const CellArrayLayout& layout, long long row,
+                                long long column) {
+    long long bitmapRow = layout.FirstRowOnTop ? layout.Rows - 1 - row : row;
+    long long bitmapColumn = layout.Mirrored ? layout.Columns - 1 - column : column;
+    return pixels + static_cast<size_t>(bitmapRow) * stride + 3 * static_cast<size_t>(bitmapColumn);
+}
+
+// Hands the bitmap `block` of `size` bytes to the sheet over the rectangle
+// of the corners P and Q (the sheet takes the block).
+void AddCellBitmap(lm2d::DrawingSheetData* sheet, const dg::DPoint2D& p, const dg::DPoint2D& q, unsigned char* block,
+                   unsigned long size);
 
 // Whether `available` bytes of colour list can describe the layout: always
 // for up to cgm::limits::kShortListCells cells (missing values read as zero); above that a packed list must be

@@ -40,7 +40,7 @@ void CGMBinParser::BeginTileArray() {
 
 void CGMBinParser::EndTileArray() {
     if (!Raster || !Raster->Tiles) return;
-    Raster->Tiles->AddToSheet(CurrentSheetData(), Attributes.CoordinateScale);
+    Raster->Tiles->AddToSheet(PictureSheetData(), Attributes.CoordinateScale);
     Raster->Tiles.reset();
 }
 

@@ -21,6 +21,8 @@
 #include "core/CGMParser.h"
 #include "core/ElementKeys.h"
 #include "core/Vocabulary.h"
+#include "raster/RasterBudget.h"
+#include "raster/RasterColours.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +37,7 @@ public:
     void ReadMetafileDescriptor() override;
     void ReadPictureDescriptor() override;
     bool ReadPictureBody() override;
+    bool ReadNextMetafileStart() override;
 
     // ---- Lexical layer ------------------------------------------------------
     // Reads the next element keyword into ElementName / ElementCode.
@@ -156,6 +159,7 @@ protected:
     // LINECOLR, EDGECOLR, TEXTCOLR, FILLCOLR: the pen's colour.
     void ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange);
     void ReadInteriorStyle(Stage stage);     // INTSTYLE
+    void ReadHatchIndex(Stage stage);        // HATCHINDEX
     void ReadEdgeVisibility();               // EDGEVIS
     void ReadBackgroundColour(Stage stage);  // BACKCOLR
 
@@ -184,6 +188,10 @@ protected:
     // Reads the points of the current element into Points.
     void ReadPointList();
     bool ReadPoint(dg::DPoint2D& p);
+    // A point of a point list: coordinates outside the VDC range are taken
+    // as written (the range bounds the picture, not the list); false when a
+    // coordinate is no number.
+    bool ReadListPoint(dg::DPoint2D& p);
     // Both coordinates, the second read even when the first is out of range
     // (used all the same, as is a value outside the range).
     void ReadPointUntested(dg::DPoint2D& p);
@@ -210,6 +218,7 @@ protected:
     void ReadTextFontIndex();                                // TEXTFONTINDEX
     void ReadTextPath();                                     // TEXTPATH
     void ReadTextAlignment();                                // TEXTALIGN
+    void ReadCellArray();                                    // CELLARRAY
     void ReadRestrictedTextType();                           // RESTRTEXTTYPE
 
     // Reused buffers: no allocation per element once they have grown.
@@ -217,6 +226,9 @@ protected:
     std::string KeywordBuffer;
     lm2d::dvPoint2DList Points;
     std::vector<int> PolygonSetFlags;
+    std::vector<raster::Bgr> Cells;
+    // Cells the cell arrays of this load have allocated (the binary reader's budget).
+    raster::RasterBudget RasterCells;
 
     // Kept for one picture body.
     int LastArcStyle = 1;

@@ -15,15 +15,20 @@ CGMTextParser::~CGMTextParser() = default;
 
 void CGMTextParser::ReadBeginMetafile() {
     VdcType = 0;
-    KeywordNames.clear();
-    KeywordCodes.clear();
-    for (int i = 0; i < kTextKeywordCount; ++i) {
-        KeywordNames.emplace_back(KeywordTable[i].Name);
-        KeywordCodes.push_back(KeywordTable[i].Code);
+    // A further metafile starts on its BEGMF, which ReadNextMetafileStart has
+    // read; the keyword table and the raster budget are the load's.
+    if (!ContinuedMetafile) {
+        RasterCells.Reset();
+        KeywordNames.clear();
+        KeywordCodes.clear();
+        for (int i = 0; i < kTextKeywordCount; ++i) {
+            KeywordNames.emplace_back(KeywordTable[i].Name);
+            KeywordCodes.push_back(KeywordTable[i].Code);
+        }
+        ElementCode = 0;
+        ElementName.clear();
+        EndOfElement = false;
     }
-    ElementCode = 0;
-    ElementName.clear();
-    EndOfElement = false;
     IntegerRange[0] = -32768;
     IntegerRange[1] = 32767;
     RealRange[0] = -32768.0;
@@ -33,7 +38,8 @@ void CGMTextParser::ReadBeginMetafile() {
 }
 
 void CGMTextParser::ReadMetafileDescriptor() {
-    // The first pass runs with key 0 and skips "BEGMF" with its name.
+    // The first pass runs with key 0 (or, in a further metafile, on "BEGMF")
+    // and skips "BEGMF" with its name.
     while (ElementCode != cgm::kBeginPicture && !Stop) {
         switch (ElementCode) {
             case cgm::kVdcType:
@@ -65,6 +71,12 @@ void CGMTextParser::ReadMetafileDescriptor() {
         ReadElementName();
     }
     State = cgm::WalkState::PictureDescriptor;
+}
+
+bool CGMTextParser::ReadNextMetafileStart() {
+    SkipElement();
+    ReadElementName();
+    return !Stop && ElementCode == cgm::kBeginMetafile;
 }
 
 void CGMTextParser::ReadFontList() {
@@ -119,6 +131,7 @@ void CGMTextParser::ReadMetafileDefaults() {
                 ReadPenColour(cgm::Pen::Line, kWhite);
                 break;
             case cgm::kInteriorStyle: ReadInteriorStyle(Stage::MetafileDefaults); break;
+            case cgm::kHatchIndex: ReadHatchIndex(Stage::MetafileDefaults); break;
             case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
             case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, Stage::MetafileDefaults); break;
             case cgm::kEdgeColour:

@@ -7,6 +7,8 @@
 #include "core/SheetOutput.h"
 #include "core/TextOutput.h"
 #include "dg/Geometry.h"
+#include "raster/CellArray.h"
+#include "raster/TileArray.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -92,6 +94,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kCharacterHeight: ReadCharacterHeight(); break;
         case cgm::kCharacterOrientation: ReadCharacterOrientation(); break;
         case cgm::kInteriorStyle: ReadInteriorStyle(Stage::PictureBody); break;
+        case cgm::kHatchIndex: ReadHatchIndex(Stage::PictureBody); break;
         case cgm::kFillColour: ReadPenColour(cgm::Pen::Fill, kBlack); break;  // black, unlike the others
         case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
         case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, Stage::PictureBody); break;
@@ -108,6 +111,9 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kTextFontIndex: ReadTextFontIndex(); break;
         case cgm::kTextPath: ReadTextPath(); break;
         case cgm::kTextAlignment: ReadTextAlignment(); break;
+        case cgm::kCellArray: ReadCellArray(); break;
+        case cgm::kBeginFigure: BeginFigure(); break;
+        case cgm::kEndFigure: EndFigure(); break;
         case cgm::kRestrictedTextType: ReadRestrictedTextType(); break;
         default:  // everything else is skipped
             break;
@@ -119,13 +125,22 @@ void CGMTextParser::ReadPointList() {
     if (EndOfElement) return;
     for (;;) {
         dg::DPoint2D p;
-        if (!ReadPoint(p)) break;
+        if (!ReadListPoint(p)) break;
         Points.Add(p);
         if (EndOfElement || Stop) break;
     }
 }
 
 bool CGMTextParser::ReadPoint(dg::DPoint2D& p) { return ReadVdcValue(p.x) && ReadVdcValue(p.y); }
+
+bool CGMTextParser::ReadListPoint(dg::DPoint2D& p) {
+    double x = 0.0, y = 0.0;
+    if (ReadVdcStatus(x, true) == NotRead || ReadVdcStatus(y, true) == NotRead) return false;
+    const double scale = Attributes.CoordinateScale;
+    p.x = x * scale;
+    p.y = y * scale;
+    return true;
+}
 
 void CGMTextParser::ReadPointUntested(dg::DPoint2D& p) {
     ReadVdcValue(p.x);
@@ -154,7 +169,7 @@ void CGMTextParser::ReadDisjointPolyline() {
 
 void CGMTextParser::ReadPolymarker() {
     ReadPointList();
-    cgm::AddMarkers(CurrentSheetData(), Points.Points.data(), Points.Points.size(), Attributes.Marker.Type,
+    cgm::AddMarkers(PictureSheetData(), Points.Points.data(), Points.Points.size(), Attributes.Marker.Type,
                     Attributes.Marker.SizeInVdc());
 }
 
@@ -181,7 +196,7 @@ void CGMTextParser::ReadText() {
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
     if (!cgm::IsFinite(dg::DPoint2D(x, y))) return;  // nowhere to draw: no sheet
     // Always a plain label: the TrueType height rule is the binary reader's.
-    cgm::AddText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), Attributes.TextPath,
+    cgm::AddText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), Attributes.TextPath,
                  Attributes.HorizontalAlignment, Attributes.Text, false);
 }
 
@@ -195,7 +210,7 @@ void CGMTextParser::ReadRestrictedText() {
     ReadString(LastText);
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Text);
     if (!cgm::IsFinite(dg::DPoint2D(x, y))) return;  // nowhere to draw: no sheet
-    cgm::AddRestrictedText(CurrentSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
+    cgm::AddRestrictedText(PictureSheetData(), *TargetDrawing, LastText, dg::DPoint2D(x, y), ToFloat(width),
                            ToFloat(height), Attributes.TextPath, Attributes.HorizontalAlignment, Attributes.Text);
 }
 
@@ -251,7 +266,7 @@ void CGMTextParser::ReadPolygonSet() {
     PolygonSetFlags.clear();
     while (!EndOfElement && !Stop) {
         dg::DPoint2D p;
-        if (!ReadPoint(p) || !ReadKeyword(KeywordBuffer)) break;
+        if (!ReadListPoint(p) || !ReadKeyword(KeywordBuffer)) break;
         int flag = -1;
         for (int i = 0; i < 4; ++i)
             if (KeywordBuffer == kFlags[i]) flag = i;
@@ -360,4 +375,62 @@ void CGMTextParser::ReadCharacterHeight() {
     // A height outside the VDC range is used all the same.
     double h = 0.0;
     if (ReadVdcStatus(h, true) != NotRead) TargetDrawing->CharacterHeight = ToFloat(h * Attributes.CoordinateScale);
+}
+
+// CELLARRAY: the corners, nx, ny, the local colour precision (the values are
+// written as numbers, so it plays no part) and the colour list, row by row;
+// the bitmap and its placement are the binary reader's. A short list leaves
+// the rest of the cells at colour value 0, as the binary list's missing
+// bytes do; above 2^20 cells the list must be complete.
+void CGMTextParser::ReadCellArray() {
+    dg::DPoint2D p, q, r;
+    if (!ReadListPoint(p) || !ReadListPoint(q) || !ReadListPoint(r)) return;
+    int nx = 0, ny = 0, precision = 0;
+    if (!ReadInteger(nullptr, nx) || !ReadInteger(nullptr, ny)) return;
+    ReadInteger(nullptr, precision);
+    raster::CellArrayLayout layout;
+    layout.Columns = nx;
+    layout.Rows = ny;
+    if (!raster::PlaceCellArray(p, q, r, layout)) return;
+    if (nx <= 0 || ny <= 0) return;
+    const long long cells = layout.Columns * layout.Rows;
+    if (cells > cgm::limits::kMaxRasterCells) return;
+
+    raster::RasterColours colours = raster::MakeRasterColours(16, 16, 8, 8, Attributes.ColourSelectionMode,
+                                                              &Attributes.ColourTable);
+    auto cellColour = [this, &colours](int value, const dg::Color& direct) {
+        return colours.Indexed() ? colours.Lookup(static_cast<uint32_t>(value), dg::Color::WHITE)
+                                 : raster::ToBgr(direct);
+    };
+    // Every cell takes at least one token: the list is bounded by the element.
+    Cells.clear();
+    while (static_cast<long long>(Cells.size()) < cells && !EndOfElement && !Stop) {
+        int index = 0;
+        dg::Color direct(0.0f, 0.0f, 0.0f, 1.0f);
+        if (colours.Indexed() ? !ReadInteger(nullptr, index) : ReadDirectColourCount(direct) == 0) break;
+        Cells.push_back(cellColour(index, direct));
+    }
+    if (Cells.empty()) return;
+    if (static_cast<long long>(Cells.size()) < cells && cells > cgm::limits::kShortListCells) return;
+    if (CurrentSheetIndex() >= lm2d::DrawingData::kMaxSheets) return;
+    if (!RasterCells.Take(cells, Reader ? Reader->Tell() : 0)) return;
+
+    unsigned long size = 0;
+    size_t stride = 0;
+    unsigned char* block = raster::NewBitmapBlock(layout.Columns, layout.Rows, &size, &stride);
+    if (!block) return;
+    const raster::Bgr missing = cellColour(0, dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    for (long long row = 0, k = 0; row < layout.Rows; ++row) {
+        for (long long column = 0; column < layout.Columns; ++column, ++k) {
+            const raster::Bgr& c = k < static_cast<long long>(Cells.size()) ? Cells[static_cast<size_t>(k)] : missing;
+            unsigned char* pixel = raster::CellPixel(block + 54, stride, layout, row, column);
+            pixel[0] = c.B;
+            pixel[1] = c.G;
+            pixel[2] = c.R;
+        }
+    }
+    // Plots write many small cell arrays: the buffer stays, unless one made it large.
+    if (Cells.capacity() > (1u << 16)) std::vector<raster::Bgr>().swap(Cells);
+    // The sheet is made only now: a cell array that draws nothing makes none.
+    raster::AddCellBitmap(PictureSheetData(), p, q, block, size);
 }

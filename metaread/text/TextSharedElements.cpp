@@ -181,6 +181,16 @@ void CGMTextParser::ReadInteriorStyle(Stage stage) {
         Attributes.SetInteriorStyle(style, *TargetDrawing);
 }
 
+// The index chooses the hatch of pattern and hatch interiors, as in binary.
+void CGMTextParser::ReadHatchIndex(Stage stage) {
+    int index = 0;
+    if (!ReadInteger(nullptr, index)) return;
+    if (stage == Stage::MetafileDefaults)
+        Attributes.HatchIndex = Attributes.Defaults.HatchIndex = index;
+    else
+        Attributes.SetHatchIndex(index, *TargetDrawing);
+}
+
 void CGMTextParser::ReadEdgeVisibility() {
     if (ReadKeyword(KeywordBuffer)) TargetDrawing->EdgeVisible = KeywordBuffer == "ON";
 }

@@ -23,16 +23,18 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Counts {
-    int Labels = 0, Circles = 0, CircularArcs = 0, EllipticalArcs = 0, Beziers = 0;
+    int Labels = 0, Circles = 0, CircularArcs = 0, EllipticalArcs = 0, Beziers = 0, Figures = 0;
 };
 
-// Counts the drawing elements of the first metafile of a binary file by
-// walking the element headers; false when the file is not binary.
+// Counts the drawing elements of the metafiles of a binary file by walking
+// the element headers (the pieces of a closed figure draw as its one region);
+// false when the file is not binary.
 bool CountElements(const fs::path& path, Counts& out) {
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (d.size() < 2 || d[0] != 0) return false;
     size_t i = 0;
+    int depth = 0;
     while (i + 2 <= d.size()) {
         const unsigned w = d[i] << 8 | d[i + 1];
         i += 2;
@@ -52,8 +54,13 @@ bool CountElements(const fs::path& path, Counts& out) {
             i += length;
         }
         if (length & 1) ++i;
+        if (key == 8 && depth++ == 0) ++out.Figures;
+        if (key == 9 && depth > 0) --depth;
+        if (depth > 0 && key != 516 && key != 517) continue;
         switch (key) {
-            case 2: return true;  // END METAFILE: the walk ends here
+            case 2:  // END METAFILE: the walk goes on only into another metafile
+                if (i + 2 > d.size() || d[i] != 0 || (d[i + 1] >> 5) != 1) return true;
+                break;
             case 516:
             case 517: ++out.Labels; break;
             case 524: ++out.Circles; break;
@@ -98,16 +105,19 @@ TEST(BinaryDrawCorpus, TextCirclesArcsAndCurvesAllDraw) {
         ASSERT_TRUE(parser->Load(f.string().c_str(), drawing.Get()));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no B-spline refused
         Counts got;
-        int bezierPolylines = 0;
+        int bezierPolylines = 0, regions = 0;
         for (unsigned s = 0; s < drawing->GetTotalDrawingSheets(); ++s) {
             const auto* sheet = drawing->GetDrawingSheet(s, false);
             got.Labels += static_cast<int>(sheet->GetLabels().size());
             got.Circles += static_cast<int>(sheet->GetCircles().size());
             got.CircularArcs += static_cast<int>(sheet->GetCircularArcs().size());
             got.EllipticalArcs += static_cast<int>(sheet->GetEllipticalArcs().size());
-            for (const auto& p : sheet->GetPrimitives())
+            for (const auto& p : sheet->GetPrimitives()) {
                 if (p.Kind == lm2d::PrimitiveKind::Polyline && p.Count == 22) ++bezierPolylines;
+                if (p.Kind == lm2d::PrimitiveKind::Region) ++regions;
+            }
         }
+        EXPECT_EQ(regions, want.Figures);
         // A text along a path left, up or down gives a label per character.
         EXPECT_GE(got.Labels, want.Labels);
         EXPECT_EQ(got.Circles, want.Circles);

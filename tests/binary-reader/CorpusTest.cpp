@@ -56,6 +56,7 @@ struct Expectation {
 Expectation Walk(const Bytes& b) {
     Expectation e;
     bool pictureHasLines = false;
+    int figureDepth = 0;
     size_t i = 0;
     auto word = [&](size_t at) { return at + 1 < b.size() ? (b[at] << 8 | b[at + 1]) : -1; };
     while (i + 1 < b.size()) {
@@ -79,8 +80,15 @@ Expectation Walk(const Bytes& b) {
         if (length & 1) ++i;
         if (i > b.size()) break;  // cut element: not read by the parser either
         switch (key) {
-            case 2:  // END METAFILE ends the read (metafiles concatenated after it are not read)
-                return e;
+            case 2:  // END METAFILE: the read goes on only into a metafile that begins right after
+                if (word(i) < 0 || (word(i) >> 5) != 1) return e;
+                break;
+            case 8:  // BEGIN FIGURE: its pieces draw as one region
+                ++figureDepth;
+                break;
+            case 9:
+                if (figureDepth > 0) --figureDepth;
+                break;
             case 3:
                 ++e.Pictures;
                 pictureHasLines = false;
@@ -90,7 +98,7 @@ Expectation Walk(const Bytes& b) {
             case 519:
             case 520:
             case 523:
-                if (length == 0 && key != 523) break;
+                if ((length == 0 && key != 523) || figureDepth > 0) break;
                 if (!pictureHasLines) ++e.PicturesWithLines;
                 pictureHasLines = true;
                 if (key == 513) ++e.Polylines;

@@ -245,7 +245,7 @@ TEST(BinPictureBody, UnlistedAndIgnoredElements) {
         w.VdcExtent(0, 0, 1, 1);
         w.Element(3, 7, w.Make().Enum(1));                    // LINE CLIPPING MODE
         w.Element(6, 1, w.Make().Integer(1).String("data"));  // ESCAPE
-        w.Element(0, 8);                                      // BEGIN FIGURE
+        w.Element(0, 8).Element(0, 9);                        // BEGIN and END FIGURE: nothing to fill
         w.Element(4, 20,
                   w.Make().Point(0, 0).Vdc(1).Vdc(0).Vdc(1).Vdc(1).Vdc(0).Vdc(5));  // CIRCULAR ARC CENTRE REVERSED
         w.Element(4, 22, w.Make().Point(0, 0).Point(1, 1));                         // HYPERBOLIC ARC
@@ -259,7 +259,6 @@ TEST(BinPictureBody, UnlistedAndIgnoredElements) {
                                "Unhandled element in pic body: class 2, id 6\n",
                                "Unhandled element in pic body: class 3, id 7\n",
                                "Unhandled element in pic body: class 6, id 1\n",
-                               "Unhandled element in pic body: class 0, id 8\n",
                                "Unhandled element in pic descriptor: class 0, id 5\n",
                            }));
     auto& sheet = OnlySheet(l);

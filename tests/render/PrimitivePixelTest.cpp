@@ -56,6 +56,27 @@ TEST(RenderFill, SelfIntersectingPolygonFillsEvenOdd) {
     EXPECT_TRUE(p.At(50, 50).White());
 }
 
+TEST(RenderFill, RegionFillsEvenOddAndEdgesEveryContour) {
+    Scene s;
+    s.Frame();
+    s.Colour(2, 1, 0, 0);
+    s.Colour(1, 0, 0, 1);
+    s.D().EdgeVisible = true;
+    s.D().EdgeWidthUnit = 3;
+    s.D().Pens.SetPenIndexWidth(1, 2.0f);
+    s.D().CurrentPen = 2;
+    // An outer square and an inner one, each its own contour: the inner is a hole.
+    const dg::DPoint2D points[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {30, 30}, {70, 30}, {70, 70}, {30, 70}};
+    const uint32_t sizes[] = {4, 4};
+    s.Sheet->AddRegion(points, sizes, 2);
+    Picture p(s);
+    EXPECT_EQ(p.At(20, 50), kRed);
+    EXPECT_TRUE(p.At(50, 50).White());
+    EXPECT_EQ(p.At(10, 50), kBlue);
+    EXPECT_EQ(p.At(30, 50), kBlue);
+    EXPECT_EQ(p.At(50, 70), kBlue);
+}
+
 TEST(RenderFill, AdjacentTrianglesLeaveNoSeam) {
     Scene s;
     s.Frame();

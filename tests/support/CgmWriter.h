@@ -201,6 +201,8 @@ public:
     CgmWriter& BeginPicture(const std::string& name = "picture") { return Element(0, 3, Make().String(name)); }
     CgmWriter& BeginPictureBody() { return Element(0, 4); }
     CgmWriter& EndPicture() { return Element(0, 5); }
+    CgmWriter& BeginFigure() { return Element(0, 8); }
+    CgmWriter& EndFigure() { return Element(0, 9); }
 
     // ---- Metafile descriptor (class 1); they update the writer's precisions ----
     CgmWriter& MetafileVersion(int v = 1) { return Element(1, 1, Make().Integer(v)); }

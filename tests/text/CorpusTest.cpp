@@ -101,7 +101,7 @@ std::map<std::string, int> CountKeywords(const std::string& path) {
     if (!f) return counts;
     std::string word;
     bool atStart = true, inWord = false;
-    int quote = 0;
+    int quote = 0, depth = 0;
     for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) {
         if (quote) {
             if (c == quote) quote = 0;
@@ -112,7 +112,10 @@ std::map<std::string, int> CountKeywords(const std::string& path) {
                 word += static_cast<char>(std::toupper(c));
                 continue;
             }
-            ++counts[word];
+            // The pieces of a closed figure draw as its one region.
+            if (word == "BEGFIGURE") ++depth;
+            if (depth == 0 || word == "BEGFIGURE") ++counts[word];
+            if (word == "ENDFIGURE" && depth > 0) --depth;
             word.clear();
             inWord = atStart = false;
         }
@@ -154,14 +157,17 @@ TEST(TextCorpus, ProducersLabelsReversedArcsAndCurvesAllDraw) {
         ASSERT_TRUE(parser);
         lm2d::DrawingDataPtr drawing(new lm2d::DrawingData());
         ASSERT_TRUE(parser->Load(path.c_str(), drawing.Get()));
-        size_t labels = 0, arcs = 0, curves = 0;
+        size_t labels = 0, arcs = 0, curves = 0, regions = 0;
         for (unsigned i = 0; i < drawing->GetTotalDrawingSheets(); ++i) {
             const auto* sheet = drawing->GetDrawingSheet(i, false);
             labels += sheet->GetLabels().size();
             arcs += sheet->GetCircularArcs().size();
-            for (const auto& p : sheet->GetPrimitives())
+            for (const auto& p : sheet->GetPrimitives()) {
                 if (p.Kind == lm2d::PrimitiveKind::Polyline && p.Count == 22) ++curves;
+                if (p.Kind == lm2d::PrimitiveKind::Region) ++regions;
+            }
         }
+        EXPECT_EQ(regions, static_cast<size_t>(want["BEGFIGURE"]));
         EXPECT_GE(labels, static_cast<size_t>(want["RESTRTEXT"] + want["TEXT"]));
         EXPECT_EQ(arcs, static_cast<size_t>(want["ARC3PT"] + want["ARC3PTCLOSE"] + want["ARCCTR"] +
                                             want["ARCCTRCLOSE"] + want["ARCCTRREV"]));

@@ -195,13 +195,15 @@ TEST(TextDescriptor, PictureStartInstallsTheClearTextLineStyles) {
     }
 }
 
-TEST(TextDescriptor, DefaultsInteriorStyleReachesFillStyleOnlyWhenItDiffers) {
+TEST(TextDescriptor, DefaultsInteriorStyleReachesFillStyleAtEveryPicture) {
+    // Also when the current style was set alike: the fill style always
+    // follows the style a picture starts with.
     TextHarness p;
     p.Drawing->FillStyle = 7;
     p.LoadText(TextPicture("", "", "BEGMFDEFAULTS; INTSTYLE HOLLOW; ENDMFDEFAULTS;"));
-    EXPECT_EQ(p.Drawing->FillStyle, 7);  // HOLLOW is also the initial style
-    p.LoadText(TextPicture("", "", "BEGMFDEFAULTS; INTSTYLE HATCH; ENDMFDEFAULTS;"));
-    EXPECT_EQ(p.Drawing->FillStyle, 7);  // the current style was set alike
+    EXPECT_EQ(p.Drawing->FillStyle, 1);
+    p.LoadText(TextPicture("", "", "BEGMFDEFAULTS; INTSTYLE HATCH; HATCHINDEX 2; ENDMFDEFAULTS;"));
+    EXPECT_EQ(p.Drawing->FillStyle, 5);
 }
 
 TEST(TextDescriptor, DefaultsBlockLeftOpenEndsAtFirstPicture) {

@@ -24,8 +24,9 @@ TEST(TextBody, PointListElements) {
     const PointListCase cases[] = {
         {"LINE 0 0 10 0 10 10;", lm2d::PrimitiveKind::Polyline, 0, {{0, 0}, {10, 0}, {10, 10}}},
         {"INCRLINE (1,2) (3,4);", lm2d::PrimitiveKind::Polyline, 0, {{1, 2}, {3, 4}}},
-        {"LINE 0 0 32768 0;", lm2d::PrimitiveKind::Polyline, 0, {{0, 0}}},  // out of the VDC range
-        {"LINE 0 0 10;", lm2d::PrimitiveKind::Polyline, 0, {{0, 0}}},       // incomplete point
+        // A point outside the VDC range is kept: the range bounds the picture, not the list.
+        {"LINE 0 0 32768 0 5 5;", lm2d::PrimitiveKind::Polyline, 0, {{0, 0}, {32768, 0}, {5, 5}}},
+        {"LINE 0 0 10;", lm2d::PrimitiveKind::Polyline, 0, {{0, 0}}},  // incomplete point
         {"LINE;", lm2d::PrimitiveKind::Polyline, 0, {}},
         {"DISJTLINE 0 0 1 1 2 2 3 3;", lm2d::PrimitiveKind::DisjointPolyline, 0, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
         {"POLYGON 0 0 4 0 4 4;", lm2d::PrimitiveKind::Polygon, 2, {{0, 0}, {4, 0}, {4, 4}}},
@@ -271,9 +272,11 @@ TEST(TextBody, AbsoluteWidthIsAScaledVdcValue) {
 
 TEST(TextBody, VdcPrecisionInBody) {
     TextHarness p;
-    p.LoadText(TextPicture("VDCINTEGERPREC -100 100; LINE 0 0 101 0;"));
+    p.LoadText(TextPicture("VDCINTEGERPREC -100 100; LINE 0 0 101 0; RECT 0 0 101 10;"));
     EXPECT_EQ(p.VdcRange.Integer[1], 100);
-    EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{0, 0}}));
+    // A point list keeps the point outside the range; a rectangle's corner must lie in it.
+    ASSERT_EQ(p.Primitives().size(), 1u);
+    EXPECT_EQ(p.PointsOf(p.Primitives()[0]), (Points{{0, 0}, {101, 0}}));
 }
 
 TEST(TextBody, BodyCutByEndOfFileKeepsWhatWasDrawn) {

@@ -19,6 +19,7 @@ const char* KindName(PrimitiveKind kind) {
         case PrimitiveKind::FontLabel: return "font_label";
         case PrimitiveKind::Bitmap: return "bitmap";
         case PrimitiveKind::DerivedArcs: return "derived_arcs";
+        case PrimitiveKind::Region: return "region";
     }
     return "unknown";
 }

@@ -76,6 +76,28 @@ void DrawingSheetData::AddEllipticalArc(const dg::DEllipticalArc2D& arc, ArcStyl
     EllipticalArcs.push_back(arc);
 }
 
+void DrawingSheetData::AddRegion(const dg::DPoint2D* points, const uint32_t* contourSizes, size_t contours) {
+    if (!points || !contourSizes) return;
+    RegionRecord r;
+    r.PointFirst = Points.size();
+    uint64_t total = 0;
+    const dg::DPoint2D* next = points;
+    for (size_t i = 0; i < contours; ++i) {
+        const uint32_t n = contourSizes[i];
+        if (n >= 3) {
+            Points.Append(next, n);
+            r.Contours.push_back(n);
+            total += n;
+        }
+        next += n;
+    }
+    if (r.Contours.empty()) return;
+    Primitive& p = Record(PrimitiveKind::Region);
+    p.First = static_cast<uint32_t>(Regions.size());
+    p.Count = static_cast<uint32_t>(total);
+    Regions.push_back(std::move(r));
+}
+
 void DrawingSheetData::AddLabelOf(PrimitiveKind kind) {
     Primitive& p = Record(kind);
     p.First = Labels.size();
@@ -144,6 +166,7 @@ void DrawingSheetData::ReleaseSpareMemory() {
     ShrinkIfSparse(Labels);
     ShrinkIfSparse(Bitmaps);
     ShrinkIfSparse(Derived);
+    ShrinkIfSparse(Regions);
 }
 
 void DrawingSheetData::DeriveArcs(dvPoint2DList** list, float tolerance) {

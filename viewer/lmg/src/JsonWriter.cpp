@@ -336,6 +336,24 @@ void WritePrimitive(Out& o, const DrawingData& d, const DrawingSheetData& sheet,
             o.Int(static_cast<long long>(b.Size));
             break;
         }
+        case PrimitiveKind::Region: {
+            const auto& r = sheet.GetRegions()[p.First];
+            WritePen(o, "edge_pen", 1, st.Pens[1]);
+            o.Raw(",\"contours\":[");
+            uint64_t first = r.PointFirst;
+            for (size_t i = 0; i < r.Contours.size(); ++i) {
+                if (i) o.Raw(',');
+                o.Raw('[');
+                for (uint32_t k = 0; k < r.Contours[i]; ++k) {
+                    if (k) o.Raw(',');
+                    o.Point(pool.data()[first + k]);
+                }
+                o.Raw(']');
+                first += r.Contours[i];
+            }
+            o.Raw(']');
+            break;
+        }
         case PrimitiveKind::DerivedArcs: {
             const auto& r = sheet.GetDerivedArcs()[p.First];
             WritePoints(o, "points", pool.data() + r.PointFirst, p.Count);

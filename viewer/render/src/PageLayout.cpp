@@ -39,6 +39,10 @@ void ExtendByPrimitive(dg::DBox2D& box, const lm2d::DrawingSheetData& sheet, con
         case lm2d::PrimitiveKind::Polyline:
         case lm2d::PrimitiveKind::DisjointPolyline:
         case lm2d::PrimitiveKind::Polygon: ExtendPoints(box, PointsOf(sheet, p)); break;
+        case lm2d::PrimitiveKind::Region:
+            if (auto* r = ItemOf(sheet.GetRegions(), p))
+                ExtendPoints(box, PoolSpan(sheet.GetPoints(), r->PointFirst, p.Count));
+            break;
         case lm2d::PrimitiveKind::DerivedArcs:
             if (auto* d = ItemOf(sheet.GetDerivedArcs(), p)) {
                 ExtendPoints(box, PoolSpan(sheet.GetPoints(), d->PointFirst, p.Count));

@@ -51,6 +51,8 @@ struct Area {
     const dg::DCircularArc2D* CircularArc = nullptr;
     const dg::DEllipticalArc2D* EllipticalArc = nullptr;
     int Style = lm2d::ARC_PIE;  // closure of arcs
+    // A region: Points holds its contours one after the other.
+    const std::vector<uint32_t>* Contours = nullptr;
 };
 
 class Painter {
@@ -338,6 +340,14 @@ private:
                 if (a.Points.Count) DrawArea(a, s);
                 return;
             }
+            case lm2d::PrimitiveKind::Region:
+                if (auto* r = ItemOf(Sheet.GetRegions(), p)) {
+                    Area a;
+                    a.Points = PoolSpan(Sheet.GetPoints(), r->PointFirst, p.Count);
+                    a.Contours = &r->Contours;
+                    if (a.Points.Count) DrawArea(a, s);
+                }
+                return;
             case lm2d::PrimitiveKind::Circle:
                 if (auto* c = ItemOf(Sheet.GetCircles(), p)) {
                     Area a;
@@ -432,8 +442,20 @@ private:
         EndStroke();
     }
 
-    // Adds an area's outline as one closed sub-path (open for an open arc).
+    // Adds an area's outline as one closed sub-path (open for an open arc);
+    // a region's as one closed sub-path per contour.
     void AppendArea(const Area& a) {
+        if (a.Contours) {
+            size_t first = 0;
+            for (uint32_t n : *a.Contours) {
+                if (n > a.Points.Count - first) break;
+                cairo_new_sub_path(Cr);
+                AppendPolyline(a.Points.Data + first, n);
+                cairo_close_path(Cr);
+                first += n;
+            }
+            return;
+        }
         cairo_new_sub_path(Cr);
         if (a.Circle) {
             AppendCircularArc(a.Circle->Center, a.Circle->Radius, 0.0, kTwoPi);
@@ -498,7 +520,8 @@ private:
 
         // Solid, opaque, edgeless triangles and quadrilaterals (what polygon
         // sets are cut into) share one fill: no seams between neighbours.
-        if (fill == kSolidFill && !edged && fillColour.Alpha >= 1.0f && a.Points.Count >= 3 && a.Points.Count <= 4) {
+        if (fill == kSolidFill && !edged && fillColour.Alpha >= 1.0f && !a.Contours && a.Points.Count >= 3 &&
+            a.Points.Count <= 4) {
             if (!(Pending == Batch::Fill && PendingFill == fillColour && PendingSegments < kMaxBatchSegments)) {
                 Flush();
                 Pending = Batch::Fill;

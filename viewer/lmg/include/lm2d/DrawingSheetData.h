@@ -36,6 +36,11 @@ public:
     void AddCircle(const dg::DCircle2D& circle);
     void AddCircularArc(const dg::DCircularArc2D& arc, ArcStyle style);
     void AddEllipticalArc(const dg::DEllipticalArc2D& arc, ArcStyle style, bool filled);
+    // An area of `contours` closed contours, contourSizes[i] points each, read
+    // one after the other from `points` (a contour needs no repeated first
+    // point); filled even-odd. Contours of fewer than three points are left out,
+    // and an area without contours adds nothing.
+    void AddRegion(const dg::DPoint2D* points, const uint32_t* contourSizes, size_t contours);
     // Labels take their text from DrawingData::SetLabel and their placement
     // from the drawing's text members.
     void AddLabel();
@@ -63,6 +68,7 @@ public:
     const std::vector<LabelRecord>& GetLabels() const { return Labels; }
     const std::vector<BitmapRecord>& GetBitmaps() const { return Bitmaps; }
     const std::vector<DerivedArcsRecord>& GetDerivedArcs() const { return Derived; }
+    const std::vector<RegionRecord>& GetRegions() const { return Regions; }
 
 private:
     Primitive& Record(PrimitiveKind kind);
@@ -79,6 +85,7 @@ private:
     std::vector<LabelRecord> Labels;
     std::vector<BitmapRecord> Bitmaps;
     std::vector<DerivedArcsRecord> Derived;
+    std::vector<RegionRecord> Regions;
     uint64_t HeldAtRelease = 0;  // records + points when spare memory was last given back
 };
 

@@ -34,6 +34,7 @@ enum class PrimitiveKind : uint8_t {
     FontLabel,
     Bitmap,
     DerivedArcs,
+    Region,
 };
 
 LMG_API const char* KindName(PrimitiveKind kind);
@@ -160,6 +161,16 @@ struct DerivedArcsRecord {
     double Tolerance = 0.0;
     uint64_t PointFirst = 0;
     std::vector<ArcFitPiece> Pieces;
+};
+
+// An area bounded by several closed contours, filled by the even-odd rule
+// (a contour inside another makes a hole) and edged like a polygon. The
+// primitive's First is the index of this record and Count the number of
+// points, which stay in the sheet's pool at PointFirst, contour after
+// contour; Contours holds the number of points of each.
+struct RegionRecord {
+    uint64_t PointFirst = 0;
+    std::vector<uint32_t> Contours;
 };
 
 // Splits the polyline pts[0..n) into arcs and polyline pieces. Pieces cover
