@@ -71,7 +71,7 @@ void CGMBinParser::ReadMetafileDescriptor() {
 bool CGMBinParser::ReadNextMetafileStart() {
     // NO-OP elements may pad the data between two metafiles.
     for (;;) {
-        if (ReadElementHeader() < 0) return false;
+        if (AtEndOfData() || ReadElementHeader() < 0) return false;
         if (ElementKey == cgm::kBeginMetafile) return true;
         if (ElementKey != cgm::kNoOp) return false;
         ReadElementParams();

@@ -104,6 +104,9 @@ protected:
         LastChar = c;
         CharPushedBack = true;
     }
+    // True when no byte is left; asks without reading past the end, so a
+    // look for a further metafile leaves no trace of a failed read.
+    bool AtEndOfData() { return !CharPushedBack && (!Reader || Reader->AtEnd()); }
     // These go to the reader directly and do not see a pushed-back byte.
     bool SkipBytes(unsigned int n) { return Reader && Reader->SkipBytes(n); }
     bool SkipInts(unsigned int n) { return Reader && Reader->SkipBytes(2ull * n); }

@@ -74,7 +74,23 @@ void CGMTextParser::ReadMetafileDescriptor() {
 }
 
 bool CGMTextParser::ReadNextMetafileStart() {
-    SkipElement();
+    // Blanks up to the end of the data end the walk without a read past it.
+    auto dataFollows = [this] {
+        while (!AtEndOfData()) {
+            int c = NextChar();
+            if (c < 0) return false;
+            if (!((c >= 8 && c <= 13) || c == ' ')) {
+                BackupChar(static_cast<unsigned char>(c));
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!EndOfElement) {
+        if (!dataFollows()) return false;
+        SkipElement();
+    }
+    if (!dataFollows()) return false;
     ReadElementName();
     return !Stop && ElementCode == cgm::kBeginMetafile;
 }
