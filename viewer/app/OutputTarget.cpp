@@ -35,19 +35,6 @@ bool ResolveLinks(const std::string& path, std::string& resolved, std::string& r
     return false;
 }
 
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &Old);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &Old, nullptr); }
-
-private:
-    sigset_t Old;
-};
-
 }  // namespace
 
 bool WriteAll(int fd, const void* data, size_t size) {

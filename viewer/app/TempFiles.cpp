@@ -69,19 +69,6 @@ void Install(void (*handler)(int)) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &Old);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &Old, nullptr); }
-
-private:
-    sigset_t Old;
-};
-
 }  // namespace
 
 void InstallTempFileCleanup() { Install(CleanupHandler); }
