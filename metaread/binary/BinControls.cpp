@@ -41,8 +41,8 @@ void CGMBinParser::ReadMitreLimit(cgm::PictureControls::Values& values) {
     cgm::PictureControls::SetMitreLimit(values.MitreLimit, ReadReal(RealPrecision, RealForm));
 }
 
-// The line type, the length of one repeat of the pattern (as the line width
-// specification mode gives widths: a VDC length when absolute, a multiple of
+// The line type, the length of one repeat of the pattern (in the unit LINE
+// WIDTH SPECIFICATION MODE gives widths: a VDC length when absolute, a multiple of
 // the nominal width when scaled; in the other modes the renderer's own
 // length), then the dash and gap lengths to the end of the element.
 void CGMBinParser::ReadLineTypeDefinition(cgm::PictureControls::Values& values) {
