@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -11,7 +12,8 @@ namespace {
 dg::DPoint2D Nth(size_t i) { return {static_cast<double>(i), -0.5 * static_cast<double>(i)}; }
 
 // Growth from the heap into a mapping of its own and on within it keeps every
-// point; the sizes cross the switch (1 MB) in small and in large steps.
+// point; the sizes cross the switch (1 MB) in small and in large steps. A
+// mapped pool starts on a 2 MiB boundary, where huge pages can back it.
 TEST(PointPool, KeepsEveryPointAcrossGrowth) {
     const std::vector<size_t> steps = {1, 7, 1000, 65536, 300000};
     for (size_t step : steps) {
@@ -23,6 +25,10 @@ TEST(PointPool, KeepsEveryPointAcrossGrowth) {
             total += step;
             ASSERT_EQ(pool.size(), total);
             ASSERT_GE(pool.capacity(), total);
+#if defined(__linux__)
+            if (pool.capacity() * sizeof(dg::DPoint2D) >= (size_t(1) << 20))
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(pool.data()) % (size_t(2) << 20), 0u) << "at " << total;
+#endif
         }
         size_t bad = 0;
         for (size_t i = 0; i < total; ++i) bad += pool[i] != Nth(i);

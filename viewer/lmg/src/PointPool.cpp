@@ -20,19 +20,37 @@ constexpr size_t kFirstCapacity = 64;
 // From this size on a pool gets a mapping of its own.
 constexpr size_t kMappedBytes = size_t(1) << 20;
 
+// Huge pages come only to whole, aligned 2 MiB stretches of a mapping: every
+// mapping starts on such a boundary and spans whole ones, and growth moves
+// the pages to a new aligned mapping rather than wherever mremap would put
+// them. Unaligned, a pool is filled with 4 KiB page faults, each of which
+// costs as much as writing several thousand points on a virtual machine.
+constexpr size_t kHugeBytes = size_t(2) << 20;
+
+size_t RoundToHuge(size_t bytes) { return (bytes + kHugeBytes - 1) / kHugeBytes * kHugeBytes; }
+
 size_t RoundToPages(size_t bytes) {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
     return (bytes + page - 1) / page * page;
 }
 
-// Large pools are written front to back once: huge pages cut the page faults
-// of filling them by a factor of 512 where the kernel offers them. What a
-// partly written huge page holds beyond the points is handed back by
-// ReleaseSpare when the drawing moves on to another sheet.
-void AdviseHuge(void* block, size_t bytes) {
+// A fresh mapping of `bytes` (a multiple of kHugeBytes) starting on a
+// kHugeBytes boundary, advised for huge pages; nullptr when none can be had.
+void* MapAligned(size_t bytes) {
+    if (bytes > SIZE_MAX - kHugeBytes) return nullptr;
+    void* raw = mmap(nullptr, bytes + kHugeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    char* start = static_cast<char*>(raw);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugeBytes - 1) & ~(kHugeBytes - 1));
+    if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+    char* end = start + bytes + kHugeBytes;
+    if (aligned + bytes < end) munmap(aligned + bytes, static_cast<size_t>(end - (aligned + bytes)));
 #ifdef MADV_HUGEPAGE
-    madvise(block, bytes, MADV_HUGEPAGE);
+    // Large pools are written front to back once: huge pages cut the page
+    // faults of filling them by a factor of 512 where the kernel offers them.
+    madvise(aligned, bytes, MADV_HUGEPAGE);
 #endif
+    return aligned;
 }
 #endif
 
@@ -90,18 +108,19 @@ void PointPool::Grow(size_t extra) {
     size_t bytes = capacity * sizeof(dg::DPoint2D);
 #if LMG_POOL_MAPPING
     if (bytes >= kMappedBytes) {
-        bytes = RoundToPages(bytes);
-        void* block;
+        bytes = RoundToHuge(bytes);
+        void* block = MapAligned(bytes);
+        if (!block) throw std::bad_alloc();
         if (MappedBytes) {
-            block = mremap(Block, MappedBytes, bytes, MREMAP_MAYMOVE);
-            if (block == MAP_FAILED) throw std::bad_alloc();
+            // The pages move (no copy) into the head of the new mapping.
+            if (mremap(Block, MappedBytes, MappedBytes, MREMAP_MAYMOVE | MREMAP_FIXED, block) == MAP_FAILED) {
+                munmap(block, bytes);
+                throw std::bad_alloc();
+            }
         } else {
-            block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (block == MAP_FAILED) throw std::bad_alloc();
             if (Size) std::memcpy(block, static_cast<const void*>(Block), Size * sizeof(dg::DPoint2D));
             std::free(Block);
         }
-        AdviseHuge(block, bytes);
         Block = static_cast<dg::DPoint2D*>(block);
         MappedBytes = bytes;
         Capacity = bytes / sizeof(dg::DPoint2D);
