@@ -12,7 +12,6 @@ namespace {
 // The host draws TrueType labels with heights in its own unit, 3.78 of ours.
 constexpr float kTrueTypeHeightDivisor = 3.78f;
 constexpr float kTwoPi = static_cast<float>(dg::kTwoPi);
-constexpr float kPi = 3.14159265358979323846f;
 
 // An expansion (height over width) that describes a drawable text. Zero,
 // infinite or undefined ratios come from empty texts or zero extents and

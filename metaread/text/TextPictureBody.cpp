@@ -398,7 +398,7 @@ void CGMTextParser::ReadCellArray() {
 
     raster::RasterColours colours = raster::MakeRasterColours(16, 16, 8, 8, Attributes.ColourSelectionMode,
                                                               &Attributes.ColourTable);
-    auto cellColour = [this, &colours](int value, const dg::Color& direct) {
+    auto cellColour = [&colours](int value, const dg::Color& direct) {
         return colours.Indexed() ? colours.Lookup(static_cast<uint32_t>(value), dg::Color::WHITE)
                                  : raster::ToBgr(direct);
     };

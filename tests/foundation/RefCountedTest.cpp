@@ -73,7 +73,8 @@ TEST(ReleaseProtocol, AssignmentReleasesThePreviousObject) {
     auto* b = new Guarded;
     b->Destroyed = &destroyedB;
     du::RefPtr<Guarded> p(a);
-    p = p;  // self-assignment keeps the object
+    du::RefPtr<Guarded>& same = p;
+    p = same;  // self-assignment keeps the object
     EXPECT_EQ(destroyedA, 0);
     EXPECT_EQ(a->GetReferenceCount(), 1);
     p = b;
