@@ -26,8 +26,9 @@ TEST(PointPool, KeepsEveryPointAcrossGrowth) {
             ASSERT_EQ(pool.size(), total);
             ASSERT_GE(pool.capacity(), total);
 #if defined(__linux__)
-            if (pool.capacity() * sizeof(dg::DPoint2D) >= (size_t(1) << 20))
+            if (pool.capacity() * sizeof(dg::DPoint2D) >= (size_t(1) << 20)) {
                 ASSERT_EQ(reinterpret_cast<uintptr_t>(pool.data()) % (size_t(2) << 20), 0u) << "at " << total;
+            }
 #endif
         }
         size_t bad = 0;
