@@ -21,6 +21,7 @@ void CGMBinParser::ReadBeginMetafile() {
     if (!ContinuedMetafile) RasterCells.Reset();
     Attributes.StartMetafile();
     TargetDrawing->LineWidthUnit = 1;
+    if (!ContinuedMetafile) TargetDrawing->Metafile.Encoding = "binary";
 }
 
 void CGMBinParser::ReadMetafileDescriptor() {
@@ -30,13 +31,30 @@ void CGMBinParser::ReadMetafileDescriptor() {
     if (Stop || ElementKey != cgm::kBeginMetafile) return;
     std::string name;
     ReadString(name);
+    if (!ContinuedMetafile) {
+        if (name.size() > cgm::limits::kMaxMetafileTextLength) name.resize(cgm::limits::kMaxMetafileTextLength);
+        TargetDrawing->Metafile.Name = name;
+    }
 
     for (;;) {
         ReadElementHeader();
         ReadElementParams();
         if (Stop || ElementKey == cgm::kBeginPicture) break;
         switch (ElementKey) {
-            case cgm::kMetafileVersion: ReadInt(IntegerPrecision, true); break;
+            case cgm::kMetafileVersion: {
+                int version = ReadInt(IntegerPrecision, true);
+                if (!ContinuedMetafile) TargetDrawing->Metafile.Version = version;
+                break;
+            }
+            case cgm::kMetafileDescription:
+                if (!ContinuedMetafile) {
+                    std::string text;
+                    ReadString(text);
+                    if (text.size() > cgm::limits::kMaxMetafileTextLength)
+                        text.resize(cgm::limits::kMaxMetafileTextLength);
+                    TargetDrawing->Metafile.Description = text;
+                }
+                break;
             case cgm::kVdcType: VdcType = ReadInt(16, true); break;
             case cgm::kIntegerPrecision: {
                 int bits = ReadInt(IntegerPrecision, true);
