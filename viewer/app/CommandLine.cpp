@@ -31,6 +31,12 @@ const char* const kCommandsText =
     "  load FILE [--arc-fit TOLERANCE]\n"
     "      load FILE without writing anything; print sheets, primitives,\n"
     "      points, seconds, MB/s and peak resident memory\n"
+    "  info FILE\n"
+    "      print what the metafile says of itself, its sheets and counts and\n"
+    "      the damage found, as one JSON object\n"
+    "  serve [DIR...] [--port N] [--bind ADDR] [--cache DIR] [-j N]\n"
+    "      serve the CGM files under DIR (default: the current folder) to a\n"
+    "      web browser: a library page and one page per drawing\n"
     "\n"
     "FILE may be - for standard input; a pipe or device is read once the same way.\n"
     "\n"
@@ -78,8 +84,16 @@ const OptionSpec kOptions[] = {
      0, 0, "a colour"},
     {"--out-dir", nullptr, OptionKind::Path, "convert", "DIR", nullptr,
      "convert every FILE into DIR as <name>.<format>; several sheets as <name>-<N>.<format>", 0, 0, "a folder"},
-    {"-j", "--jobs", OptionKind::Count, "convert", "N", "one per processor", "with --out-dir: N files at a time", 1,
-     1024, "a number of workers from 1 to 1024"},
+    {"-j", "--jobs", OptionKind::Count, "convert serve", "N", "one per processor",
+     "with --out-dir: N files at a time; serve: N worker processes for cards", 1, 1024,
+     "a number of workers from 1 to 1024"},
+    {"--port", nullptr, OptionKind::Count, "serve", "N", "8632", "the TCP port to listen on (0: any free port)", 0,
+     65535, "a port number from 0 to 65535"},
+    {"--bind", nullptr, OptionKind::Text, "serve", "ADDR", "127.0.0.1",
+     "the address to listen on; any other than a loopback address is reachable from other machines", 0, 0,
+     "an IP address"},
+    {"--cache", nullptr, OptionKind::Path, "serve", "DIR", "$XDG_CACHE_HOME/lumora or ~/.cache/lumora",
+     "where thumbnails, drawings and dropped files are kept", 0, 0, "a folder"},
     {"--recursive", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
      "with --out-dir: folders are searched for *.cgm and *.cgm.gz", 0, 0, nullptr},
     {"--arc-fit", nullptr, OptionKind::Real, "dump convert load", "TOLERANCE", nullptr,
@@ -146,7 +160,7 @@ std::string MakeUsage() {
     return out;
 }
 
-const char* const kCommandNames[] = {"dump", "convert", "structure", "load"};
+const char* const kCommandNames[] = {"dump", "convert", "structure", "load", "info", "serve"};
 
 const OptionSpec* FindOption(const std::string& name) {
     for (const auto& o : kOptions)
@@ -316,7 +330,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
     if (help) return ParseOutcome::Help;
     if (version) return ParseOutcome::Version;
     if (options.Command.empty()) {
-        error = "give a command: dump, convert, structure or load";
+        error = "give a command: dump, convert, structure, load, info or serve";
         return ParseOutcome::Usage;
     }
     for (const auto& g : given) {
@@ -324,6 +338,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
             error = std::string(g.first->Name) + " does not apply to " + options.Command;
             return ParseOutcome::Usage;
         }
+    }
+    if (options.Command == "serve") {
+        if (options.Files.empty()) options.Files.push_back(".");
+        return ParseOutcome::Run;
     }
     if (options.Files.empty()) {
         error = options.Command + " needs a FILE";

@@ -39,6 +39,11 @@ struct Options {
 int RunDump(const Options& options);
 int RunStructure(const Options& options);
 int RunLoad(const Options& options);
+int RunInfo(const Options& options);
+// In the serve module (liblumora-serve.so), with the HTTP library.
+int RunServe(const Options& options);
+// Loads the serve module the way RunConvertModule loads convert's.
+int RunServeModule(const Options& options);
 // In the convert module (liblumora-convert.so), with the renderer.
 int RunConvert(const Options& options);
 // Loads the convert module from beside the program (or ../lib) and runs
@@ -50,6 +55,8 @@ int RunConvertModule(const Options& options);
 constexpr const char* kConvertModule = "liblumora-convert.so";
 constexpr const char* kConvertEntry = "lumora_convert_run";
 using ConvertEntryFn = int (*)(const Options* options);
+constexpr const char* kServeModule = "liblumora-serve.so";
+constexpr const char* kServeEntry = "lumora_serve_run";
 
 // Prints "lumora: <message>" and "try lumora --help" on standard error and
 // gives kExitUsage.

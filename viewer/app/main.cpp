@@ -32,5 +32,7 @@ int main(int argc, char** argv) {
     if (options.Command == "dump") return lumora::RunDump(options);
     if (options.Command == "convert") return lumora::RunConvertModule(options);
     if (options.Command == "structure") return lumora::RunStructure(options);
+    if (options.Command == "info") return lumora::RunInfo(options);
+    if (options.Command == "serve") return lumora::RunServeModule(options);
     return lumora::RunLoad(options);
 }
