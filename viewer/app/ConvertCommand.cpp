@@ -378,9 +378,9 @@ int RunConvert(const Options& options) {
         if (options.Has("-j") || options.Recursive) return UsageError("-j and --recursive need --out-dir");
         ConvertSettings settings;
         if (!ReadConvertSettings(options, options.Get("-o"), settings)) return kExitUsage;
-        status = ConvertFile(options, settings, options.Files[0], options.Get("-o"), true);
+        status = ConvertFile(options, settings, options.Files[0], options.Get("-o"), !options.Warm);
     }
-    lmrender::ReleaseGlobalCaches();
+    if (!options.Warm) lmrender::ReleaseGlobalCaches();
     return status;
 }
 
