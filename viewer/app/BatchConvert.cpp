@@ -344,19 +344,26 @@ std::string WithoutWarnings(const std::string& text) {
     return kept;
 }
 
-// What a worker printed for --print-outputs: "<sheets>\t<path>" lines.
-std::vector<WrittenFile> ReadWritten(const std::string& output) {
-    std::vector<WrittenFile> written;
+// The files a worker wrote for a job, from what it printed for
+// --print-outputs ("<sheets>\t<quoted name>" lines): one file, or one per
+// sheet named as OutputsOf names them (every sheet is drawn in a batch).
+std::vector<WrittenFile> ReadWritten(const std::string& output, const Job& job) {
+    std::vector<unsigned> sheets;
     size_t at = 0;
     while (at < output.size()) {
         size_t end = output.find('\n', at);
         if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(at, end - at);
-        size_t tab = line.find('\t');
-        unsigned long long sheets = 0;
-        if (tab != std::string::npos && ParseCount(line.substr(0, tab), lm2d::DrawingData::kMaxSheets, sheets))
-            written.push_back({line.substr(tab + 1), static_cast<unsigned>(sheets)});
+        size_t tab = output.find('\t', at);
+        unsigned long long n = 0;
+        if (tab < end && ParseCount(output.substr(at, tab - at), lm2d::DrawingData::kMaxSheets, n))
+            sheets.push_back(static_cast<unsigned>(n));
         at = end + 1;
+    }
+    std::vector<WrittenFile> written;
+    if (sheets.size() == 1) written.push_back({job.Output, sheets[0]});
+    if (sheets.size() > 1) {
+        unsigned width = DigitsOf(static_cast<unsigned>(sheets.size() - 1));
+        for (unsigned s = 0; s < sheets.size(); ++s) written.push_back({NumberedPath(job.Output, s, width), sheets[s]});
     }
     return written;
 }
@@ -591,7 +598,7 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
         bar.Update(done, done == total);
         std::fflush(stderr);
         if (options.Has("--print-outputs")) {
-            for (const auto& w : written) std::printf("%u\t%s\n", w.Sheets, w.Path.c_str());
+            for (const auto& w : written) std::printf("%u\t%s\n", w.Sheets, QuoteName(w.Path).c_str());
             std::fflush(stdout);
         }
         record(index, status, written, messages, error, seconds);
@@ -614,7 +621,7 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
         args.insert(args.end(), forwarded.begin(), forwarded.end());
         WorkResult r = pool->Run(args);
         if (stopping) return;
-        std::vector<WrittenFile> written = ReadWritten(r.Output);
+        std::vector<WrittenFile> written = ReadWritten(r.Output, job);
         std::string error;
         char text[160];
         switch (r.How) {

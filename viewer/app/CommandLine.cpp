@@ -105,8 +105,9 @@ const OptionSpec kOptions[] = {
      "G or T",
      0, 0, "a size like 800M or 2G"},
     {"--print-outputs", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
-     "print every file written on standard output, one a line: the number of sheets in it, a tab, its name", 0, 0,
-     nullptr},
+     "print every file written on standard output, one a line: the number of sheets in it, a tab, its name "
+     "(quoted as in messages when it holds a newline or bytes that are not UTF-8)",
+     0, 0, nullptr},
     {"--arc-fit", nullptr, OptionKind::Real, "dump convert load", "TOLERANCE", nullptr,
      "fit arcs to polylines within TOLERANCE drawing units", 1e-30, 1e30, "a positive number"},
     {"--bitmaps", nullptr, OptionKind::Path, "dump", "DIR", nullptr,

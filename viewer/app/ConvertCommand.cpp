@@ -390,7 +390,7 @@ int RunConvert(const Options& options) {
         std::vector<WrittenFile> written;
         status = ConvertFile(options, settings, options.Files[0], options.Get("-o"), !options.Warm, &written);
         if (status == kExitDone && options.Has("--print-outputs")) {
-            for (const auto& w : written) std::printf("%u\t%s\n", w.Sheets, w.Path.c_str());
+            for (const auto& w : written) std::printf("%u\t%s\n", w.Sheets, QuoteName(w.Path).c_str());
             if (!FinishStandardOutput()) status = kExitFailed;
         }
     }

@@ -95,6 +95,9 @@ std::string JsonString(const std::string& text) {
             out += '\\';
             out += static_cast<char>(b);
             ++i;
+        } else if (b == '\n' || b == '\t' || b == '\r') {
+            out += b == '\n' ? "\\n" : b == '\t' ? "\\t" : "\\r";
+            ++i;
         } else if (b < 0x20 || b == 0x7F) {
             std::snprintf(hex, sizeof hex, "\\u%04x", b);
             out += hex;
