@@ -58,6 +58,8 @@ class Served:
         c = http.client.HTTPConnection(hostname, int(port), timeout=120)
         c.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
         c.putheader("Host", host or self.host)
+        if method == "POST":
+            c.putheader("Content-Length", "0")
         c.endheaders()
         r = c.getresponse()
         body = r.read()
@@ -217,7 +219,8 @@ class ServeTest(unittest.TestCase):
                 self.assertTrue(lib[name]["error"] or lib[name]["thumb"], name)
         self.assertEqual(self.server.raw("/api/list")[0], 200)
         if os.environ.get("LUMORA_SCREENSHOTS"):
-            self.js("window.scrollTo(0, 0)")
+            self.js("""const f = document.getElementById('filter'); f.value = 'plot';
+                       f.dispatchEvent(new Event('input')); window.scrollTo(0, 0)""")
             time.sleep(0.5)
             self.driver.save_screenshot(os.path.join(os.environ["LUMORA_SCREENSHOTS"], "serve-library.png"))
 

@@ -1,6 +1,5 @@
 // What lumora serve lets in: paths under its folders, host names, cache keys.
 
-#include "JsonText.h"
 #include "ServePaths.h"
 #include "TempFile.h"
 
@@ -103,13 +102,6 @@ TEST(ServePaths, CacheKeysChangeWithTheFile) {
     EXPECT_NE(key, lumora::CacheKey("/a/b.cgm", 10, 6, "thumb"));
     EXPECT_NE(key, lumora::CacheKey("/a/c.cgm", 10, 5, "thumb"));
     EXPECT_NE(key, lumora::CacheKey("/a/b.cgm", 10, 5, "info"));
-}
-
-TEST(ServePaths, JsonTextIsValidWhateverTheBytes) {
-    EXPECT_EQ(lumora::JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
-    EXPECT_EQ(lumora::JsonString("<i>\n"), "\"\\u003ci\\u003e\\u000a\"");
-    EXPECT_EQ(lumora::JsonString("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
-    EXPECT_EQ(lumora::JsonString("\xff\xc3"), "\"\\u00ff\\u00c3\"");
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ const char* const kCommandsText =
     "      several sheets go to OUT-<N>.png/.svg (N zero-padded) or to the pages\n"
     "      of one PDF; -o - writes to standard output (one sheet, or a PDF)\n"
     "  convert FILE... --out-dir DIR [--format F] [-j N] [--recursive] [options]\n"
-    "      convert every file into DIR as <name>.<format> (default png), N at a time\n"
+    "      convert every file into DIR as <name>.<format> (default png) in N warm\n"
+    "      workers; [--update] [--report FILE.jsonl] [--shard K/N] [--timeout S]\n"
+    "      [--max-memory SIZE]\n"
     "  structure FILE\n"
     "      print the product structure the plug-in gives for FILE\n"
     "  load FILE [--arc-fit TOLERANCE]\n"
@@ -96,6 +98,30 @@ const OptionSpec kOptions[] = {
      "where thumbnails, drawings and dropped files are kept", 0, 0, "a folder"},
     {"--recursive", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
      "with --out-dir: folders are searched for *.cgm and *.cgm.gz", 0, 0, nullptr},
+    {"--update", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
+     "with --out-dir: skip the files whose outputs exist and are newer than the file (a rerun continues an "
+     "interrupted one)",
+     0, 0, nullptr},
+    {"--report", nullptr, OptionKind::Path, "convert", "FILE", nullptr,
+     "with --out-dir: write one JSON line per file to FILE as each finishes (path, status, outputs, sheets, "
+     "warnings, seconds, bytes)",
+     0, 0, "a file name"},
+    {"--shard", nullptr, OptionKind::Text, "convert", "K/N", nullptr,
+     "with --out-dir: convert only the files whose relative path hashes to share K of N (K from 0 to N-1), so that "
+     "N machines share one archive",
+     0, 0, "K/N with K from 0 to N-1"},
+    {"--timeout", nullptr, OptionKind::Real, "convert", "S", "600",
+     "with --out-dir: a file that takes longer than S seconds fails, its worker is replaced", 1e-3, 1e7,
+     "a number of seconds from 0.001 to 10000000"},
+    {"--max-memory", nullptr, OptionKind::Text, "convert", "SIZE",
+     "three quarters of the memory shared among the workers, at least 512M",
+     "with --out-dir: a worker that uses more memory fails its file and is replaced; SIZE in bytes or with K, M, "
+     "G or T",
+     0, 0, "a size like 800M or 2G"},
+    {"--print-outputs", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
+     "print every file written on standard output, one a line: the number of sheets in it, a tab, its name "
+     "(quoted as in messages when it holds a newline or bytes that are not UTF-8)",
+     0, 0, nullptr},
     {"--arc-fit", nullptr, OptionKind::Real, "dump convert load", "TOLERANCE", nullptr,
      "fit arcs to polylines within TOLERANCE drawing units", 1e-30, 1e30, "a positive number"},
     {"--bitmaps", nullptr, OptionKind::Path, "dump", "DIR", nullptr,

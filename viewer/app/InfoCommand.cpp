@@ -2,7 +2,7 @@
 // as one small JSON object on standard output: the metafile's own facts, the
 // sheets with their primitive and point counts, and the damage found.
 
-#include "JsonText.h"
+#include "Quoting.h"
 #include "Loading.h"
 #include "lm2d/DrawingData.h"
 

@@ -6,7 +6,7 @@
 
 #include "Commands.h"
 #include "CommandLine.h"
-#include "JsonText.h"
+#include "Quoting.h"
 #include "ServeAssets.h"
 #include "ServePaths.h"
 #include "ServePool.h"
@@ -105,17 +105,6 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-const char* OutcomeName(ServeResult::Outcome how) {
-    switch (how) {
-        case ServeResult::Outcome::Done: return "done";
-        case ServeResult::Outcome::Failed: return "failed";
-        case ServeResult::Outcome::Crashed: return "crashed";
-        case ServeResult::Outcome::TimedOut: return "timed out";
-        case ServeResult::Outcome::OutOfMemory: return "out of memory";
-    }
-    return "failed";
-}
-
 // The worker's messages, "lumora: " taken off, at most `limit` lines.
 std::vector<std::string> MessageLines(const std::string& messages, size_t limit) {
     std::vector<std::string> lines;
@@ -140,12 +129,16 @@ std::string FailureText(const ServeResult& r) {
     return lines.empty() ? std::string("the file could not be loaded") : lines.back();
 }
 
+// Workers for large pictures and downloads, beside those for the cards.
+unsigned HeavyWorkers(unsigned workers) { return workers > 1 ? workers / 2 : 1; }
+
 class Server {
 public:
     Server(std::vector<Root> roots, std::string cache, std::string bind, int port, unsigned workers)
         : Roots(std::move(roots)), Cache(std::move(cache)), Bind(std::move(bind)), Port(port),
-          Light(workers, ServeLimits{kLightTimeout, 0}),
-          Heavy(workers > 1 ? workers / 2 : 1, ServeLimits{kHeavyTimeout, 0}) {}
+          Light(workers, ServeLimits{kLightTimeout, DefaultMemoryLimit(workers + HeavyWorkers(workers)), 0}),
+          Heavy(HeavyWorkers(workers),
+                ServeLimits{kHeavyTimeout, DefaultMemoryLimit(workers + HeavyWorkers(workers)), 0}) {}
 
     int Run();
 

@@ -1,10 +1,10 @@
 #pragma once
 // The worker pool the server runs its loads and renders in.
 
-#include "JobRunner.h"
+#include "WorkerPool.h"
 
 namespace lumora {
-using ServePool = jobs::WorkerPool;
-using ServeLimits = jobs::WorkerLimits;
-using ServeResult = jobs::WorkResult;
+using ServePool = WorkerPool;
+using ServeLimits = WorkerLimits;
+using ServeResult = WorkResult;
 }  // namespace lumora

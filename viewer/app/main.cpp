@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Loading.h"
 #include "TempFiles.h"
+#include "WorkerPool.h"
 
 #include <cstdio>
 #include <string>
@@ -17,6 +18,8 @@
 int main(int argc, char** argv) {
     lumora::InstallTempFileCleanup();
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == lumora::kWorkerCommand)
+        return lumora::RunPoolWorker(std::vector<std::string>(args.begin() + 1, args.end()));
     lumora::Options options;
     std::string error;
     switch (lumora::ParseCommandLine(args, options, error)) {

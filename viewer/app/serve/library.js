@@ -55,9 +55,9 @@
       producer.title = info.description;
       text.append(producer);
     }
+    // The card has come into view: its thumbnail is asked for now.
     const img = lumora.element('img');
     img.alt = entry.name;
-    img.loading = 'lazy';
     img.decoding = 'async';
     img.src = '/api/thumb/' + lumora.idPath(entry.id);
     img.addEventListener('error', () => {
