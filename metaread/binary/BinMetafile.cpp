@@ -54,6 +54,8 @@ void CGMBinParser::ReadMetafileDescriptor() {
                         text.resize(cgm::limits::kMaxMetafileTextLength);
                     TargetDrawing->Metafile.Description = text;
                 }
+                // Kept for the host to show; the walk itself does nothing with it.
+                Trace("Unhandled element in metafile descriptor: class %d, id %d\n", ElementClass, ElementId);
                 break;
             case cgm::kVdcType: VdcType = ReadInt(16, true); break;
             case cgm::kIntegerPrecision: {

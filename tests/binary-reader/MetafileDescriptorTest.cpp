@@ -96,6 +96,7 @@ TEST(BinMetafileDescriptor, UnlistedElementsAreTracedAndSkipped) {
         w.Element(1, 10, w.Make().Rgb(0, 0, 0).Rgb(255, 255, 255));    // COLOUR VALUE EXTENT: silent
     }));
     EXPECT_EQ(trace.Lines, (std::vector<std::string>{
+                               "Unhandled element in metafile descriptor: class 1, id 2\n",
                                "Unhandled element in metafile descriptor: class 1, id 11\n",
                                "Unhandled element in pic body: class 0, id 4\n",
                                "Unhandled element in pic descriptor: class 0, id 5\n",

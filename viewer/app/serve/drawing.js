@@ -1,12 +1,15 @@
 // The drawing page: one sheet drawn large in an SVG view whose view box is
-// the zoom and pan. An ordinary sheet is the server's SVG; a heavy one (many
-// points) is a PNG drawn for the zoom level, drawn again sharper as the view
-// zooms in. Keys: ← → PageUp PageDown sheets, + − zoom, 0 or F fit, 1 for 1:1,
+// the zoom and pan. An ordinary sheet is the server's SVG. A heavy one (more
+// than kHeavyPoints points) is a PNG per zoom level, drawn again sharper as
+// the view zooms in: the browser took 1 to 16 s to draw the 4.6 MB SVG of a
+// 5-million-point plot and 18 to 84 s for the 14 MB SVG of a 10 MB text
+// picture (8 s per zoom step), where its 1024-pixel PNG shows in 1.4 s
+// (12 s for the text picture, which cairo draws slowly) and zooms in one
+// frame. ?mode=svg or ?mode=raster chooses for every sheet. Keys: ← → PageUp PageDown sheets, + − zoom, 0 or F fit, 1 for 1:1,
 // I the information panel.
 'use strict';
 
 (() => {
-  const kHeavyPoints = 250000;  // above: raster pictures per zoom level
   const kBaseLevel = 1024, kTopLevel = 8192;
   const id = location.pathname.slice('/view/'.length).split('/').map(decodeURIComponent).join('/');
   const viewport = document.getElementById('viewport');
@@ -32,7 +35,12 @@
     message.classList.toggle('bad', !!bad);
   }
 
-  function heavy() { return info.sheets[sheet] && info.sheets[sheet].points > kHeavyPoints; }
+  const kHeavyPoints = 250000;
+  const forced = new URLSearchParams(location.search).get('mode');
+  function heavy() {
+    if (forced === 'svg' || forced === 'raster') return forced === 'raster';
+    return info.sheets[sheet] && info.sheets[sheet].points > kHeavyPoints;
+  }
 
   function pictureUrl(format, extra) {
     return '/api/picture/' + lumora.idPath(id) + '?sheet=' + sheet + '&format=' + format + (extra || '');

@@ -134,6 +134,7 @@
     apply();
     for (const entry of entries) seen.observe(entry.card);
     document.body.dataset.ready = 'true';
+    document.body.dataset.readyAt = String(Math.round(performance.now()));
   }
 
   filter.addEventListener('input', apply);
