@@ -339,6 +339,20 @@ class ServeTest(unittest.TestCase):
         self.open_library()
         self.assertGreater(len(self.card_names()), 0)
 
+    def test_9_raster_view_draws_sharper_as_it_zooms(self):
+        name, _ = self.multi_sheet_file()
+        self.open_drawing(self.server.base + "/view/0/real/" + urllib.parse.quote(name) + "?mode=raster")
+        self.assertEqual(self.js("return document.getElementById('view').dataset.mode"), "raster")
+        first = self.js("return document.getElementById('picture').getAttribute('href')")
+        self.assertIn("width=1024", first)
+        body = self.driver.find_element("tag name", "body")
+        for _ in range(5):
+            body.send_keys("+")
+        self.wait(lambda: "width=1024" not in self.js("return document.getElementById('picture').getAttribute('href')"),
+                  what="a sharper picture")
+        self.assertRegex(self.js("return document.getElementById('picture').getAttribute('href')"),
+                         r"format=png&width=(2048|4096|8192)")
+
     # ---- what the server refuses
     def test_8_refuses_paths_outside_the_folders_and_foreign_hosts(self):
         s = self.server
