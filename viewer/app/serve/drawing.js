@@ -1,11 +1,12 @@
 // The drawing page: one sheet drawn large in an SVG view whose view box is
 // the zoom and pan. An ordinary sheet is the server's SVG. A heavy one (more
 // than kHeavyPoints points) is a PNG per zoom level, drawn again sharper as
-// the view zooms in: the browser took 1 to 16 s to draw the 4.6 MB SVG of a
-// 5-million-point plot and 18 to 84 s for the 14 MB SVG of a 10 MB text
-// picture (8 s per zoom step), where its 1024-pixel PNG shows in 1.4 s
-// (12 s for the text picture, which cairo draws slowly) and zooms in one
-// frame. ?mode=svg or ?mode=raster chooses for every sheet. Keys: ← → PageUp PageDown sheets, + − zoom, 0 or F fit, 1 for 1:1,
+// the view zooms in. Measured in headless chromium (bench/serve): the 4.6 MB
+// SVG of a 5-million-point plot showed after 16 to 25 s, the 14 MB SVG of a
+// 10 MB text picture after 84 s and took 8 to 11 s a zoom step; their
+// 1024-pixel PNGs showed after 1.4 to 1.8 s and 12 to 22 s (cairo draws that
+// picture slowly) and zoom in one frame. ?mode=svg or ?mode=raster chooses
+// for every sheet. Keys: ← → PageUp PageDown sheets, + − zoom, 0 or F fit, 1 for 1:1,
 // I the information panel.
 'use strict';
 
