@@ -21,6 +21,7 @@ void CGMBinParser::ReadBeginMetafile() {
     if (!ContinuedMetafile) RasterCells.Reset();
     Attributes.StartMetafile();
     TargetDrawing->LineWidthUnit = 1;
+    if (!ContinuedMetafile) TargetDrawing->Metafile.Encoding = "binary";
 }
 
 void CGMBinParser::ReadMetafileDescriptor() {
@@ -30,13 +31,32 @@ void CGMBinParser::ReadMetafileDescriptor() {
     if (Stop || ElementKey != cgm::kBeginMetafile) return;
     std::string name;
     ReadString(name);
+    if (!ContinuedMetafile) {
+        if (name.size() > cgm::limits::kMaxMetafileTextLength) name.resize(cgm::limits::kMaxMetafileTextLength);
+        TargetDrawing->Metafile.Name = name;
+    }
 
     for (;;) {
         ReadElementHeader();
         ReadElementParams();
         if (Stop || ElementKey == cgm::kBeginPicture) break;
         switch (ElementKey) {
-            case cgm::kMetafileVersion: ReadInt(IntegerPrecision, true); break;
+            case cgm::kMetafileVersion: {
+                int version = ReadInt(IntegerPrecision, true);
+                if (!ContinuedMetafile) TargetDrawing->Metafile.Version = version;
+                break;
+            }
+            case cgm::kMetafileDescription:
+                if (!ContinuedMetafile) {
+                    std::string text;
+                    ReadString(text);
+                    if (text.size() > cgm::limits::kMaxMetafileTextLength)
+                        text.resize(cgm::limits::kMaxMetafileTextLength);
+                    TargetDrawing->Metafile.Description = text;
+                }
+                // Kept for the host to show; the walk itself does nothing with it.
+                Trace("Unhandled element in metafile descriptor: class %d, id %d\n", ElementClass, ElementId);
+                break;
             case cgm::kVdcType: VdcType = ReadInt(16, true); break;
             case cgm::kIntegerPrecision: {
                 int bits = ReadInt(IntegerPrecision, true);

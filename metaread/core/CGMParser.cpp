@@ -59,6 +59,7 @@ void CGMParser::ReadFile(int, long) {
         StartMetafile();
     }
     ContinuedMetafile = false;
+    TargetDrawing->Metafile.Fonts = Attributes.FontList;
     // The data ended inside a figure: it is drawn as far as it came.
     EndFigure();
     // A drawing always has a sheet, also when the data ended inside a picture

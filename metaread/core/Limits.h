@@ -22,6 +22,8 @@ constexpr int kMaxTextColourTable = 65536;
 constexpr size_t kMaxTokenLength = 1u << 20;
 // Longest name kept (keywords, enumerations).
 constexpr size_t kMaxNameLength = 63;
+// Metafile name and description kept for the host; the rest is dropped.
+constexpr size_t kMaxMetafileTextLength = 4096;
 // Clear-text FONTLIST: names kept, and their characters together; the rest
 // of the list is dropped.
 constexpr size_t kMaxFontListEntries = 4096;

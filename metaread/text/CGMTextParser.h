@@ -48,6 +48,8 @@ public:
     // Drops the rest of the current element.
     void SkipElement();
     bool ReadString(std::string& out);
+    // A string of the metafile descriptor, cut to its bound.
+    void ReadMetafileText(std::string& out);
     bool ReadKeyword(std::string& out);
 
     // ---- Value readers ------------------------------------------------------

@@ -13,6 +13,7 @@ const TextKeyword KeywordTable[kTextKeywordCount + 1] = {
     {cgm::kEndFigure, "ENDFIGURE"},
     // Class 1: metafile descriptor
     {cgm::kMetafileVersion, "MFVERSION"},
+    {cgm::kMetafileDescription, "MFDESC"},
     {cgm::kVdcType, "VDCTYPE"},
     {cgm::kIntegerPrecision, "INTEGERPREC"},
     {cgm::kRealPrecision, "REALPREC"},

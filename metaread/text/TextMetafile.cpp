@@ -35,6 +35,14 @@ void CGMTextParser::ReadBeginMetafile() {
     RealRange[1] = 32767.0;
     VdcRange = DefaultVdcRange = VdcRanges();
     Attributes.StartMetafile();
+    if (!ContinuedMetafile) TargetDrawing->Metafile.Encoding = "clear text";
+}
+
+void CGMTextParser::ReadMetafileText(std::string& out) {
+    std::string text;
+    if (!ReadString(text)) return;
+    if (text.size() > cgm::limits::kMaxMetafileTextLength) text.resize(cgm::limits::kMaxMetafileTextLength);
+    out = text;
 }
 
 void CGMTextParser::ReadMetafileDescriptor() {
@@ -63,7 +71,15 @@ void CGMTextParser::ReadMetafileDescriptor() {
                 if (ElementCode == cgm::kBeginPicture) continue;
                 break;
             case cgm::kFontList: ReadFontList(); break;
-            default:  // MFVERSION and the precisions not kept
+            case cgm::kMetafileVersion: {
+                int version = 0;
+                if (!ContinuedMetafile && ReadInteger(nullptr, version)) TargetDrawing->Metafile.Version = version;
+                break;
+            }
+            case cgm::kMetafileDescription:
+                if (!ContinuedMetafile) ReadMetafileText(TargetDrawing->Metafile.Description);
+                break;
+            default:  // the precisions not kept
                 break;
         }
         if (Stop) break;

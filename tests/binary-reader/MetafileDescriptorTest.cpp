@@ -104,6 +104,21 @@ TEST(BinMetafileDescriptor, UnlistedElementsAreTracedAndSkipped) {
     EXPECT_EQ(l.Sheets(), 1u);
 }
 
+// What the metafile says of itself reaches the drawing for a host to show:
+// of the first metafile only, the texts cut to their bound.
+TEST(BinMetafileDescriptor, FactsForTheHost) {
+    Loaded l = LoadBytes(WithDescriptor([](CgmWriter& w) {
+        w.Element(1, 1, w.Make().Integer(3));  // METAFILE VERSION
+        w.Element(1, 2, w.Make().String(std::string(5000, 'd')));
+        w.FontList({"Helvetica"});
+    }));
+    const auto& facts = l.Drawing->Metafile;
+    EXPECT_EQ(facts.Version, 3);
+    EXPECT_EQ(facts.Description, std::string(cgm::limits::kMaxMetafileTextLength, 'd'));
+    EXPECT_EQ(facts.Encoding, "binary");
+    EXPECT_EQ(facts.Fonts, std::vector<std::string>{"Helvetica"});
+}
+
 TEST(BinMetafileDescriptor, NoPictureReached) {
     const struct {
         const char* Name;

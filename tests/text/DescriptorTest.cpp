@@ -20,6 +20,20 @@ TEST(TextDescriptor, MetafileWithoutPictureGivesOneEmptySheet) {
     EXPECT_EQ(p.VdcType, 1);
 }
 
+// What the first metafile says of itself reaches the drawing; a further
+// metafile of the file changes none of it.
+TEST(TextDescriptor, FactsForTheHost) {
+    TextHarness p;
+    EXPECT_TRUE(
+        p.LoadText("BEGMF 'x'; MFVERSION 2; MFDESC 'made by hand'; FONTLIST 'Times-Roman'; BEGPIC 'p'; "
+                   "BEGPICBODY; ENDPIC; ENDMF; BEGMF 'y'; MFVERSION 4; MFDESC 'other'; ENDMF;"));
+    const auto& facts = p.Drawing->Metafile;
+    EXPECT_EQ(facts.Version, 2);
+    EXPECT_EQ(facts.Description, "made by hand");
+    EXPECT_EQ(facts.Encoding, "clear text");
+    EXPECT_EQ(facts.Fonts.front(), "Times-Roman");
+}
+
 TEST(TextDescriptor, IntegerAndVdcIntegerRanges) {
     const std::string wide = "VDCINTEGERPREC -2147483648 2147483647;";
     {

@@ -1,7 +1,9 @@
 // lumora convert FILE... --out-dir DIR: every file into DIR, several at a
-// time. Each file is converted in a child process of its own: the plug-in
-// runs one request at a time on one thread, and a file that brings a child
-// down fails alone while the rest are still converted.
+// time. The files are converted by a pool of warm workers (lumora processes
+// that start the renderer once and convert one file after another): the
+// plug-in runs one request at a time on one thread, and a file that brings
+// its worker down, hangs or grows past the limits fails alone while a new
+// worker takes the rest.
 
 #include "CommandLine.h"
 #include "Convert.h"
@@ -9,8 +11,12 @@
 #include "OutputTarget.h"
 #include "Quoting.h"
 #include "TempFiles.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -32,11 +38,13 @@ namespace {
 
 struct Job {
     std::string Input;
-    std::string Relative;  // its sub folder below the folder walked ("" or "a/b/")
-    std::string Stem;      // Relative and the name its outputs are made from
-    std::string Output;    // DIR/<Stem>.<ext>; empty when the job fails at once
-    std::string Failure;   // why it fails without being tried
-    unsigned Sheets = 0;   // counted before the names are settled; 0: not counted (one output)
+    std::string Relative;   // its sub folder below the folder walked ("" or "a/b/")
+    std::string Stem;       // Relative and the name its outputs are made from
+    std::string Output;     // DIR/<Stem>.<ext>; empty when the job fails at once
+    std::string Failure;    // why it fails without being tried
+    std::string ShardKey;   // its relative path: below the folder walked, or as given
+    bool UpToDate = false;  // --update: its outputs are newer than it
+    unsigned Sheets = 0;    // counted before the names are settled; 0: not counted (one output)
 };
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {
@@ -90,11 +98,11 @@ void Walk(const std::string& folder, const std::string& relative, int depth,
     }
 }
 
-std::string Describe(const std::vector<std::string>& written) {
+std::string Describe(const std::vector<WrittenFile>& written) {
     if (written.empty()) return std::string();
-    if (written.size() == 1) return QuoteName(written[0]);
-    return QuoteName(written.front()) + " ... " + QuoteName(written.back()) + " (" + std::to_string(written.size()) +
-           " sheets)";
+    if (written.size() == 1) return QuoteName(written[0].Path);
+    return QuoteName(written.front().Path) + " ... " + QuoteName(written.back().Path) + " (" +
+           std::to_string(written.size()) + " sheets)";
 }
 
 // "x-12" -> "x"; "" when the name does not end in "-<digits>".
@@ -247,7 +255,185 @@ void RemoveLeftoversOf(pid_t pid, const Job& job) {
     closedir(d);
 }
 
-void NoteChild(int) {}
+// The share of --shard: FNV-1a (64 bits) of the relative path's bytes,
+// modulo N. Stable across machines, runs and versions: it is part of the
+// interface (README, "Shards for a cluster").
+uint64_t ShardHash(const std::string& key) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : key) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool ParseShard(const std::string& text, unsigned long long& k, unsigned long long& n) {
+    size_t slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    return ParseCount(text.substr(0, slash), 999999, k) && ParseCount(text.substr(slash + 1), 1000000, n) && n > 0 &&
+           k < n;
+}
+
+// "800M", "2G", "1.5g", "1048576": bytes, with binary multiples.
+bool ParseSize(const std::string& text, uint64_t& bytes) {
+    size_t end = 0;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.')) ++end;
+    double number = 0;
+    if (!ParseReal(text.substr(0, end), 0, 1e18, number)) return false;
+    std::string unit = text.substr(end);
+    for (auto& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (unit.size() > 1 && (unit.substr(1) == "B" || unit.substr(1) == "IB")) unit.resize(1);
+    double scale = unit.empty() || unit == "B" ? 1
+                   : unit == "K"               ? 1024.0
+                   : unit == "M"               ? 1048576.0
+                   : unit == "G"               ? 1073741824.0
+                   : unit == "T"               ? 1099511627776.0
+                                               : 0;
+    double value = number * scale;
+    if (scale == 0 || value < 16.0 * 1048576 || value > 1125899906842624.0) return false;
+    bytes = static_cast<uint64_t>(value);
+    return true;
+}
+
+bool NotOlder(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec > b.st_mtim.tv_sec ||
+           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec >= b.st_mtim.tv_nsec);
+}
+
+// --update: a job is done when its output, or the first of its numbered
+// outputs (put in place after the others), is a file no older than the
+// input. Outputs are renamed into place whole, so one that exists is whole.
+bool IsUpToDate(const Job& job) {
+    struct stat input {
+    }, output{};
+    if (stat(job.Input.c_str(), &input) != 0) return false;
+    std::vector<std::string> candidates = {job.Output};
+    for (unsigned width = 1; width <= DigitsOf(lm2d::DrawingData::kMaxSheets - 1); ++width)
+        candidates.push_back(NumberedPath(job.Output, 0, width));
+    for (const auto& c : candidates)
+        if (stat(c.c_str(), &output) == 0 && S_ISREG(output.st_mode) && NotOlder(output, input)) return true;
+    return false;
+}
+
+// The lines of `text` that are warnings, without "lumora: ".
+std::vector<std::string> WarningsIn(const std::string& text) {
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.find(": warning: ") != std::string::npos)
+            found.push_back(line.compare(0, 8, "lumora: ") == 0 ? line.substr(8) : line);
+        at = end + 1;
+    }
+    return found;
+}
+
+// Standard error without the warnings (for --quiet).
+std::string WithoutWarnings(const std::string& text) {
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        if (line.find(": warning: ") == std::string::npos) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+// The files a worker wrote for a job, from what it printed for
+// --print-outputs ("<sheets>\t<quoted name>" lines): one file, or one per
+// sheet named as OutputsOf names them (every sheet is drawn in a batch).
+std::vector<WrittenFile> ReadWritten(const std::string& output, const Job& job) {
+    std::vector<unsigned> sheets;
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        size_t tab = output.find('\t', at);
+        unsigned long long n = 0;
+        if (tab < end && ParseCount(output.substr(at, tab - at), lm2d::DrawingData::kMaxSheets, n))
+            sheets.push_back(static_cast<unsigned>(n));
+        at = end + 1;
+    }
+    std::vector<WrittenFile> written;
+    if (sheets.size() == 1) written.push_back({job.Output, sheets[0]});
+    if (sheets.size() > 1) {
+        unsigned width = DigitsOf(static_cast<unsigned>(sheets.size() - 1));
+        for (unsigned s = 0; s < sheets.size(); ++s) written.push_back({NumberedPath(job.Output, s, width), sheets[s]});
+    }
+    return written;
+}
+
+// Files done, rate and time left on one line of a terminal, redrawn at most
+// ten times a second; messages go above it.
+class ProgressBar {
+public:
+    ProgressBar(bool shown, size_t total) : Shown(shown), Total(total), Start(std::chrono::steady_clock::now()) {}
+
+    // Prints `text` (whole lines) above the bar.
+    void Print(const std::string& text) {
+        if (text.empty()) return;
+        if (Shown && Drawn) std::fputs("\r\033[K", stderr);
+        std::fputs(text.c_str(), stderr);
+        Drawn = false;
+    }
+    void Update(size_t done, bool force = false) {
+        if (!Shown) return;
+        auto now = std::chrono::steady_clock::now();
+        if (!force && Drawn && now - Last < std::chrono::milliseconds(100)) return;
+        Last = now;
+        double seconds = std::chrono::duration<double>(now - Start).count();
+        double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+        const int width = 24;
+        int filled = Total ? static_cast<int>(static_cast<double>(width) * static_cast<double>(done) /
+                                              static_cast<double>(Total))
+                           : width;
+        char left[32] = "--:--";
+        if (rate > 0) {
+            long long s = static_cast<long long>(static_cast<double>(Total - done) / rate + 0.5);
+            std::snprintf(left, sizeof left, "%lld:%02lld", s / 60, s % 60);
+        }
+        std::fprintf(stderr, "\r\033[Klumora: [%s%s] %zu/%zu files, %.1f/s, %s left", std::string(filled, '#').c_str(),
+                     std::string(width - filled, '.').c_str(), done, Total, rate, left);
+        std::fflush(stderr);
+        Drawn = true;
+    }
+    void Clear() {
+        if (Shown && Drawn) std::fputs("\r\033[K", stderr);
+        Drawn = false;
+    }
+
+private:
+    bool Shown;
+    size_t Total;
+    std::chrono::steady_clock::time_point Start, Last;
+    bool Drawn = false;
+};
+
+// The options a worker's convert takes from the batch's command line: the
+// drawing options, not the batch's own.
+std::vector<std::string> ForwardedOptions(const Options& options) {
+    static const std::set<std::string> batchOnly = {"--out-dir", "-j",        "--update",     "--report",
+                                                    "--shard",   "--timeout", "--max-memory", "--print-outputs",
+                                                    "-o",        "--format"};
+    std::vector<std::string> args;
+    for (const auto& v : options.Values) {
+        if (batchOnly.count(v.first)) continue;
+        size_t count = 0;
+        const OptionSpec* table = OptionTable(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (v.first != table[i].Name) continue;
+            args.push_back(table[i].Kind == OptionKind::Flag ? v.first : v.first + "=" + v.second);
+        }
+    }
+    if (options.Trace) args.push_back("--trace");
+    if (options.Strict) args.push_back("--strict");
+    return args;
+}
 
 }  // namespace
 
@@ -257,6 +443,15 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
                                                    : ProcessorCount();
     for (const auto& f : options.Files)
         if (f == "-") return UsageError("standard input cannot go with --out-dir; use -o");
+    unsigned long long shardK = 0, shardN = 1;
+    if (options.Has("--shard") && !ParseShard(options.Get("--shard"), shardK, shardN))
+        return UsageError("--shard takes K/N with N from 1 to 1000000 and K from 0 to N-1, not '" +
+                          QuoteName(options.Get("--shard")) + "'");
+    WorkerLimits limits;
+    limits.TimeoutSeconds = options.Number("--timeout", kDefaultTimeoutSeconds);
+    if (options.Has("--max-memory") && !ParseSize(options.Get("--max-memory"), limits.MaxMemoryBytes))
+        return UsageError("--max-memory takes a size from 16M to 1024T like 800M or 2G, not '" +
+                          QuoteName(options.Get("--max-memory")) + "'");
 
     // The files, in the order given; folders walked in name order.
     std::vector<Job> jobs;
@@ -266,7 +461,7 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
         if (stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             if (!options.Recursive) {
                 Job job;
-                job.Input = arg;
+                job.Input = job.ShardKey = arg;
                 job.Failure = "is a folder; give --recursive to convert the CGM files in it";
                 jobs.push_back(job);
                 continue;
@@ -280,18 +475,19 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
                 Job job;
                 job.Input = f.first;
                 job.Relative = f.second;
+                job.ShardKey = f.second + BaseName(f.first);
                 jobs.push_back(job);
             }
             if (!errors.empty()) {
                 Job job;
-                job.Input = arg;
+                job.Input = job.ShardKey = arg;
                 job.Failure = "some folders could not be read";
                 jobs.push_back(job);
             }
             continue;
         }
         Job job;
-        job.Input = arg;
+        job.Input = job.ShardKey = arg;
         jobs.push_back(job);
     }
     if (jobs.empty()) {
@@ -303,7 +499,15 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
 
     std::string ext = FormatExtension(settings.Format);
     std::string dir = outDir.back() == '/' ? outDir : outDir + "/";
+    // Names are settled over every file, so that each shard names its files
+    // as one whole run would.
     SettleNames(jobs, options, dir, ext, settings.Format == lmrender::OutputFormat::Pdf);
+    if (shardN > 1) {
+        std::vector<Job> mine;
+        for (auto& job : jobs)
+            if (ShardHash(job.ShardKey) % shardN == shardK) mine.push_back(std::move(job));
+        jobs.swap(mine);
+    }
     std::string reason;
     if (!MakeFolders(outDir, reason)) {
         PrintFileError(outDir, reason);
@@ -318,113 +522,177 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
             return kExitFailed;
         }
     }
-
-    // Children do the work; the parent starts them, counts them, and on
-    // SIGINT, SIGTERM or SIGHUP stops them all and ends by that signal. The
-    // signals are held except while the parent waits, so none slips past.
-    CatchStopSignals();
-    struct sigaction child {};
-    child.sa_handler = NoteChild;
-    sigemptyset(&child.sa_mask);
-    sigaction(SIGCHLD, &child, nullptr);
-    sigset_t held, waiting;
-    sigemptyset(&held);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&held, s);
-    sigprocmask(SIG_BLOCK, &held, &waiting);
-    sigdelset(&waiting, SIGCHLD);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waiting, s);
-
-    size_t total = jobs.size(), next = 0, failed = 0;
-    std::map<pid_t, size_t> children;
-    std::string counter = "/" + std::to_string(total) + "] ";
-    auto progress = [&](size_t index, const std::string& text) {
-        if (!options.Quiet) std::fprintf(stderr, "lumora: [%zu%s%s\n", index + 1, counter.c_str(), text.c_str());
-    };
-    auto stopAll = [&](int signal) {
-        // The same signal: the workers catch it as their parent did (one
-        // ignored from the start would have stopped nothing here).
-        for (const auto& c : children) kill(c.first, signal);
-        for (const auto& c : children) {
-            while (waitpid(c.first, nullptr, 0) < 0 && errno == EINTR) {
-            }
-            RemoveLeftoversOf(c.first, jobs[c.second]);
-        }
-        DieBySignal(signal);
-    };
-    unsigned forkFailures = 0;
-    while (next < total || !children.empty()) {
-        if (StopSignal()) stopAll(StopSignal());
-        while (next < total && children.size() < workers && !StopSignal()) {
-            size_t index = next;
-            const Job& job = jobs[index];
-            if (!job.Failure.empty()) {
-                ++next;
-                PrintFileError(job.Input, job.Failure);
-                progress(index, QuoteName(job.Input) + " failed");
-                ++failed;
-                continue;
-            }
-            std::fflush(stdout);
-            std::fflush(stderr);
-            pid_t pid = fork();
-            if (pid < 0) {
-                // Out of processes or memory for now: wait for a worker to
-                // finish, or with none running, a moment.
-                if (children.empty() && ++forkFailures > 50) {
-                    ++next;
-                    PrintFileError(job.Input, std::string("cannot start a worker: ") + std::strerror(errno));
-                    progress(index, QuoteName(job.Input) + " failed");
-                    ++failed;
-                    continue;
-                }
-                if (children.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                break;
-            }
-            if (pid == 0) {
-                InstallTempFileCleanup();
-                signal(SIGCHLD, SIG_DFL);
-                sigprocmask(SIG_UNBLOCK, &held, nullptr);
-                std::vector<std::string> written;
-                int status = ConvertFile(options, settings, job.Input, job.Output, false, &written);
-                progress(index, status == kExitDone ? QuoteName(job.Input) + " -> " + Describe(written)
-                                                    : QuoteName(job.Input) + " failed");
-                std::fflush(stdout);
-                std::fflush(stderr);
-                _exit(status == kExitDone ? 0 : 1);
-            }
-            forkFailures = 0;
-            ++next;
-            children[pid] = index;
-        }
-        if (children.empty()) continue;
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, WNOHANG);
-        if (pid == 0) {
-            // Nothing finished: sleep until a child ends or a stop signal comes.
-            sigsuspend(&waiting);
-            continue;
-        }
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        auto it = children.find(pid);
-        if (it == children.end()) continue;
-        size_t index = it->second;
-        children.erase(it);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
-        ++failed;
-        if (WIFSIGNALED(status)) {
-            RemoveLeftoversOf(pid, jobs[index]);
-            PrintFileError(jobs[index].Input, std::string("the worker stopped on signal ") +
-                                                  std::to_string(WTERMSIG(status)) + " (" +
-                                                  strsignal(WTERMSIG(status)) + ")");
-            progress(index, QuoteName(jobs[index].Input) + " failed");
+    size_t toConvert = 0;
+    for (auto& job : jobs) {
+        if (!job.Failure.empty()) continue;
+        job.UpToDate = options.Has("--update") && IsUpToDate(job);
+        if (!job.UpToDate) ++toConvert;
+    }
+    int report = -1;
+    if (options.Has("--report")) {
+        std::string path = options.Get("--report");
+        report = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (report < 0) {
+            PrintFileError(path, std::strerror(errno));
+            return kExitFailed;
         }
     }
-    sigprocmask(SIG_UNBLOCK, &held, nullptr);
-    if (!options.Quiet)
-        std::fprintf(stderr, "lumora: converted %zu of %zu files; %zu failed\n", total - failed, total, failed);
+
+    // Worker threads hand the files to the pool; this thread watches for
+    // SIGINT, SIGTERM and SIGHUP, and on one stops the workers and ends by
+    // that signal (the workers remove what they were writing).
+    CatchStopSignals();
+    std::unique_ptr<WorkerPool> pool;
+    if (toConvert > 0)
+        pool = std::make_unique<WorkerPool>(static_cast<unsigned>(std::min<unsigned long long>(workers, toConvert)),
+                                            limits);
+    std::vector<std::string> forwarded = ForwardedOptions(options);
+    size_t total = jobs.size();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stopping{false};
+    std::mutex outputLock;
+    std::condition_variable finished;
+    size_t done = 0, failed = 0, skipped = 0, threadsLeft = 0;
+    bool terminal = !options.Quiet && isatty(fileno(stderr));
+    ProgressBar bar(terminal, total);
+    std::string counter = "/" + std::to_string(total) + "] ";
+
+    auto record = [&](size_t index, const char* status, const std::vector<WrittenFile>& written,
+                      const std::string& messages, const std::string& error, double seconds) {
+        const Job& job = jobs[index];
+        if (report < 0) return;
+        struct stat st {};
+        unsigned long long bytes = stat(job.Input.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+        std::string line = "{\"path\":" + JsonString(job.Input) + ",\"status\":\"" + status + "\",\"outputs\":[";
+        unsigned sheets = 0;
+        for (size_t i = 0; i < written.size(); ++i) {
+            line += (i ? "," : "") + JsonString(written[i].Path);
+            sheets += written[i].Sheets;
+        }
+        line += "],\"sheets\":" + std::to_string(sheets) + ",\"warnings\":[";
+        std::vector<std::string> warnings = WarningsIn(messages);
+        for (size_t i = 0; i < warnings.size(); ++i) line += (i ? "," : "") + JsonString(warnings[i]);
+        char number[64];
+        std::snprintf(number, sizeof number, "%.3f", seconds);
+        line += std::string("],\"seconds\":") + number + ",\"bytes\":" + std::to_string(bytes);
+        if (!error.empty()) line += ",\"error\":" + JsonString(error);
+        line += "}\n";
+        WriteAll(report, line.data(), line.size());
+    };
+    // One file's end: its messages, its line (or the bar), its report line.
+    auto finish = [&](size_t index, bool ok, const char* status, const std::vector<WrittenFile>& written,
+                      const std::string& messages, const std::string& error, double seconds) {
+        std::lock_guard<std::mutex> hold(outputLock);
+        if (stopping) return;
+        const Job& job = jobs[index];
+        ++done;
+        if (!ok) ++failed;
+        std::string text = options.Quiet ? WithoutWarnings(messages) : messages;
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        if (!error.empty()) text += "lumora: " + QuoteName(job.Input) + ": " + error + "\n";
+        if (!options.Quiet && !terminal) {
+            text += "lumora: [" + std::to_string(index + 1) + counter + QuoteName(job.Input) +
+                    (ok ? std::string(job.UpToDate ? " is up to date" : " -> " + Describe(written)) : " failed") + "\n";
+        }
+        bar.Print(text);
+        bar.Update(done, done == total);
+        std::fflush(stderr);
+        if (options.Has("--print-outputs")) {
+            for (const auto& w : written) std::printf("%u\t%s\n", w.Sheets, QuoteName(w.Path).c_str());
+            std::fflush(stdout);
+        }
+        record(index, status, written, messages, error, seconds);
+    };
+    auto convertOne = [&](size_t index) {
+        const Job& job = jobs[index];
+        if (!job.Failure.empty()) {
+            finish(index, false, "failed", {}, std::string(), job.Failure, 0);
+            return;
+        }
+        if (job.UpToDate) {
+            {
+                std::lock_guard<std::mutex> hold(outputLock);
+                ++skipped;
+            }
+            finish(index, true, "up to date", {}, std::string(), std::string(), 0);
+            return;
+        }
+        std::vector<std::string> args = {"convert", job.Input, "-o", job.Output, "--format", ext, "--print-outputs"};
+        args.insert(args.end(), forwarded.begin(), forwarded.end());
+        WorkResult r = pool->Run(args);
+        if (stopping) return;
+        std::vector<WrittenFile> written = ReadWritten(r.Output, job);
+        std::string error;
+        char text[160];
+        switch (r.How) {
+            case WorkResult::Outcome::Done:
+            case WorkResult::Outcome::Failed: break;
+            case WorkResult::Outcome::Crashed:
+                if (r.ExitCode > 128 && r.ExitCode < 128 + NSIG)
+                    error = "the worker stopped on signal " + std::to_string(r.ExitCode - 128) + " (" +
+                            strsignal(r.ExitCode - 128) + ")";
+                else
+                    error = "the worker ended with status " + std::to_string(r.ExitCode) + " before the file was done";
+                break;
+            case WorkResult::Outcome::TimedOut:
+                std::snprintf(text, sizeof text, "took longer than %g seconds (--timeout); its worker was stopped",
+                              pool->Limits().TimeoutSeconds);
+                error = text;
+                break;
+            case WorkResult::Outcome::OutOfMemory:
+                std::snprintf(text, sizeof text,
+                              "needed more than %.0f MB of memory (--max-memory); its worker was stopped",
+                              static_cast<double>(pool->Limits().MaxMemoryBytes) / 1048576.0);
+                error = text;
+                break;
+        }
+        if (r.How != WorkResult::Outcome::Done && r.How != WorkResult::Outcome::Failed)
+            RemoveLeftoversOf(r.Worker, job);
+        const char* status = r.How == WorkResult::Outcome::Done ? "converted" : OutcomeName(r.How);
+        finish(index, r.How == WorkResult::Outcome::Done, status, written, r.Messages, error, r.Seconds);
+    };
+
+    unsigned threadCount = static_cast<unsigned>(std::min<unsigned long long>(workers, total));
+    std::vector<std::thread> threads;
+    threadsLeft = threadCount;
+    {
+        // The threads leave the stop signals to this one.
+        sigset_t stops, old;
+        sigemptyset(&stops);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, s);
+        pthread_sigmask(SIG_BLOCK, &stops, &old);
+        for (unsigned t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&] {
+                for (size_t index; !stopping && (index = next++) < total;) convertOne(index);
+                std::lock_guard<std::mutex> hold(outputLock);
+                --threadsLeft;
+                finished.notify_all();
+            });
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    int stop = 0;
+    {
+        std::unique_lock<std::mutex> hold(outputLock);
+        while (threadsLeft > 0 && !(stop = StopSignal())) finished.wait_for(hold, std::chrono::milliseconds(50));
+        if (stop) stopping = true;
+    }
+    if (stop && pool) pool->Signal(stop);
+    for (auto& t : threads) t.join();
+    pool.reset();
+    if (report >= 0) close(report);
+    if (stop) {
+        bar.Clear();
+        DieBySignal(stop);
+    }
+    bar.Clear();
+    if (!options.Quiet) {
+        std::string summary = "lumora: converted " + std::to_string(total - failed - skipped) + " of " +
+                              std::to_string(total) + " files; " + std::to_string(failed) + " failed";
+        if (skipped) summary += "; " + std::to_string(skipped) + " up to date";
+        std::fprintf(stderr, "%s\n", summary.c_str());
+    }
+    if (options.Has("--print-outputs") && !FinishStandardOutput()) return kExitFailed;
     return failed ? kExitFailed : kExitDone;
 }
 

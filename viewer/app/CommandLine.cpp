@@ -25,12 +25,20 @@ const char* const kCommandsText =
     "      several sheets go to OUT-<N>.png/.svg (N zero-padded) or to the pages\n"
     "      of one PDF; -o - writes to standard output (one sheet, or a PDF)\n"
     "  convert FILE... --out-dir DIR [--format F] [-j N] [--recursive] [options]\n"
-    "      convert every file into DIR as <name>.<format> (default png), N at a time\n"
+    "      convert every file into DIR as <name>.<format> (default png) in N warm\n"
+    "      workers; [--update] [--report FILE.jsonl] [--shard K/N] [--timeout S]\n"
+    "      [--max-memory SIZE]\n"
     "  structure FILE\n"
     "      print the product structure the plug-in gives for FILE\n"
     "  load FILE [--arc-fit TOLERANCE]\n"
     "      load FILE without writing anything; print sheets, primitives,\n"
     "      points, seconds, MB/s and peak resident memory\n"
+    "  info FILE\n"
+    "      print what the metafile says of itself, its sheets and counts and\n"
+    "      the damage found, as one JSON object\n"
+    "  serve [DIR...] [--port N] [--bind ADDR] [--cache DIR] [-j N]\n"
+    "      serve the CGM files under DIR (default: the current folder) to a\n"
+    "      web browser: a library page and one page per drawing\n"
     "\n"
     "FILE may be - for standard input; a pipe or device is read once the same way.\n"
     "\n"
@@ -78,10 +86,42 @@ const OptionSpec kOptions[] = {
      0, 0, "a colour"},
     {"--out-dir", nullptr, OptionKind::Path, "convert", "DIR", nullptr,
      "convert every FILE into DIR as <name>.<format>; several sheets as <name>-<N>.<format>", 0, 0, "a folder"},
-    {"-j", "--jobs", OptionKind::Count, "convert", "N", "one per processor", "with --out-dir: N files at a time", 1,
-     1024, "a number of workers from 1 to 1024"},
+    {"-j", "--jobs", OptionKind::Count, "convert serve", "N", "one per processor",
+     "with --out-dir: N files at a time; serve: N worker processes for cards", 1, 1024,
+     "a number of workers from 1 to 1024"},
+    {"--port", nullptr, OptionKind::Count, "serve", "N", "8632", "the TCP port to listen on (0: any free port)", 0,
+     65535, "a port number from 0 to 65535"},
+    {"--bind", nullptr, OptionKind::Text, "serve", "ADDR", "127.0.0.1",
+     "the address to listen on; any other than a loopback address is reachable from other machines", 0, 0,
+     "an IP address"},
+    {"--cache", nullptr, OptionKind::Path, "serve", "DIR", "$XDG_CACHE_HOME/lumora or ~/.cache/lumora",
+     "where thumbnails, drawings and dropped files are kept", 0, 0, "a folder"},
     {"--recursive", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
      "with --out-dir: folders are searched for *.cgm and *.cgm.gz", 0, 0, nullptr},
+    {"--update", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
+     "with --out-dir: skip the files whose outputs exist and are newer than the file (a rerun continues an "
+     "interrupted one)",
+     0, 0, nullptr},
+    {"--report", nullptr, OptionKind::Path, "convert", "FILE", nullptr,
+     "with --out-dir: write one JSON line per file to FILE as each finishes (path, status, outputs, sheets, "
+     "warnings, seconds, bytes)",
+     0, 0, "a file name"},
+    {"--shard", nullptr, OptionKind::Text, "convert", "K/N", nullptr,
+     "with --out-dir: convert only the files whose relative path hashes to share K of N (K from 0 to N-1), so that "
+     "N machines share one archive",
+     0, 0, "K/N with K from 0 to N-1"},
+    {"--timeout", nullptr, OptionKind::Real, "convert", "S", "600",
+     "with --out-dir: a file that takes longer than S seconds fails, its worker is replaced", 1e-3, 1e7,
+     "a number of seconds from 0.001 to 10000000"},
+    {"--max-memory", nullptr, OptionKind::Text, "convert", "SIZE",
+     "three quarters of the memory shared among the workers, at least 512M",
+     "with --out-dir: a worker that uses more memory fails its file and is replaced; SIZE in bytes or with K, M, "
+     "G or T",
+     0, 0, "a size like 800M or 2G"},
+    {"--print-outputs", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
+     "print every file written on standard output, one a line: the number of sheets in it, a tab, its name "
+     "(quoted as in messages when it holds a newline or bytes that are not UTF-8)",
+     0, 0, nullptr},
     {"--arc-fit", nullptr, OptionKind::Real, "dump convert load", "TOLERANCE", nullptr,
      "fit arcs to polylines within TOLERANCE drawing units", 1e-30, 1e30, "a positive number"},
     {"--bitmaps", nullptr, OptionKind::Path, "dump", "DIR", nullptr,
@@ -146,7 +186,7 @@ std::string MakeUsage() {
     return out;
 }
 
-const char* const kCommandNames[] = {"dump", "convert", "structure", "load"};
+const char* const kCommandNames[] = {"dump", "convert", "structure", "load", "info", "serve"};
 
 const OptionSpec* FindOption(const std::string& name) {
     for (const auto& o : kOptions)
@@ -316,7 +356,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
     if (help) return ParseOutcome::Help;
     if (version) return ParseOutcome::Version;
     if (options.Command.empty()) {
-        error = "give a command: dump, convert, structure or load";
+        error = "give a command: dump, convert, structure, load, info or serve";
         return ParseOutcome::Usage;
     }
     for (const auto& g : given) {
@@ -324,6 +364,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
             error = std::string(g.first->Name) + " does not apply to " + options.Command;
             return ParseOutcome::Usage;
         }
+    }
+    if (options.Command == "serve") {
+        if (options.Files.empty()) options.Files.push_back(".");
+        return ParseOutcome::Run;
     }
     if (options.Files.empty()) {
         error = options.Command + " needs a FILE";

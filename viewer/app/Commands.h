@@ -22,6 +22,9 @@ struct Options {
     bool Strict = false;
     bool Quiet = false;
     bool Recursive = false;
+    // Run by a warm worker of a WorkerPool: the renderer's caches stay for
+    // the next job, and no progress lines are shown.
+    bool Warm = false;
 
     bool Has(const std::string& name) const { return Values.count(name) != 0; }
     std::string Get(const std::string& name, const std::string& fallback = std::string()) const {
@@ -39,6 +42,11 @@ struct Options {
 int RunDump(const Options& options);
 int RunStructure(const Options& options);
 int RunLoad(const Options& options);
+int RunInfo(const Options& options);
+// In the serve module (liblumora-serve.so), with the HTTP library.
+int RunServe(const Options& options);
+// Loads the serve module the way RunConvertModule loads convert's.
+int RunServeModule(const Options& options);
 // In the convert module (liblumora-convert.so), with the renderer.
 int RunConvert(const Options& options);
 // Loads the convert module from beside the program (or ../lib) and runs
@@ -50,6 +58,11 @@ int RunConvertModule(const Options& options);
 constexpr const char* kConvertModule = "liblumora-convert.so";
 constexpr const char* kConvertEntry = "lumora_convert_run";
 using ConvertEntryFn = int (*)(const Options* options);
+// Loads the convert module once and gives its entry point; null with
+// `error` when it cannot be loaded.
+ConvertEntryFn LoadConvertModule(std::string& error);
+constexpr const char* kServeModule = "liblumora-serve.so";
+constexpr const char* kServeEntry = "lumora_serve_run";
 
 // Prints "lumora: <message>" and "try lumora --help" on standard error and
 // gives kExitUsage.

@@ -30,11 +30,17 @@ constexpr unsigned kToTheLast = ~0u;
 // reason and returns false when one is wrong (a usage error).
 bool ReadConvertSettings(const Options& options, const std::string& output, ConvertSettings& settings);
 
+// A file a conversion wrote and the number of sheets drawn in it.
+struct WrittenFile {
+    std::string Path;
+    unsigned Sheets = 0;
+};
+
 // Converts one file. `output` is the file for one sheet (or "-"); several
 // sheets of PNG or SVG go to numbered files beside it. Fills `written` with
 // the files made. Returns an exit status after printing any failure.
 int ConvertFile(const Options& options, const ConvertSettings& settings, const std::string& input,
-                const std::string& output, bool showProgress, std::vector<std::string>* written = nullptr);
+                const std::string& output, bool showProgress, std::vector<WrittenFile>* written = nullptr);
 
 // OUT.png -> OUT-07.png: the sheet number zero-padded to `width` digits.
 std::string NumberedPath(const std::string& path, unsigned sheet, unsigned width);

@@ -237,7 +237,7 @@ bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>&
 }
 
 int ConvertFile(const Options& options, const ConvertSettings& settings, const std::string& input,
-                const std::string& output, bool showProgress, std::vector<std::string>* written) {
+                const std::string& output, bool showProgress, std::vector<WrittenFile>* written) {
     ProgressLine progress(showProgress && !options.Quiet);
     struct stat inputStat {};
     bool inputKnown = input != "-" && stat(input.c_str(), &inputStat) == 0 && S_ISREG(inputStat.st_mode);
@@ -354,13 +354,18 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
             return kExitFailed;
         }
     }
-    for (auto& target : targets) {
+    // The first sheet's file goes in place last: where it exists, so do the
+    // others (a batch's --update relies on that).
+    for (size_t i = targets.size(); i-- > 0;) {
+        auto& target = targets[(i + 1) % targets.size()];
         if (!target->Commit(reason)) {
             PrintFileError(target->Name(), reason);
             return kExitFailed;
         }
-        if (written) written->push_back(target->Name());
     }
+    if (written)
+        for (size_t i = 0; i < targets.size(); ++i)
+            written->push_back({targets[i]->Name(), static_cast<unsigned>(groups[i].size())});
     return kExitDone;
 }
 
@@ -376,11 +381,20 @@ int RunConvert(const Options& options) {
     } else {
         if (!options.Has("-o")) return UsageError("give -o OUT.png, OUT.svg, OUT.pdf or -o - with --format");
         if (options.Has("-j") || options.Recursive) return UsageError("-j and --recursive need --out-dir");
+        for (const char* batch : {"--update", "--report", "--shard", "--timeout", "--max-memory"})
+            if (options.Has(batch)) return UsageError(std::string(batch) + " needs --out-dir");
+        if (options.Has("--print-outputs") && options.Get("-o") == "-")
+            return UsageError("--print-outputs cannot go with -o -");
         ConvertSettings settings;
         if (!ReadConvertSettings(options, options.Get("-o"), settings)) return kExitUsage;
-        status = ConvertFile(options, settings, options.Files[0], options.Get("-o"), true);
+        std::vector<WrittenFile> written;
+        status = ConvertFile(options, settings, options.Files[0], options.Get("-o"), !options.Warm, &written);
+        if (status == kExitDone && options.Has("--print-outputs")) {
+            for (const auto& w : written) std::printf("%u\t%s\n", w.Sheets, QuoteName(w.Path).c_str());
+            if (!FinishStandardOutput()) status = kExitFailed;
+        }
     }
-    lmrender::ReleaseGlobalCaches();
+    if (!options.Warm) lmrender::ReleaseGlobalCaches();
     return status;
 }
 

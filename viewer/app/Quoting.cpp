@@ -86,4 +86,35 @@ std::string QuoteName(const std::string& name) {
     return out;
 }
 
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        char hex[8];
+        if (b == '"' || b == '\\') {
+            out += '\\';
+            out += static_cast<char>(b);
+            ++i;
+        } else if (b == '\n' || b == '\t' || b == '\r') {
+            out += b == '\n' ? "\\n" : b == '\t' ? "\\t" : "\\r";
+            ++i;
+        } else if (b < 0x20 || b == 0x7F) {
+            std::snprintf(hex, sizeof hex, "\\u%04x", b);
+            out += hex;
+            ++i;
+        } else if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+        } else if (size_t n = PrintableAt(text, i)) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            std::snprintf(hex, sizeof hex, "\\udc%02x", b);
+            out += hex;
+            ++i;
+        }
+    }
+    return out + "\"";
+}
+
 }  // namespace lumora

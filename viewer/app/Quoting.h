@@ -10,4 +10,9 @@ namespace lumora {
 
 std::string QuoteName(const std::string& name);
 
+// `text` as a JSON string with its quotes. A byte that is not part of valid
+// UTF-8 becomes the lone surrogate U+DC00 + byte (as Python's
+// surrogateescape reads it back), so that a file name survives whole.
+std::string JsonString(const std::string& text);
+
 }  // namespace lumora

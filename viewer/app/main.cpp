@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Loading.h"
 #include "TempFiles.h"
+#include "WorkerPool.h"
 
 #include <cstdio>
 #include <string>
@@ -17,6 +18,8 @@
 int main(int argc, char** argv) {
     lumora::InstallTempFileCleanup();
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == lumora::kWorkerCommand)
+        return lumora::RunPoolWorker(std::vector<std::string>(args.begin() + 1, args.end()));
     lumora::Options options;
     std::string error;
     switch (lumora::ParseCommandLine(args, options, error)) {
@@ -32,5 +35,7 @@ int main(int argc, char** argv) {
     if (options.Command == "dump") return lumora::RunDump(options);
     if (options.Command == "convert") return lumora::RunConvertModule(options);
     if (options.Command == "structure") return lumora::RunStructure(options);
+    if (options.Command == "info") return lumora::RunInfo(options);
+    if (options.Command == "serve") return lumora::RunServeModule(options);
     return lumora::RunLoad(options);
 }

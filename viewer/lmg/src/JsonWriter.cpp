@@ -462,6 +462,20 @@ bool WriteDrawingJson(const DrawingData& d, std::FILE* file) {
     WriteStateFields(o, d);
     o.Raw(",\"current_pen\":");
     o.Int(d.CurrentPen);
+    o.Raw(",\n\"metafile\":{\"name\":");
+    o.Str(d.Metafile.Name);
+    o.Raw(",\"description\":");
+    o.Str(d.Metafile.Description);
+    o.Raw(",\"version\":");
+    o.Int(d.Metafile.Version);
+    o.Raw(",\"encoding\":");
+    o.Str(d.Metafile.Encoding);
+    o.Raw(",\"fonts\":[");
+    for (size_t i = 0; i < d.Metafile.Fonts.size(); ++i) {
+        if (i) o.Raw(',');
+        o.Str(d.Metafile.Fonts[i]);
+    }
+    o.Raw("]}");
     o.Raw(",\n\"font\":{\"name\":");
     o.Str(d.FontName.str());
     o.Raw(",\"height\":");

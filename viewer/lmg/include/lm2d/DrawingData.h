@@ -62,6 +62,15 @@ public:
     bool HasBackground = false;
     int HeaderSetting1 = 0;
     int HeaderSetting2 = 0;
+    // What the (first) metafile says of itself, for a host to show.
+    struct MetafileFacts {
+        std::string Name;                // BEGIN METAFILE's
+        std::string Description;         // METAFILE DESCRIPTION: often the producer
+        int Version = 0;                 // METAFILE VERSION; 0: not given
+        std::string Encoding;            // "binary" or "clear text"
+        std::vector<std::string> Fonts;  // the FONT LIST
+    };
+    MetafileFacts Metafile;
 
     // Recorded states, shared by the primitives of every sheet; each distinct
     // state is recorded once.

@@ -1,0 +1,404 @@
+#!/usr/bin/env python3
+"""lumora serve in chromium (headless, through selenium): the library page,
+the drawing page, dropping a file, damaged and hostile files, and what the
+server refuses. With LUMORA_SCREENSHOTS=DIR it saves the pictures of both
+pages the README shows (DIR/serve-library.png, DIR/serve-drawing.png).
+
+Exit status 77 (a skip for CTest) when chromium, chromedriver or selenium is
+missing."""
+
+import argparse
+import base64
+import http.client
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+import urllib.request
+
+SKIP = 77
+
+
+def find_chromium():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+ARGS = None
+
+
+class Served:
+    """A lumora serve process over the corpus and a folder of test files."""
+
+    def __init__(self, lumora, roots, cache):
+        self.proc = subprocess.Popen(
+            [lumora, "serve", *roots, "--port", "0", "--cache", cache, "-j", "2"],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()
+        match = re.search(r"http://([^/]+)/", line)
+        if not match:
+            self.proc.kill()
+            raise RuntimeError("lumora serve did not start: " + line + self.proc.stderr.read())
+        self.host = match.group(1)
+        self.base = "http://" + self.host
+
+    def raw(self, path, host=None, method="GET"):
+        """Status, headers and body of a request sent byte for byte as given
+        (no client-side normalisation of '..')."""
+        hostname, port = self.host.rsplit(":", 1)
+        c = http.client.HTTPConnection(hostname, int(port), timeout=120)
+        c.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        c.putheader("Host", host or self.host)
+        if method == "POST":
+            c.putheader("Content-Length", "0")
+        c.endheaders()
+        r = c.getresponse()
+        body = r.read()
+        c.close()
+        return r.status, dict(r.getheaders()), body
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class ServeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+
+        cls.tmp = tempfile.mkdtemp(prefix="lumora-serve-test-")
+        corpus = ARGS.corpus
+        cls.corpus = corpus
+        lib = os.path.join(cls.tmp, "lib")
+        outside = os.path.join(cls.tmp, "outside")
+        os.makedirs(os.path.join(lib, "sub"))
+        os.makedirs(outside)
+        small = os.path.join(corpus, "real", "fig2dev-shapes.txt.cgm")
+        with open(small, "rb") as f:
+            cls.small_bytes = f.read()
+        # A damaged file: a binary plot cut in the middle of its data.
+        with open(os.path.join(corpus, "real", "gnuplot-plots.bin.cgm"), "rb") as f:
+            data = f.read()
+        with open(os.path.join(lib, "cut-short.cgm"), "wb") as f:
+            f.write(data[: len(data) // 2 + 7])
+        # Not CGM at all, and the fuzz findings: an error card each at worst.
+        with open(os.path.join(lib, "not-a-drawing.cgm"), "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 8)
+        regressions = os.path.join(ARGS.regressions, "load")
+        for name in sorted(os.listdir(regressions)) if os.path.isdir(regressions) else []:
+            shutil.copy(os.path.join(regressions, name), os.path.join(lib, "sub", "fuzz-" + name))
+        # A name that is markup, and a link that leaves the folder.
+        cls.markup_name = "<i>x<img src=y onerror=alert(1)>.cgm"
+        shutil.copy(small, os.path.join(lib, cls.markup_name))
+        shutil.copy(small, os.path.join(outside, "secret.cgm"))
+        os.symlink(os.path.join(outside, "secret.cgm"), os.path.join(lib, "escape.cgm"))
+        os.symlink(outside, os.path.join(lib, "escaped-folder"))
+        cls.lib = lib
+        cls.server = Served(ARGS.lumora, [corpus, lib], os.path.join(cls.tmp, "cache"))
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = find_chromium()
+        for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                  "--window-size=1400,1000", "--hide-scrollbars", "--force-device-scale-factor=1",
+                  "--no-proxy-server", "--user-data-dir=" + os.path.join(cls.tmp, "profile")):
+            options.add_argument(a)
+        service = Service(executable_path=shutil.which("chromedriver"))
+        cls.driver = webdriver.Chrome(service=service, options=options)
+        cls.driver.set_script_timeout(120)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.quit()
+        finally:
+            cls.server.stop()
+            shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    # ---- helpers
+    def wait(self, condition, timeout=180, what="condition"):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.1)
+        self.fail("timed out waiting for " + what)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def open_library(self):
+        self.driver.get(self.server.base + "/")
+        self.wait(lambda: self.js("return document.body.dataset.ready === 'true'"), what="the list")
+
+    def fill_every_card(self):
+        """Scrolls through the page until every card has its facts and, when
+        the file loads, its thumbnail."""
+        def settled():
+            self.js("window.scrollBy(0, 600)")
+            return self.js("""
+                const cards = [...document.querySelectorAll('.card:not([hidden])')];
+                if (window.innerHeight + window.scrollY < document.body.scrollHeight - 2) return false;
+                return cards.every(c => c.dataset.state === 'done' &&
+                    (c.classList.contains('error') || (c.querySelector('img') && c.querySelector('img').complete)));
+            """)
+        self.wait(settled, timeout=600, what="every card")
+
+    def card_names(self, selector=".card:not([hidden])"):
+        return self.js("return [...document.querySelectorAll(arguments[0])].map(c => c.querySelector('.name').textContent)",
+                       selector)
+
+    def loadable(self):
+        """Files of the corpus lumora loads, by the command line."""
+        names = []
+        for folder, _, files in os.walk(self.corpus):
+            for name in files:
+                if not re.search(r"\.cgm(\.gz)?$", name, re.I):
+                    continue
+                path = os.path.join(folder, name)
+                ok = subprocess.run([ARGS.lumora, "load", path, "--quiet"], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, timeout=120).returncode == 0
+                names.append((name, ok))
+        return names
+
+    def open_drawing(self, url):
+        self.driver.get(url)
+        self.wait(lambda: self.js("return document.body.dataset.ready") in ("true", "error"), what="the drawing")
+
+    def view_box(self):
+        return [float(v) for v in self.js("return document.getElementById('view').getAttribute('viewBox')").split()]
+
+    # ---- the library page
+    def test_1_library_shows_a_card_with_a_thumbnail_per_loadable_file(self):
+        self.open_library()
+        self.fill_every_card()
+        cards = self.js("""
+            return [...document.querySelectorAll('.card')].map(c => ({
+                name: c.querySelector('.name').textContent,
+                error: c.classList.contains('error'),
+                thumb: !!(c.querySelector('img') && c.querySelector('img').naturalWidth > 0),
+                damaged: !!c.querySelector('.badge.damaged'),
+                href: c.getAttribute('href')}))""")
+        corpus_cards = [c for c in cards if c["href"].startswith("/view/0/")]
+        expected = self.loadable()
+        self.assertEqual(len(corpus_cards), len(expected))
+        by_name = {}
+        for c in corpus_cards:
+            by_name.setdefault(c["name"], []).append(c)
+        for name, ok in expected:
+            self.assertIn(name, by_name)
+            if ok:
+                self.assertTrue(any(c["thumb"] and not c["error"] for c in by_name[name]), name + " has no thumbnail")
+        lib = {c["name"]: c for c in cards if c["href"].startswith("/view/1/")}
+        # The damaged file has its badge; the non-CGM file an error card; the
+        # markup name is text; the link that leaves the folder is not listed.
+        self.assertTrue(lib["cut-short.cgm"]["damaged"])
+        self.assertTrue(lib["not-a-drawing.cgm"]["error"])
+        self.assertIn(self.markup_name, lib)
+        self.assertEqual(self.js("return document.querySelectorAll('.card .name i, .card .name img').length"), 0)
+        self.assertNotIn("escape.cgm", lib)
+        self.assertNotIn("secret.cgm", lib)
+        # Fuzz findings give a card each, an error card or a drawing, and the
+        # server goes on serving.
+        for name in lib:
+            if name.startswith("fuzz-"):
+                self.assertTrue(lib[name]["error"] or lib[name]["thumb"], name)
+        self.assertEqual(self.server.raw("/api/list")[0], 200)
+        if os.environ.get("LUMORA_SCREENSHOTS"):
+            self.js("""const f = document.getElementById('filter'); f.value = 'plot';
+                       f.dispatchEvent(new Event('input')); window.scrollTo(0, 0)""")
+            time.sleep(0.5)
+            self.driver.save_screenshot(os.path.join(os.environ["LUMORA_SCREENSHOTS"], "serve-library.png"))
+
+    def test_2_filter_narrows_the_cards(self):
+        self.open_library()
+        everything = len(self.card_names())
+        box = self.driver.find_element("id", "filter")
+        box.send_keys("FIG2DEV")
+        shown = self.card_names()
+        self.assertGreater(len(shown), 0)
+        self.assertLess(len(shown), everything)
+        self.assertTrue(all("fig2dev" in n.lower() for n in shown))
+        box.send_keys("-shapes")
+        self.assertTrue(all("fig2dev-shapes" in n.lower() for n in self.card_names()))
+        # Sorting by size puts the largest first.
+        box.clear()
+        self.js("document.getElementById('filter').dispatchEvent(new Event('input'))")
+        self.js("const s = document.getElementById('sort'); s.value = 'size'; s.dispatchEvent(new Event('change'))")
+        names = self.card_names()
+        self.assertEqual(len(names), everything)
+
+    # ---- the drawing page
+    def multi_sheet_file(self):
+        for name in ("gnuplot-plots.bin.cgm", "ncarg-fcell.bin.cgm"):
+            info = json.loads(subprocess.run([ARGS.lumora, "info", os.path.join(self.corpus, "real", name)],
+                                             capture_output=True, text=True).stdout)
+            if len(info["sheets"]) > 1:
+                return name, len(info["sheets"])
+        self.fail("no multi-sheet file in the corpus")
+
+    def test_3_multi_sheet_file_pages_zooms_and_pans(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        name, sheets = self.multi_sheet_file()
+        self.open_drawing(self.server.base + "/view/0/real/" + urllib.parse.quote(name))
+        self.assertEqual(self.js("return document.body.dataset.ready"), "true")
+        self.assertEqual(self.js("return document.getElementById('sheet').textContent"), "sheet 1 of %d" % sheets)
+        body = self.driver.find_element("tag name", "body")
+        body.send_keys(Keys.ARROW_RIGHT)
+        self.wait(lambda: self.js("return document.body.dataset.sheet === '1' && document.body.dataset.ready === 'true'"),
+                  what="sheet 2")
+        body.send_keys(Keys.PAGE_DOWN if sheets > 2 else Keys.ARROW_LEFT)
+        self.wait(lambda: self.js("return document.body.dataset.ready === 'true'"), what="the next sheet")
+        body.send_keys(Keys.ARROW_LEFT)
+        self.wait(lambda: self.js("return document.body.dataset.ready === 'true'"), what="the sheet before")
+        fitted = self.view_box()
+        body.send_keys("+")
+        zoomed = self.view_box()
+        self.assertLess(zoomed[2], fitted[2])
+        self.assertAlmostEqual(zoomed[2] / zoomed[3], fitted[2] / fitted[3], places=3)
+        # The wheel zooms out, the buttons zoom in and back.
+        view = self.driver.find_element("id", "viewport")
+        self.js("arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaY: 200, clientX: 300, clientY: 300, bubbles: true, cancelable: true}))", view)
+        self.assertGreater(self.view_box()[2], zoomed[2])
+        self.driver.find_element("id", "zoomin").click()
+        before_pan = self.view_box()
+        ActionChains(self.driver).move_to_element(view).click_and_hold().move_by_offset(120, 80).release().perform()
+        panned = self.view_box()
+        self.assertLess(panned[0], before_pan[0])
+        self.assertLess(panned[1], before_pan[1])
+        self.assertAlmostEqual(panned[2], before_pan[2], places=3)
+        body.send_keys("0")
+        self.assertEqual(self.view_box(), fitted)
+        self.driver.find_element("id", "actual").click()
+        self.assertAlmostEqual(self.js("return document.getElementById('viewport').clientWidth") / self.view_box()[2],
+                               1.0, places=3)
+        if os.environ.get("LUMORA_SCREENSHOTS"):
+            body.send_keys("0")
+            time.sleep(0.5)
+            self.driver.save_screenshot(os.path.join(os.environ["LUMORA_SCREENSHOTS"], "serve-drawing.png"))
+
+    def test_4_downloads_are_valid_files(self):
+        name, _ = self.multi_sheet_file()
+        self.open_drawing(self.server.base + "/view/0/real/" + urllib.parse.quote(name))
+        checks = {
+            "dl-png": lambda b: b.startswith(b"\x89PNG\r\n\x1a\n"),
+            "dl-svg": lambda b: b"<svg" in b[:2000],
+            "dl-pdf": lambda b: b.startswith(b"%PDF-") and b.rstrip().endswith(b"%%EOF"),
+            "dl-json": lambda b: isinstance(json.loads(b), dict) and "sheets" in json.loads(b),
+        }
+        for link, valid in checks.items():
+            href = self.js("return document.getElementById(arguments[0]).getAttribute('href')", link)
+            status, headers, body = self.server.raw(href)
+            self.assertEqual(status, 200, link)
+            self.assertIn("attachment", headers.get("Content-Disposition", ""), link)
+            self.assertTrue(valid(body), link)
+
+    def test_5_dropping_a_file_shows_it(self):
+        self.open_library()
+        self.js("""
+            const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+            const file = new File([bytes], 'dropped.cgm');
+            const data = new DataTransfer();
+            data.items.add(file);
+            window.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+        """, base64.b64encode(self.small_bytes).decode())
+        self.wait(lambda: "/view/drop/" in self.driver.current_url, what="the dropped file's page")
+        self.wait(lambda: self.js("return document.body.dataset.ready") == "true", what="the dropped drawing")
+        self.assertEqual(self.js("return document.getElementById('title').textContent"), "dropped.cgm")
+        # Kept in the cache only: the served folders are unchanged.
+        self.assertNotIn("dropped.cgm", os.listdir(self.lib))
+        status, _, _ = self.server.raw("/api/drop", method="POST")
+        self.assertEqual(status, 413)
+
+    def test_6_damaged_file_shows_its_warning(self):
+        self.open_drawing(self.server.base + "/view/1/cut-short.cgm")
+        self.assertFalse(self.js("return document.getElementById('damage').hidden"))
+        self.assertTrue(self.js("return document.getElementById('damagetext').textContent"))
+        self.assertTrue(self.js("return document.getElementById('trace').textContent"))
+
+    def test_7_broken_file_gives_an_error_and_the_server_keeps_serving(self):
+        self.open_drawing(self.server.base + "/view/1/not-a-drawing.cgm")
+        self.assertEqual(self.js("return document.body.dataset.ready"), "error")
+        self.assertIn("not a CGM file", self.js("return document.getElementById('message').textContent"))
+        self.open_library()
+        self.assertGreater(len(self.card_names()), 0)
+
+    def test_9_raster_view_draws_sharper_as_it_zooms(self):
+        name, _ = self.multi_sheet_file()
+        self.open_drawing(self.server.base + "/view/0/real/" + urllib.parse.quote(name) + "?mode=raster")
+        self.assertEqual(self.js("return document.getElementById('view').dataset.mode"), "raster")
+        first = self.js("return document.getElementById('picture').getAttribute('href')")
+        self.assertIn("width=1024", first)
+        body = self.driver.find_element("tag name", "body")
+        for _ in range(5):
+            body.send_keys("+")
+        self.wait(lambda: "width=1024" not in self.js("return document.getElementById('picture').getAttribute('href')"),
+                  what="a sharper picture")
+        self.assertRegex(self.js("return document.getElementById('picture').getAttribute('href')"),
+                         r"format=png&width=(2048|4096|8192)")
+
+    # ---- what the server refuses
+    def test_8_refuses_paths_outside_the_folders_and_foreign_hosts(self):
+        s = self.server
+        self.assertEqual(s.raw("/api/info/1/cut-short.cgm")[0], 200)
+        for path in ("/api/info/1/../0/real/fig2dev-shapes.txt.cgm", "/api/info/1/%2e%2e/outside/secret.cgm",
+                     "/api/info/1/sub/%2E%2E/%2e%2e/outside/secret.cgm", "/api/thumb/1/escape.cgm",
+                     "/api/info/1/escaped-folder/secret.cgm", "/api/picture/1/%2e%2e%2foutside%2fsecret.cgm",
+                     "/api/info/1//etc/passwd", "/api/info/2/x.cgm", "/api/info/drop/../../x.cgm",
+                     "/api/model/1/escape.cgm"):
+            self.assertEqual(s.raw(path)[0], 404, path)
+        for host in ("evil.example", "evil.example:" + s.host.rsplit(":", 1)[1], "127.0.0.1.evil.example"):
+            self.assertEqual(s.raw("/", host=host)[0], 421, host)
+        self.assertEqual(s.raw("/", host="localhost:" + s.host.rsplit(":", 1)[1])[0], 200)
+        status, headers, body = s.raw("/")
+        self.assertIn("script-src 'self'", headers["Content-Security-Policy"])
+        self.assertNotIn("unsafe-inline", headers["Content-Security-Policy"])
+        self.assertEqual(headers["X-Content-Type-Options"], "nosniff")
+        self.assertNotIn(b"<script>", body)  # every script is a file of the server's own
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--lumora", required=True)
+    parser.add_argument("--corpus", required=True)
+    parser.add_argument("--regressions", required=True)
+    ARGS, rest = parser.parse_known_args()
+    # The server, the browser and its driver talk on this machine only.
+    for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
+        os.environ.pop(name, None)
+    os.environ["NO_PROXY"] = os.environ["no_proxy"] = "*"
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        print("skipped: python3-selenium is not installed (scripts/setup installs it)")
+        return SKIP
+    if not find_chromium() or not shutil.which("chromedriver"):
+        print("skipped: chromium or chromedriver is not installed (scripts/setup installs chromium and "
+              "chromium-driver)")
+        return SKIP
+    if not os.path.isdir(os.path.join(ARGS.corpus, "real")):
+        print("skipped: no corpus at " + ARGS.corpus)
+        return SKIP
+    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,196 @@
+// A batch as an archive's owner runs it: workers that fail on a file, a rerun
+// with --update after an interrupted run, the report, and shards that make
+// one whole run between them. Worker faults come from the test hook
+// (LUMORA_TEST_FAULTS: a file named crash-*, hang-* or hog-*).
+
+#include "CliSupport.h"
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <set>
+#include <utime.h>
+
+namespace clitest {
+namespace {
+
+const std::string kFaults = "export LUMORA_TEST_FAULTS=1";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The value of a string or number field of a report line, as written.
+std::string Field(const std::string& line, const std::string& name) {
+    std::string key = "\"" + name + "\":";
+    size_t at = line.find(key);
+    if (at == std::string::npos) return std::string();
+    at += key.size();
+    if (line[at] == '"') {
+        size_t end = at + 1;
+        while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
+        return line.substr(at + 1, end - at - 1);
+    }
+    size_t end = line.find_first_of(",}]", at);
+    if (line[at] == '[') end = line.find(']', at) + 1;
+    return line.substr(at, end - at);
+}
+
+TEST(LumoraBatchRun, AFailedWorkerFailsItsFileAloneAndTheRunGoesOn) {
+    Scratch dir;
+    for (const char* name : {"a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm"}) WriteFile(dir.File(name), Metafile(1));
+    Outcome r = Lumora(dir,
+                       {"convert", "a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm", "--out-dir", "o", "-j", "2",
+                        "--timeout", "0.5", "--format", "svg"},
+                       "/dev/null", std::string(), kFaults);
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: crash-b.cgm: the worker stopped on signal " + std::to_string(SIGKILL) + " (" +
+                         strsignal(SIGKILL) + ")\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("lumora: hang-c.cgm: took longer than 0.5 seconds (--timeout); its worker was stopped\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [2/4] crash-b.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [3/4] hang-c.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.substr(r.Err.rfind("lumora:")), "lumora: converted 2 of 4 files; 2 failed\n");
+    EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>({"a.svg", "d.svg"}));
+}
+
+// A run stopped by a hung file, a sheet's file lost and an input changed:
+// the rerun with --update converts just those, and the report says so.
+TEST(LumoraBatchRun, UpdateConvertsOnlyWhatIsMissingOrOlder) {
+    Scratch dir;
+    mkdir(dir.File("in").c_str(), 0777);
+    for (const char* name : {"a.cgm", "hang-b.cgm", "c.cgm", "d.cgm"}) WriteFile(dir.File("in/") + name, Metafile(1));
+    WriteFile(dir.File("in/m.cgm"), Metafile(3));
+    const std::vector<std::string> args = {"convert",  "in",  "--recursive", "--out-dir", "o",        "-j",     "2",
+                                           "--format", "svg", "--timeout",   "0.5",       "--report", "r.jsonl"};
+    Outcome first = Lumora(dir, args, "/dev/null", std::string(), kFaults);
+    EXPECT_EQ(first.Status, 1) << first.Err;
+    EXPECT_EQ(dir.FilesUnder("o"),
+              std::vector<std::string>({"a.svg", "c.svg", "d.svg", "m-0.svg", "m-1.svg", "m-2.svg"}));
+    // The first sheet's file goes in place last: without it the file is not done.
+    std::remove(dir.File("o/m-0.svg").c_str());
+    // An input changed after its output was made.
+    struct utimbuf later {
+        time(nullptr) + 100, time(nullptr) + 100
+    };
+    utime(dir.File("in/c.cgm").c_str(), &later);
+
+    std::vector<std::string> update = args;
+    update.push_back("--update");
+    Outcome second = Lumora(dir, update);  // no faults now: hang-b converts
+    EXPECT_EQ(second.Status, 0) << second.Err;
+    EXPECT_NE(second.Err.find("lumora: converted 3 of 5 files; 0 failed; 2 up to date\n"), std::string::npos)
+        << second.Err;
+    std::map<std::string, std::string> status;
+    for (const auto& line : Lines(Slurp(dir.File("r.jsonl")))) status[Field(line, "path")] = Field(line, "status");
+    EXPECT_EQ(status, (std::map<std::string, std::string>{{"in/a.cgm", "up to date"},
+                                                          {"in/c.cgm", "converted"},
+                                                          {"in/d.cgm", "up to date"},
+                                                          {"in/hang-b.cgm", "converted"},
+                                                          {"in/m.cgm", "converted"}}));
+    EXPECT_EQ(dir.FilesUnder("o").size(), 7u);
+}
+
+TEST(LumoraBatchRun, TheReportHasOneJsonLinePerFile) {
+    Scratch dir;
+    WriteFile(dir.File("two.cgm"), Metafile(2));
+    Bytes cut = Metafile(1, true, false);  // no END METAFILE: converted with a warning
+    WriteFile(dir.File("cut.cgm"), cut);
+    std::string odd = "odd\n\xff.cgm";  // a newline and a byte that is no UTF-8
+    WriteFile(dir.File(odd), Metafile(1));
+    Outcome r = Lumora(dir, {"convert", "two.cgm", "cut.cgm", odd, "missing.cgm", "--out-dir", "o", "--report",
+                             "r.jsonl", "--format", "pdf", "--quiet"});
+    EXPECT_EQ(r.Status, 1);
+    std::vector<std::string> lines = Lines(Slurp(dir.File("r.jsonl")));
+    ASSERT_EQ(lines.size(), 4u);
+    std::map<std::string, std::string> byPath;
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.front(), '{');
+        EXPECT_EQ(line.back(), '}');
+        for (const char* key : {"path", "status", "outputs", "sheets", "warnings", "seconds", "bytes"})
+            EXPECT_NE(line.find(std::string("\"") + key + "\":"), std::string::npos) << key << " in " << line;
+        byPath[Field(line, "path")] = line;
+    }
+    const std::string& two = byPath["two.cgm"];
+    EXPECT_EQ(Field(two, "status"), "converted");
+    EXPECT_EQ(Field(two, "outputs"), "[\"o/two.pdf\"]");
+    EXPECT_EQ(Field(two, "sheets"), "2");
+    EXPECT_EQ(Field(two, "warnings"), "[]");
+    EXPECT_EQ(Field(two, "bytes"), std::to_string(Metafile(2).size()));
+    EXPECT_NE(Field(byPath["cut.cgm"], "warnings").find("cut.cgm: warning: damaged"), std::string::npos)
+        << byPath["cut.cgm"];
+    EXPECT_EQ(Field(byPath["missing.cgm"], "status"), "failed");
+    EXPECT_EQ(Field(byPath["missing.cgm"], "outputs"), "[]");
+    const std::string& oddLine = byPath["odd\\n\\udcff.cgm"];
+    EXPECT_EQ(Field(oddLine, "outputs"), "[\"o/odd\\n\\udcff.pdf\"]") << oddLine;
+}
+
+// Four shards run one after another make exactly the files of one whole run,
+// each file converted once.
+TEST(LumoraBatchRun, FourShardsMakeOneWholeRun) {
+    Scratch dir;
+    mkdir(dir.File("in").c_str(), 0777);
+    mkdir(dir.File("in/sub").c_str(), 0777);
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 10; ++i) inputs.push_back((i % 3 ? "in/f" : "in/sub/f") + std::to_string(i) + ".cgm");
+    inputs.push_back("in/x.cgm");    // four sheets: x-0 ... x-3, which meets x-1.cgm
+    inputs.push_back("in/x-1.cgm");  // so both keep their whole names in every shard
+    for (const auto& in : inputs) WriteFile(dir.File(in), Metafile(in == "in/x.cgm" ? 4 : 1));
+    // PNG: an SVG's element ids count the surfaces its process made before.
+    const std::vector<std::string> common = {"convert", "in", "--recursive", "--width", "32", "--quiet"};
+
+    std::vector<std::string> whole = common;
+    whole.insert(whole.end(), {"--out-dir", "whole"});
+    ASSERT_EQ(Lumora(dir, whole).Status, 0);
+
+    std::multiset<std::string> converted;
+    std::set<size_t> sizes;
+    for (int k = 0; k < 4; ++k) {
+        std::vector<std::string> shard = common;
+        std::string report = "r" + std::to_string(k) + ".jsonl";
+        shard.insert(shard.end(), {"--out-dir", "shards", "--shard", std::to_string(k) + "/4", "--report", report});
+        Outcome r = Lumora(dir, shard);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        std::vector<std::string> lines = Lines(Slurp(dir.File(report)));
+        sizes.insert(lines.size());
+        for (const auto& line : lines) converted.insert(Field(line, "path"));
+    }
+    EXPECT_EQ(converted, std::multiset<std::string>(inputs.begin(), inputs.end()));
+    EXPECT_GT(sizes.size(), 1u);  // the shares differ: files are spread, not all in one
+    std::vector<std::string> made = dir.FilesUnder("whole");
+    ASSERT_EQ(dir.FilesUnder("shards"), made);
+    for (const auto& f : made) EXPECT_EQ(Slurp(dir.File("shards/" + f)), Slurp(dir.File("whole/" + f))) << f;
+    EXPECT_EQ(std::count(made.begin(), made.end(), "x.cgm-3.png"), 1);
+}
+
+// The share of a file is FNV-1a (64 bits) of its relative path modulo N, as
+// README documents: scripts outside lumora may compute it.
+TEST(LumoraBatchRun, TheShardOfAPathIsDocumentedFnv1a) {
+    Scratch dir;
+    mkdir(dir.File("in").c_str(), 0777);
+    mkdir(dir.File("in/sub").c_str(), 0777);
+    // FNV-1a("a.cgm") % 4 == 3, ("sub/b.cgm") % 4 == 3, ("x-1.cgm") % 4 == 2.
+    for (const char* name : {"in/a.cgm", "in/sub/b.cgm", "in/x-1.cgm"}) WriteFile(dir.File(name), Metafile(1));
+    struct Case {
+        const char* Shard;
+        std::vector<std::string> Made;
+    };
+    const Case cases[] = {{"3/4", {"a.svg", "sub/b.svg"}}, {"2/4", {"x-1.svg"}}, {"0/4", {}}, {"0/1", {}}};
+    for (const auto& c : cases) {
+        std::string out = std::string("o") + c.Shard[0] + c.Shard[2];
+        Outcome r = Lumora(
+            dir, {"convert", "in", "--recursive", "--format", "svg", "--out-dir", out, "--shard", c.Shard, "--quiet"});
+        EXPECT_EQ(r.Status, 0) << c.Shard << r.Err;
+        if (std::string(c.Shard) != "0/1") EXPECT_EQ(dir.FilesUnder(out), c.Made) << c.Shard;
+    }
+    EXPECT_EQ(dir.FilesUnder("o01").size(), 3u);
+}
+
+}  // namespace
+}  // namespace clitest
