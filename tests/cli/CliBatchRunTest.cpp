@@ -187,7 +187,9 @@ TEST(LumoraBatchRun, TheShardOfAPathIsDocumentedFnv1a) {
         Outcome r = Lumora(
             dir, {"convert", "in", "--recursive", "--format", "svg", "--out-dir", out, "--shard", c.Shard, "--quiet"});
         EXPECT_EQ(r.Status, 0) << c.Shard << r.Err;
-        if (std::string(c.Shard) != "0/1") EXPECT_EQ(dir.FilesUnder(out), c.Made) << c.Shard;
+        if (std::string(c.Shard) != "0/1") {
+            EXPECT_EQ(dir.FilesUnder(out), c.Made) << c.Shard;
+        }
     }
     EXPECT_EQ(dir.FilesUnder("o01").size(), 3u);
 }

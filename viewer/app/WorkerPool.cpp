@@ -498,6 +498,11 @@ int RunPoolWorker(const std::vector<std::string>& args) {
         setrlimit(RLIMIT_DATA, &r);
     }
     std::set_new_handler(OutOfMemory);
+    // A page's pixels (4 MB at the default size) are allocated and freed for
+    // every file: kept in the heap instead of mapped and unmapped each time,
+    // their pages are not faulted in again.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     // The renderer's libraries once, before the first job.
     std::string error;
     if (!LoadConvertModule(error)) std::fprintf(stderr, "lumora: %s\n", error.c_str());
@@ -522,7 +527,6 @@ int RunPoolWorker(const std::vector<std::string>& args) {
         std::fflush(stderr);
         std::clearerr(stdout);
         std::clearerr(stderr);
-        malloc_trim(0);
         std::string reply;
         PutWord(reply, static_cast<uint32_t>(status));
         if (!SendAll(kJobDescriptor, reply.data(), reply.size())) return kExitDone;

@@ -1,4 +1,5 @@
 #include "lmrender/OutputFile.h"
+#include "lmrender/PngEncoder.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -230,7 +231,7 @@ bool WriteOneSheet(const lm2d::DrawingData& drawing, const lm2d::DrawingSheetDat
     bool ok = Check(cairo_status(cr), stream, error);
     cairo_destroy(cr);
     if (ok && format == OutputFormat::Png)
-        ok = Check(cairo_surface_write_to_png_stream(surface, FdStream::Write, &stream), stream, error);
+        ok = Check(WritePng(surface, DefaultPngEncoding(), FdStream::Write, &stream), stream, error);
     cairo_surface_finish(surface);
     if (ok) ok = Check(cairo_surface_status(surface), stream, error);
     cairo_surface_destroy(surface);
