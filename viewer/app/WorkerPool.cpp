@@ -485,6 +485,18 @@ WorkResult WorkerPool::Run(const std::vector<std::string>& args) {
     return finish();
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 int RunPoolWorker(const std::vector<std::string>& args) {
     struct stat st {};
     if (fstat(kJobDescriptor, &st) != 0 || !S_ISSOCK(st.st_mode)) {
@@ -492,7 +504,9 @@ int RunPoolWorker(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     unsigned long long limit = 0;
-    if (!args.empty() && ParseCount(args[0], ~0ull >> 1, limit) && limit > 0) {
+    // Under a sanitizer the shadow memory alone is terabytes of private
+    // mappings: only the parent's watch of the resident size applies there.
+    if (!kSanitized && !args.empty() && ParseCount(args[0], ~0ull >> 1, limit) && limit > 0) {
         // Private writable memory, where every allocation lands.
         rlimit r{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
         setrlimit(RLIMIT_DATA, &r);
