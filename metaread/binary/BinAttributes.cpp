@@ -3,13 +3,12 @@
 // attribute state (core/AttributeState.h), which sets the pens and attribute
 // members of the drawing data that the next primitives are drawn with.
 // Everything set here outlives END PICTURE; BEGIN PICTURE only resets pens 0
-// to 3, the line styles and the coordinate scale.
+// to 3, the line styles and the coordinate scale. In the defaults
+// replacement the same handlers set the defaults.
 
 #include "binary/CGMBinParser.h"
 
-void CGMBinParser::ReadLineType() {
-    TargetDrawing->LineType = Attributes.LineStyleIndex(ReadInt(IndexPrecision, true), cgm::LineStyleTable::Binary);
-}
+void CGMBinParser::ReadLineType() { Attributes.SetLineType(ReadInt(IndexPrecision, true), *TargetDrawing); }
 
 void CGMBinParser::ReadLineWidth() {
     float width = Attributes.LineWidth;
@@ -37,9 +36,7 @@ void CGMBinParser::ReadFillColour() { ReadPenColour(cgm::Pen::Fill); }
 
 void CGMBinParser::ReadHatchIndex() { Attributes.SetHatchIndex(ReadInt(IndexPrecision, true), *TargetDrawing); }
 
-void CGMBinParser::ReadEdgeType() {
-    TargetDrawing->EdgeType = Attributes.LineStyleIndex(ReadInt(IndexPrecision, true), cgm::LineStyleTable::Binary);
-}
+void CGMBinParser::ReadEdgeType() { Attributes.SetEdgeType(ReadInt(IndexPrecision, true), *TargetDrawing); }
 
 void CGMBinParser::ReadEdgeWidth() {
     float width = Attributes.EdgeWidth;
@@ -49,7 +46,7 @@ void CGMBinParser::ReadEdgeWidth() {
 
 void CGMBinParser::ReadEdgeColour() { ReadPenColour(cgm::Pen::Edge); }
 
-void CGMBinParser::ReadEdgeVisibility() { TargetDrawing->EdgeVisible = ReadInt(16, true) == 1; }
+void CGMBinParser::ReadEdgeVisibility() { Attributes.SetEdgeVisibility(ReadInt(16, true) == 1, *TargetDrawing); }
 
 void CGMBinParser::ReadPenColour(cgm::Pen pen) {
     dg::Color c;

@@ -1,5 +1,7 @@
 #include "binary/CGMBinParser.h"
 
+#include <utility>
+
 namespace {
 
 bool IsIntegerPrecision(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
@@ -31,32 +33,22 @@ void CGMBinParser::ReadMetafileDescriptor() {
     if (Stop || ElementKey != cgm::kBeginMetafile) return;
     std::string name;
     ReadString(name);
-    if (!ContinuedMetafile) {
-        if (name.size() > cgm::limits::kMaxMetafileTextLength) name.resize(cgm::limits::kMaxMetafileTextLength);
-        TargetDrawing->Metafile.Name = name;
-    }
+    SetMetafileName(std::move(name));
 
     for (;;) {
         ReadElementHeader();
         ReadElementParams();
         if (Stop || ElementKey == cgm::kBeginPicture) break;
         switch (ElementKey) {
-            case cgm::kMetafileVersion: {
-                int version = ReadInt(IntegerPrecision, true);
-                if (!ContinuedMetafile) TargetDrawing->Metafile.Version = version;
-                break;
-            }
-            case cgm::kMetafileDescription:
-                if (!ContinuedMetafile) {
-                    std::string text;
-                    ReadString(text);
-                    if (text.size() > cgm::limits::kMaxMetafileTextLength)
-                        text.resize(cgm::limits::kMaxMetafileTextLength);
-                    TargetDrawing->Metafile.Description = text;
-                }
+            case cgm::kMetafileVersion: SetMetafileVersion(ReadInt(IntegerPrecision, true)); break;
+            case cgm::kMetafileDescription: {
+                std::string text;
+                ReadString(text);
+                SetMetafileDescription(std::move(text));
                 // Kept for the host to show; the walk itself does nothing with it.
                 Trace("Unhandled element in metafile descriptor: class %d, id %d\n", ElementClass, ElementId);
                 break;
+            }
             case cgm::kVdcType: VdcType = ReadInt(16, true); break;
             case cgm::kIntegerPrecision: {
                 int bits = ReadInt(IntegerPrecision, true);
@@ -100,15 +92,16 @@ bool CGMBinParser::ReadNextMetafileStart() {
 }
 
 // The data of METAFILE DEFAULTS REPLACEMENT is a sequence of elements laid out
-// as in the file. Each embedded element is read with the ordinary value
-// readers through a cursor over its own bytes, so that no handler reads into
-// the next one.
+// as in the file. Each embedded element is read with the ordinary handlers
+// through a cursor over its own bytes, so that no handler reads into the next
+// one; what the defaults replacement may hold and what it means there is the
+// attribute state's (cgm::IsDefaultsReplacementElement).
 void CGMBinParser::ReadMetafileDefaults() {
     cgm::ParamCursor outer = Params;
+    const cgm::ElementKey replacement = ElementKey;
+    Attributes.Where = cgm::Stage::MetafileDefaults;
     while (outer.Remaining() >= 2) {
-        int16_t word = static_cast<int16_t>(outer.Int(16, false));
-        // Classes 8 to 15 give negative keys, which match nothing.
-        int key = word >> 5;
+        const uint16_t word = static_cast<uint16_t>(outer.Int(16, false));
         size_t length = static_cast<size_t>(word & 0x1F);
         if (length == 31) {
             if (outer.Remaining() < 2) break;
@@ -118,49 +111,19 @@ void CGMBinParser::ReadMetafileDefaults() {
         Params = outer.Take(length);
         outer.Skip(length & 1);  // the pad byte of an odd length
 
-        switch (key) {
-            case cgm::kFontList: ReadFontList(); break;
-            case cgm::kScalingMode: {
-                float factor = 1.0f;
-                Attributes.CoordinateScale = Attributes.Defaults.CoordinateScale = ReadScalingMode(factor) ? factor
-                                                                                                           : 1.0f;
-                break;
-            }
-            case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
-            case cgm::kLineWidthSpecificationMode: ReadLineWidthMode(); break;
-            case cgm::kEdgeWidthSpecificationMode: ReadEdgeWidthMode(); break;
-            case cgm::kVdcExtent: ReadVdcExtent(true); break;
-            case cgm::kBackgroundColour: ReadBackgroundColour(); break;
-            case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
-            case cgm::kMarkerType: ReadMarkerType(); break;
-            case cgm::kMarkerSize: ReadMarkerSize(); break;
-            case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
-            case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
-            // The widths are kept, not yet drawn with.
-            case cgm::kLineWidth:
-                if (!ReadWidthByMode(Attributes.LineWidthMode, Attributes.LineWidth))
-                    Trace("Unhandled LINEWIDTHSPEC.\n");
-                break;
-            case cgm::kInteriorStyle:
-                // The interior style pictures start with: the fill style follows it.
-                Attributes.SetInteriorStyle(ReadInt(16, true), *TargetDrawing);
-                break;
-            case cgm::kEdgeWidth:
-                if (!ReadWidthByMode(Attributes.EdgeWidthMode, Attributes.EdgeWidth))
-                    Trace("Unhandled EDGEWIDTHSPEC.\n");
-                break;
-            case cgm::kEdgeVisibility: ReadInt(16, true); break;
-            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Defaults); break;
-            case cgm::kClipRectangle: ReadClipRectangle(Attributes.Controls.Defaults); break;
-            case cgm::kClipIndicator: ReadClipIndicator(Attributes.Controls.Defaults); break;
-            case cgm::kMitreLimit: ReadMitreLimit(Attributes.Controls.Defaults); break;
-            case cgm::kLineCap: ReadLineCap(Attributes.Controls.Defaults); break;
-            case cgm::kLineJoin: ReadLineJoin(Attributes.Controls.Defaults); break;
-            case cgm::kEdgeCap: ReadEdgeCap(Attributes.Controls.Defaults); break;
-            case cgm::kEdgeJoin: ReadEdgeJoin(Attributes.Controls.Defaults); break;
-            default: Trace("Unhandled opcode %Xd in MFDR.\n", static_cast<unsigned>(key)); break;
+        ElementClass = static_cast<int16_t>(word >> 12);
+        ElementId = static_cast<int16_t>((word >> 5) & 0x7F);
+        ElementKey = static_cast<cgm::ElementKey>(ElementClass * 128 + ElementId);
+        if (!cgm::IsDefaultsReplacementElement(ElementKey)) {
+            Trace("Unhandled opcode %Xd in MFDR.\n", static_cast<unsigned>(word >> 5));
+        } else if (ElementKey == cgm::kFontList) {
+            ReadFontList();
+        } else if (!DispatchDescriptorElement()) {
+            DispatchBodyElement();
         }
     }
+    Attributes.Where = cgm::Stage::MetafileDescriptor;
+    ElementKey = replacement;
     outer.SkipToEnd();
     Params = outer;
 }

@@ -9,32 +9,10 @@ void CGMBinParser::ReadPictureDescriptor() {
         switch (ElementKey) {
             case cgm::kEndMetafile: State = cgm::WalkState::MetafileEnded; return;
             case cgm::kBeginPicture: StartPicture(); break;  // its name is not needed
-            case cgm::kScalingMode: {
-                float factor = 1.0f;
-                if (ReadScalingMode(factor)) {
-                    Attributes.CoordinateScale = factor;
-                    if (lm2d::DrawingSheetData* sheet = CurrentSheetData())
-                        sheet->Unit = dg::LengthUnit::GetUnitFromScale(dg::LengthUnit::MILLIMETER, factor);
-                } else {
-                    Attributes.CoordinateScale = 1.0f;
-                }
+            default:
+                if (!DispatchDescriptorElement())
+                    Trace("Unhandled element in pic descriptor: class %d, id %d\n", ElementClass, ElementId);
                 break;
-            }
-            case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
-            case cgm::kLineWidthSpecificationMode:
-                ReadLineWidthMode();
-                TargetDrawing->LineWidthUnit = cgm::WidthUnitOf(Attributes.LineWidthMode);
-                break;
-            case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
-            case cgm::kEdgeWidthSpecificationMode:
-                ReadEdgeWidthMode();
-                TargetDrawing->EdgeWidthUnit = cgm::WidthUnitOf(Attributes.EdgeWidthMode);
-                break;
-            case cgm::kVdcExtent: ReadVdcExtent(false); break;
-            case cgm::kBackgroundColour: ReadBackgroundColour(); break;
-            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Current); break;
-            case cgm::kColourTable: LoadColourTable(); break;
-            default: Trace("Unhandled element in pic descriptor: class %d, id %d\n", ElementClass, ElementId); break;
         }
         if (Stop) break;
         ReadElementHeader();
@@ -53,7 +31,7 @@ void CGMBinParser::ReadPictureDescriptor() {
 // The other attributes carry over from the picture before.
 void CGMBinParser::StartPicture() {
     DoNewSheet(CurrentSheet);
-    Attributes.StartPicture(*TargetDrawing, cgm::LineStyleTable::Binary, VdcType, false);
+    Attributes.StartPicture(*TargetDrawing, VdcType, false);
 }
 
 // COLOUR TABLE: direct colours from the start index on; colours beyond the

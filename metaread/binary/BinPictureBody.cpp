@@ -3,7 +3,7 @@
 bool CGMBinParser::ReadPictureBody() {
     LastArcStyle = 0;
     // The picture's clip and line ends, its scale now known.
-    ApplyControls();
+    Attributes.ApplyControls(*TargetDrawing);
     if (ElementKey != cgm::kEndPicture) {
         for (;;) {
             DispatchBodyElement();
@@ -30,18 +30,9 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
-        case cgm::kClipRectangle:
-            ReadClipRectangle(Attributes.Controls.Current);
-            ApplyControls();
-            break;
-        case cgm::kClipIndicator:
-            ReadClipIndicator(Attributes.Controls.Current);
-            ApplyControls();
-            break;
-        case cgm::kMitreLimit:
-            ReadMitreLimit(Attributes.Controls.Current);
-            ApplyControls();
-            break;
+        case cgm::kClipRectangle: ReadClipRectangle(); break;
+        case cgm::kClipIndicator: ReadClipIndicator(); break;
+        case cgm::kMitreLimit: ReadMitreLimit(); break;
         // Graphical primitives.
         case cgm::kPolyline: ReadPolyline(); break;
         case cgm::kDisjointPolyline: ReadDisjointPolyline(); break;
@@ -92,22 +83,10 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kEdgeWidth: ReadEdgeWidth(); break;
         case cgm::kEdgeColour: ReadEdgeColour(); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
-        case cgm::kLineCap:
-            ReadLineCap(Attributes.Controls.Current);
-            ApplyControls();
-            break;
-        case cgm::kLineJoin:
-            ReadLineJoin(Attributes.Controls.Current);
-            ApplyControls();
-            break;
-        case cgm::kEdgeCap:
-            ReadEdgeCap(Attributes.Controls.Current);
-            ApplyControls();
-            break;
-        case cgm::kEdgeJoin:
-            ReadEdgeJoin(Attributes.Controls.Current);
-            ApplyControls();
-            break;
+        case cgm::kLineCap: ReadCaps(cgm::Pen::Line); break;
+        case cgm::kLineJoin: ReadJoin(cgm::Pen::Line); break;
+        case cgm::kEdgeCap: ReadCaps(cgm::Pen::Edge); break;
+        case cgm::kEdgeJoin: ReadJoin(cgm::Pen::Edge); break;
         case cgm::kColourTable: LoadColourTable(); break;
         default: Trace("Unhandled element in pic body: class %d, id %d\n", ElementClass, ElementId); break;
     }

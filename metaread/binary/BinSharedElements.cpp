@@ -19,17 +19,10 @@ void CGMBinParser::ReadVdcRealPrecision() {
     if (!ReadRealPrecision(VdcRealForm, VdcRealPrecision)) Trace("Illegal size in VDCREALPREC\n");
 }
 
-// No sheet is sized from the extent; it gives the scaled marker size. In the
-// defaults replacement the extent is every picture's until its own.
-void CGMBinParser::ReadVdcExtent(bool defaults) {
+void CGMBinParser::ReadVdcExtent() {
     double v[4];
     for (double& d : v) d = ReadUnscaledVdc();
-    if (defaults) {
-        for (int i = 0; i < 4; ++i) Attributes.Defaults.VdcExtent[i] = v[i];
-        Attributes.Defaults.HaveVdcExtent = true;
-    } else {
-        Attributes.SetVdcExtent(v);
-    }
+    Attributes.SetVdcExtent(v);
 }
 
 void CGMBinParser::ReadColourValueExtent() {
@@ -46,22 +39,37 @@ void CGMBinParser::ReadFontList() {
     }
 }
 
-bool CGMBinParser::ReadScalingMode(float& factor) {
-    int mode = ReadInt(16, true);
-    factor = static_cast<float>(ReadReal(RealPrecision, static_cast<int>(cgm::RealForm::Floating)));
-    return mode == 1;
+// The factor is a floating-point real whatever the real precision's form.
+void CGMBinParser::ReadScalingMode() {
+    const int mode = ReadInt(16, true);
+    const double factor = static_cast<float>(ReadReal(RealPrecision, static_cast<int>(cgm::RealForm::Floating)));
+    SetScalingMode(mode == 1, factor);
 }
 
 void CGMBinParser::ReadColourSelectionMode() { Attributes.SetColourSelectionMode(ReadInt(16, true), *TargetDrawing); }
-void CGMBinParser::ReadLineWidthMode() { Attributes.LineWidthMode = ReadInt(16, true); }
+void CGMBinParser::ReadWidthMode(cgm::Pen pen) { Attributes.SetWidthMode(pen, ReadInt(16, true), *TargetDrawing); }
 void CGMBinParser::ReadMarkerSizeMode() { Attributes.SetMarkerSizeMode(ReadInt(16, true)); }
-void CGMBinParser::ReadEdgeWidthMode() { Attributes.EdgeWidthMode = ReadInt(16, true); }
 
 void CGMBinParser::ReadBackgroundColour() {
     dg::Color background;
     ReadDirectColour(ColourPrecision, background);
-    TargetDrawing->Background = background;
-    TargetDrawing->HasBackground = true;
+    Attributes.SetBackground(background, *TargetDrawing);
+}
+
+bool CGMBinParser::DispatchDescriptorElement() {
+    switch (ElementKey) {
+        case cgm::kScalingMode: ReadScalingMode(); break;
+        case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
+        case cgm::kLineWidthSpecificationMode: ReadWidthMode(cgm::Pen::Line); break;
+        case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
+        case cgm::kEdgeWidthSpecificationMode: ReadWidthMode(cgm::Pen::Edge); break;
+        case cgm::kVdcExtent: ReadVdcExtent(); break;
+        case cgm::kBackgroundColour: ReadBackgroundColour(); break;
+        case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(); break;
+        case cgm::kColourTable: LoadColourTable(); break;
+        default: return false;
+    }
+    return true;
 }
 
 bool CGMBinParser::ReadWidthByMode(int mode, float& width) {

@@ -11,17 +11,11 @@
 #include "core/SheetOutput.h"
 #include "core/TextOutput.h"
 
-#include <cmath>
 #include <string>
 
 namespace {
 
 constexpr int kTextPen = cgm::PenIndex(cgm::Pen::Text);
-
-// An expansion (height over width) that describes a drawable text. Zero,
-// infinite or undefined ratios come from empty texts or zero extents and
-// would otherwise spoil every later label.
-bool UsableExpansion(float inverse) { return std::isfinite(inverse) && inverse != 0.0f; }
 
 }  // namespace
 
@@ -53,10 +47,7 @@ void CGMBinParser::ReadRestrictedText() {
 void CGMBinParser::ReadTextFontIndex() { Attributes.SetTextFontIndex(ReadInt(IndexPrecision, true), *TargetDrawing); }
 
 void CGMBinParser::ReadCharacterExpansion() {
-    const float f = static_cast<float>(ReadReal(RealPrecision, RealForm));
-    const float inverse = 1.0f / f;
-    if (UsableExpansion(inverse)) TargetDrawing->InverseCharacterExpansion = inverse;
-    Attributes.Text.SetExpansionFactor(f);
+    Attributes.SetCharacterExpansion(ReadReal(RealPrecision, RealForm), *TargetDrawing);
 }
 
 void CGMBinParser::ReadCharacterSpacing() { Attributes.Text.SetSpacing(ReadReal(RealPrecision, RealForm)); }
@@ -66,14 +57,13 @@ void CGMBinParser::ReadTextColour() {
     TargetDrawing->CurrentPen = kTextPen;
 }
 
-void CGMBinParser::ReadCharacterHeight() { TargetDrawing->CharacterHeight = static_cast<float>(ReadVdc()); }
+void CGMBinParser::ReadCharacterHeight() { Attributes.SetCharacterHeight(ReadVdc(), *TargetDrawing); }
 
 void CGMBinParser::ReadCharacterOrientation() {
     // The vectors give directions only, so the coordinate scale is not applied.
     float v[4];
     for (float& value : v) value = static_cast<float>(ReadUnscaledVdc());
-    TargetDrawing->TextAngle = cgm::TextAngleOf(v[2], v[3]);
-    TargetDrawing->TextSkew = cgm::TextSkewOf(v[0], v[1], v[2], v[3]);
+    Attributes.SetCharacterOrientation(v[0], v[1], v[2], v[3], *TargetDrawing);
 }
 
 // The characters stay upright: the path only says where each one goes, and

@@ -6,7 +6,7 @@
 // the precisions in force. Handlers are dispatched on cgm::ElementKey names.
 //
 // The handlers live in one file per topic:
-//   ParamCursor.h/.cpp     the bounded cursor every value reader and raster decoder uses
+//   BinRaster.cpp          cell arrays, tile arrays and the raster budget (drawn by raster/)
 //   BinElementReader.cpp   element header, parameters, value readers
 //   BinPointRun.cpp        runs of points decoded in bulk (the fast path of point lists)
 //   BinMetafile.cpp        stage 0 and 1: defaults, metafile descriptor and defaults replacement
@@ -17,9 +17,8 @@
 //   BinCurves.cpp          circles, arcs, ellipses, Bezier curves and B-splines
 //   BinText.cpp            text and text attributes
 //   BinAttributes.cpp      line, marker, fill and edge attributes
-//   raster/                cell arrays and tile arrays
 
-#include "binary/ParamCursor.h"
+#include "core/ParamCursor.h"
 #include "core/CGMParser.h"
 #include "core/ElementKeys.h"
 #include "core/Limits.h"
@@ -119,18 +118,18 @@ protected:
     bool ReadRealPrecision(int& form, int& precision);
     void ReadVdcIntegerPrecision();
     void ReadVdcRealPrecision();
-    // VDC EXTENT: the extent markers are sized from.
-    // VDC EXTENT, into the defaults or the current picture.
-    void ReadVdcExtent(bool defaults);
+    void ReadVdcExtent();
     void ReadColourValueExtent();
     void ReadBackgroundColour();
     void ReadFontList();
-    // SCALING MODE: true for metric scaling, `factor` the millimetres per VDC unit.
-    bool ReadScalingMode(float& factor);
+    void ReadScalingMode();
     void ReadColourSelectionMode();
-    void ReadLineWidthMode();
+    // LINE or EDGE WIDTH SPECIFICATION MODE.
+    void ReadWidthMode(cgm::Pen pen);
     void ReadMarkerSizeMode();
-    void ReadEdgeWidthMode();
+    // The picture descriptor elements, also met in the defaults replacement;
+    // false for any other element.
+    bool DispatchDescriptorElement();
     // A width read as its mode says: 1 scaled (a plain real), 0 absolute
     // (a VDC); false for the other modes, which keep `width` as it is.
     bool ReadWidthByMode(int mode, float& width);
@@ -196,18 +195,14 @@ protected:
     void ReadPenColour(cgm::Pen pen);
 
     // Clipping, line and edge ends and corners, line type definitions
-    // (BinControls.cpp): into `values`, the defaults of the defaults
-    // replacement or the current picture's.
-    void ReadClipRectangle(cgm::PictureControls::Values& values);
-    void ReadClipIndicator(cgm::PictureControls::Values& values);
-    void ReadLineCap(cgm::PictureControls::Values& values);
-    void ReadLineJoin(cgm::PictureControls::Values& values);
-    void ReadEdgeCap(cgm::PictureControls::Values& values);
-    void ReadEdgeJoin(cgm::PictureControls::Values& values);
-    void ReadMitreLimit(cgm::PictureControls::Values& values);
-    void ReadLineTypeDefinition(cgm::PictureControls::Values& values);
-    // The current values to the drawing (after a body element changed them).
-    void ApplyControls() { Attributes.ApplyControls(*TargetDrawing); }
+    // (BinControls.cpp).
+    void ReadClipRectangle();
+    void ReadClipIndicator();
+    // LINE CAP / LINE JOIN (pen Line), EDGE CAP / EDGE JOIN (pen Edge).
+    void ReadCaps(cgm::Pen pen);
+    void ReadJoin(cgm::Pen pen);
+    void ReadMitreLimit();
+    void ReadLineTypeDefinition();
 
     // Raster elements.
     void ReadCellArray();

@@ -1,6 +1,9 @@
 #include "core/AttributeState.h"
 
+#include "core/ElementKeys.h"
 #include "core/Limits.h"
+#include "core/Numbers.h"
+#include "core/TextOutput.h"
 
 #include <cmath>
 
@@ -22,7 +25,51 @@ constexpr Pen kPictureStartPens[] = {Pen::Edge, Pen::Line, Pen::Fill, Pen::Text}
 
 const dg::Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 
+// What the defaults replacement is read for: the picture descriptor elements
+// a picture starts with, the VDC precisions, the control elements and the
+// line, marker, fill and edge attributes, and the font list some producers
+// put there.
+constexpr ElementKey kDefaultsReplacementKeys[] = {
+    kFontList,
+    kScalingMode,
+    kColourSelectionMode,
+    kLineWidthSpecificationMode,
+    kMarkerSizeSpecificationMode,
+    kEdgeWidthSpecificationMode,
+    kVdcExtent,
+    kBackgroundColour,
+    kColourTable,
+    kLineAndEdgeTypeDefinition,
+    kVdcIntegerPrecision,
+    kVdcRealPrecision,
+    kClipRectangle,
+    kClipIndicator,
+    kMitreLimit,
+    kLineCap,
+    kLineJoin,
+    kEdgeCap,
+    kEdgeJoin,
+    kLineType,
+    kLineWidth,
+    kLineColour,
+    kMarkerType,
+    kMarkerSize,
+    kMarkerColour,
+    kInteriorStyle,
+    kHatchIndex,
+    kEdgeType,
+    kEdgeWidth,
+    kEdgeColour,
+    kEdgeVisibility,
+};
+
 }  // namespace
+
+bool IsDefaultsReplacementElement(int key) {
+    for (ElementKey k : kDefaultsReplacementKeys)
+        if (static_cast<int>(k) == key) return true;
+    return false;
+}
 
 bool IsHatched(int interiorStyle) {
     return interiorStyle == static_cast<int>(InteriorStyle::Pattern) ||
@@ -81,9 +128,8 @@ void AttributeState::StartMetafile() {
     Controls.StartMetafile();
 }
 
-void AttributeState::StartPicture(lm2d::DrawingData& drawing, LineStyleTable styles, int vdcType,
-                                  bool restoreDefaults) {
-    InstallLineStyles(drawing, styles);
+void AttributeState::StartPicture(lm2d::DrawingData& drawing, int vdcType, bool restoreDefaults) {
+    InstallLineStyles(drawing, Styles);
     for (Pen pen : kPictureStartPens) drawing.Pens.SetPenIndexColor(PenIndex(pen), kBlack);
     for (Pen pen : kPictureStartPens) drawing.Pens.SetPenIndexWidth(PenIndex(pen), 0.0f);
     if (restoreDefaults) {
@@ -97,7 +143,7 @@ void AttributeState::StartPicture(lm2d::DrawingData& drawing, LineStyleTable sty
     double extent[4] = {0.0, 0.0, unit, unit};
     if (Defaults.HaveVdcExtent)
         for (int i = 0; i < 4; ++i) extent[i] = Defaults.VdcExtent[i];
-    SetVdcExtent(extent);
+    UsePictureExtent(extent);
     PenColours.StartPicture();
     PenColours.Apply(drawing.Pens, ColourTable, ColourSelectionMode);
 }
@@ -118,24 +164,120 @@ void AttributeState::RestoreDefaults(lm2d::DrawingData& drawing) {
     }
 }
 
+void AttributeState::SetScalingMode(bool metric, double factor) {
+    CoordinateScale = metric ? SaturatedFloat(factor) : 1.0f;
+    // Metric scaling by 1 is no scaling.
+    ScaleMode = metric && CoordinateScale != 1.0f ? 1 : 0;
+    if (!InDefaults()) return;
+    Defaults.ScaleMode = ScaleMode;
+    Defaults.CoordinateScale = CoordinateScale;
+}
+
+void AttributeState::SetWidthMode(Pen pen, int mode, lm2d::DrawingData& drawing) {
+    const bool line = pen == Pen::Line;
+    // Every stage sets the default: a picture descriptor's mode holds for the
+    // pictures after it too.
+    (line ? LineWidthMode : EdgeWidthMode) = mode;
+    (line ? Defaults.LineWidthMode : Defaults.EdgeWidthMode) = mode;
+    if (Where != Stage::PictureBody) (line ? drawing.LineWidthUnit : drawing.EdgeWidthUnit) = WidthUnitOf(mode);
+}
+
+void AttributeState::SetBackground(const dg::Color& colour, lm2d::DrawingData& drawing) {
+    Background = colour;
+    if (InDefaults()) Defaults.Background = colour;
+    drawing.Background = colour;
+    drawing.HasBackground = true;
+}
+
 void AttributeState::SetLineWidth(float width, lm2d::DrawingData& drawing) {
     LineWidth = width;
+    if (InDefaults()) Defaults.LineWidth = width;
     drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Line), width);
 }
 
 void AttributeState::SetEdgeWidth(float width, lm2d::DrawingData& drawing) {
     EdgeWidth = width;
+    if (InDefaults()) Defaults.EdgeWidth = width;
     drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Edge), width);
 }
 
+void AttributeState::SetLineType(int type, lm2d::DrawingData& drawing) const {
+    drawing.LineType = LineStyleIndex(type, Styles);
+}
+
+void AttributeState::SetEdgeType(int type, lm2d::DrawingData& drawing) const {
+    drawing.EdgeType = LineStyleIndex(type, Styles);
+}
+
+void AttributeState::SetEdgeVisibility(bool on, lm2d::DrawingData& drawing) const { drawing.EdgeVisible = on; }
+
 void AttributeState::SetInteriorStyle(int style, lm2d::DrawingData& drawing) {
     InteriorStyle = style;
+    if (InDefaults()) Defaults.InteriorStyle = style;
     drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
 }
 
 void AttributeState::SetHatchIndex(int index, lm2d::DrawingData& drawing) {
     HatchIndex = index;
+    if (InDefaults()) Defaults.HatchIndex = index;
     if (IsHatched(InteriorStyle)) drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
+}
+
+void AttributeState::SetCharacterHeight(double height, lm2d::DrawingData& drawing) const {
+    drawing.CharacterHeight = SaturatedFloat(height);
+}
+
+void AttributeState::SetCharacterOrientation(float upX, float upY, float baseX, float baseY,
+                                             lm2d::DrawingData& drawing) const {
+    drawing.TextAngle = TextAngleOf(baseX, baseY);
+    drawing.TextSkew = TextSkewOf(upX, upY, baseX, baseY);
+}
+
+void AttributeState::SetCharacterExpansion(double factor, lm2d::DrawingData& drawing) {
+    SetInverseExpansion(SaturatedFloat(factor), drawing);
+    Text.SetExpansionFactor(factor);
+}
+
+void AttributeState::SetInverseExpansion(float factor, lm2d::DrawingData& drawing) {
+    const float inverse = 1.0f / factor;
+    if (UsableExpansion(inverse)) drawing.InverseCharacterExpansion = inverse;
+}
+
+void AttributeState::SetClipRectangle(const double corners[4], lm2d::DrawingData& drawing) {
+    PictureControls::Values& values = ControlValues();
+    for (int i = 0; i < 4; ++i) values.ClipRectangle[i] = corners[i];
+    values.HaveClipRectangle = true;
+    ControlsChanged(drawing);
+}
+
+void AttributeState::SetClipIndicator(bool on, lm2d::DrawingData& drawing) {
+    ControlValues().Clip = on;
+    ControlsChanged(drawing);
+}
+
+void AttributeState::SetCaps(Pen pen, long capCode, long dashCapCode, lm2d::DrawingData& drawing) {
+    PictureControls::Values& v = ControlValues();
+    if (pen == Pen::Line)
+        PictureControls::SetCaps(v.LineCap, v.LineDashCap, capCode, dashCapCode);
+    else
+        PictureControls::SetCaps(v.EdgeCap, v.EdgeDashCap, capCode, dashCapCode);
+    ControlsChanged(drawing);
+}
+
+void AttributeState::SetJoin(Pen pen, long code, lm2d::DrawingData& drawing) {
+    PictureControls::Values& v = ControlValues();
+    PictureControls::SetJoin(pen == Pen::Line ? v.LineJoin : v.EdgeJoin, code);
+    ControlsChanged(drawing);
+}
+
+void AttributeState::SetMitreLimit(double limit, lm2d::DrawingData& drawing) {
+    PictureControls::SetMitreLimit(ControlValues().MitreLimit, limit);
+    ControlsChanged(drawing);
+}
+
+void AttributeState::DefineLineType(int type, float length, lm2d::LineStyle::LengthUnitType unit, const float* elements,
+                                    size_t count, lm2d::DrawingData& drawing) {
+    Controls.DefineLineType(ControlValues(), type, length, unit, elements, count, drawing.LineStyles);
 }
 
 void AttributeState::SetMarkerSizeMode(int mode) {
@@ -144,6 +286,15 @@ void AttributeState::SetMarkerSizeMode(int mode) {
 }
 
 void AttributeState::SetVdcExtent(const double extent[4]) {
+    if (!InDefaults()) {
+        UsePictureExtent(extent);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) Defaults.VdcExtent[i] = extent[i];
+    Defaults.HaveVdcExtent = true;
+}
+
+void AttributeState::UsePictureExtent(const double extent[4]) {
     const double s = CoordinateScale;
     Marker.SetExtent(extent[0] * s, extent[1] * s, extent[2] * s, extent[3] * s);
     // Clipping defaults to it, scaled when the picture body starts.
@@ -153,7 +304,8 @@ void AttributeState::SetVdcExtent(const double extent[4]) {
 int AttributeState::LineStyleIndex(int type, LineStyleTable table) const {
     if (type < 0) return PictureControls::StyleOfNegativeType(Controls.Current, type);
     if (table == LineStyleTable::Binary) return BinaryLineStyleIndex(type);
-    return type < PictureControls::kFirstDefinedLineStyle ? type : 1;
+    // A positive type never draws a pattern the file defined for a negative one.
+    return Controls.IsDefinedStyle(type) ? 1 : type;
 }
 
 void AttributeState::SetPenColour(Pen pen, const dg::Color& colour, lm2d::DrawingData& drawing) {

@@ -24,6 +24,15 @@
 
 namespace cgm {
 
+// Where the element being read stands. The defaults replacement sets what
+// has a default as well as the current value; the picture body hands
+// clipping, ends and corners to the drawing at once.
+enum class Stage : int { MetafileDescriptor, MetafileDefaults, PictureDescriptor, PictureBody };
+
+// The elements a METAFILE DEFAULTS REPLACEMENT is read for, in both
+// encodings; the others in it are skipped.
+bool IsDefaultsReplacementElement(int key);
+
 // LINE WIDTH, EDGE WIDTH and MARKER SIZE SPECIFICATION MODE values.
 enum class SpecificationMode : int { Absolute = 0, Scaled = 1, Fractional = 2, Millimetres = 3 };
 
@@ -81,6 +90,10 @@ constexpr int WidthUnitOf(int mode) { return mode == 0 ? 3 : 1; }
 class AttributeState : public PictureAttributes {
 public:
     PictureAttributes Defaults;
+    // Set by the walk and by the readers around their defaults replacement.
+    Stage Where = Stage::MetafileDescriptor;
+    // The encoding's line style table (LINE TYPE and EDGE TYPE values).
+    LineStyleTable Styles = LineStyleTable::Binary;
     // Kept for the whole load: MARKER SIZE SPECIFICATION MODE (no default
     // of its own), the marker attributes, and which pens a colour element set.
     int MarkerSizeMode = 1;
@@ -112,34 +125,78 @@ public:
     // The start of a metafile: current values and defaults to their initial values.
     void StartMetafile();
 
-    // BEGIN PICTURE: the encoding's line styles, the line, edge, fill and
+    // BEGIN PICTURE: the encoding's line styles (Styles), the line, edge, fill and
     // text pens black and of width 0, the coordinate scale of the defaults
     // (with `restoreDefaults` the whole defaults snapshot), the picture's
     // VDC extent, and the default colour for every pen not set.
-    void StartPicture(lm2d::DrawingData& drawing, LineStyleTable styles, int vdcType, bool restoreDefaults);
+    void StartPicture(lm2d::DrawingData& drawing, int vdcType, bool restoreDefaults);
 
-    // ---- Widths ---------------------------------------------------------------
+    bool InDefaults() const { return Where == Stage::MetafileDefaults; }
+
+    // Each element's meaning, for both readers: a reader decodes the values
+    // and calls one of these. In the defaults replacement a value with a
+    // default becomes the default too.
+
+    // ---- Picture descriptor -----------------------------------------------------
+    // SCALING MODE: metric scaling by `factor` millimetres per VDC unit, or
+    // abstract (scale 1).
+    void SetScalingMode(bool metric, double factor);
+    // LINE / EDGE WIDTH SPECIFICATION MODE (pen Line or Edge): the mode holds
+    // for later pictures too; outside the body the drawing's width unit follows.
+    void SetWidthMode(Pen pen, int mode, lm2d::DrawingData& drawing);
+    // BACKGROUND COLOUR: a picture's own lasts until the next picture start.
+    void SetBackground(const dg::Color& colour, lm2d::DrawingData& drawing);
+
+    // ---- Widths, types, visibility ----------------------------------------------
     void SetLineWidth(float width, lm2d::DrawingData& drawing);
     void SetEdgeWidth(float width, lm2d::DrawingData& drawing);
+    // LINE TYPE and EDGE TYPE through the encoding's table (LineStyleIndex).
+    void SetLineType(int type, lm2d::DrawingData& drawing) const;
+    void SetEdgeType(int type, lm2d::DrawingData& drawing) const;
+    void SetEdgeVisibility(bool on, lm2d::DrawingData& drawing) const;
 
     // ---- Fill -----------------------------------------------------------------
     // INTERIOR STYLE and HATCH INDEX, with the fill style they give.
     void SetInteriorStyle(int style, lm2d::DrawingData& drawing);
     void SetHatchIndex(int index, lm2d::DrawingData& drawing);
 
+    // ---- Text -----------------------------------------------------------------
+    // CHARACTER HEIGHT, in scaled VDC (saturated to single precision).
+    void SetCharacterHeight(double height, lm2d::DrawingData& drawing) const;
+    // CHARACTER ORIENTATION: text angle from the base vector, skew from the
+    // up vector's lean (TextAngleOf, TextSkewOf).
+    void SetCharacterOrientation(float upX, float upY, float baseX, float baseY, lm2d::DrawingData& drawing) const;
+    // CHARACTER EXPANSION FACTOR: the labels' width ratio and their layout.
+    void SetCharacterExpansion(double factor, lm2d::DrawingData& drawing);
+    // The width ratio alone; an expansion without a usable inverse keeps the last.
+    static void SetInverseExpansion(float factor, lm2d::DrawingData& drawing);
+
     // ---- Markers --------------------------------------------------------------
     void SetMarkerSizeMode(int mode);
-    // The VDC extent markers are sized from, in unscaled VDC.
+    // VDC EXTENT (unscaled): in the defaults replacement every picture's
+    // extent until its own; elsewhere the extent markers are sized from and
+    // clipping defaults to.
     void SetVdcExtent(const double extent[4]);
 
     // ---- Line types, clipping, ends and corners --------------------------------
     // LINE TYPE or EDGE TYPE -> line style index: negative (private) types as
     // the picture defines them, or dashed when it does not; the others by the
-    // encoding's table (clear text: the value itself, solid for values among
-    // the defined patterns' styles).
+    // encoding's table (clear text: the value itself, solid for a value that
+    // names a defined pattern's style).
     int LineStyleIndex(int type, LineStyleTable table) const;
     // The current clip, ends, corners and mitre limit to the drawing.
     void ApplyControls(lm2d::DrawingData& drawing) const { Controls.Apply(drawing, CoordinateScale); }
+    // CLIP RECTANGLE (unscaled VDC), CLIP INDICATOR, LINE / EDGE CAP (codes
+    // out of range unspecified), LINE / EDGE JOIN, MITRE LIMIT and LINE AND
+    // EDGE TYPE DEFINITION: into the defaults in the defaults replacement,
+    // the current picture's elsewhere; in a body the drawing follows at once.
+    void SetClipRectangle(const double corners[4], lm2d::DrawingData& drawing);
+    void SetClipIndicator(bool on, lm2d::DrawingData& drawing);
+    void SetCaps(Pen pen, long capCode, long dashCapCode, lm2d::DrawingData& drawing);
+    void SetJoin(Pen pen, long code, lm2d::DrawingData& drawing);
+    void SetMitreLimit(double limit, lm2d::DrawingData& drawing);
+    void DefineLineType(int type, float length, lm2d::LineStyle::LengthUnitType unit, const float* elements,
+                        size_t count, lm2d::DrawingData& drawing);
 
     // ---- Colours --------------------------------------------------------------
     // LINE, EDGE, FILL, TEXT or MARKER COLOUR: the pen's colour (alpha 1).
@@ -163,6 +220,12 @@ public:
 
 private:
     void RestoreDefaults(lm2d::DrawingData& drawing);
+    void UsePictureExtent(const double extent[4]);
+    // Where control elements go: the defaults in the defaults replacement.
+    PictureControls::Values& ControlValues() { return InDefaults() ? Controls.Defaults : Controls.Current; }
+    void ControlsChanged(lm2d::DrawingData& drawing) const {
+        if (Where == Stage::PictureBody) ApplyControls(drawing);
+    }
     size_t FontBytes = 0;
 };
 

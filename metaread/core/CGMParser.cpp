@@ -6,6 +6,7 @@
 #include "core/SheetOutput.h"
 
 #include <algorithm>
+#include <utility>
 
 CGMParser::CGMParser() { _Init(); }
 
@@ -52,6 +53,7 @@ void CGMParser::ReadFile(int, long) {
     // in the same file continue the sheets. Each pass reads at least the
     // element that starts the next one, so the passes end with the data.
     for (;;) {
+        Attributes.Where = cgm::Stage::MetafileDescriptor;
         ReadMetafileDescriptor();
         ReadPictures();
         if (Stop || State != cgm::WalkState::MetafileEnded || !ReadNextMetafileStart()) break;
@@ -80,8 +82,10 @@ void CGMParser::StartMetafile() {
 void CGMParser::ReadPictures() {
     for (;;) {
         if (State == cgm::WalkState::PictureDescriptor) {
+            Attributes.Where = cgm::Stage::PictureDescriptor;
             ReadPictureDescriptor();
         } else if (State == cgm::WalkState::PictureBody) {
+            Attributes.Where = cgm::Stage::PictureBody;
             if (!ReadPictureBody()) State = cgm::WalkState::MetafileEnded;
         } else if (State == cgm::WalkState::PictureEnded) {
             State = cgm::WalkState::PictureDescriptor;
@@ -137,8 +141,35 @@ void CGMParser::EndFigure() {
     // Past the model's last sheet there is nowhere to draw.
     lm2d::DrawingSheetData* sheet = PictureSheetData();
     if (!sheet) return;
+    // The region is drawn with the fill pen; what follows a figure is drawn
+    // with the pen that was current before it.
+    const int pen = TargetDrawing->CurrentPen;
     TargetDrawing->CurrentPen = cgm::PenIndex(cgm::Pen::Fill);
     sheet->AddRegion(points.data(), sizes.data(), sizes.size());
+    TargetDrawing->CurrentPen = pen;
+}
+
+void CGMParser::SetMetafileName(std::string name) {
+    if (ContinuedMetafile) return;
+    if (name.size() > cgm::limits::kMaxMetafileTextLength) name.resize(cgm::limits::kMaxMetafileTextLength);
+    TargetDrawing->Metafile.Name = std::move(name);
+}
+
+void CGMParser::SetMetafileDescription(std::string text) {
+    if (ContinuedMetafile) return;
+    if (text.size() > cgm::limits::kMaxMetafileTextLength) text.resize(cgm::limits::kMaxMetafileTextLength);
+    TargetDrawing->Metafile.Description = std::move(text);
+}
+
+void CGMParser::SetMetafileVersion(int version) {
+    if (!ContinuedMetafile) TargetDrawing->Metafile.Version = version;
+}
+
+void CGMParser::SetScalingMode(bool metric, double factor) {
+    Attributes.SetScalingMode(metric, factor);
+    if (!metric || Attributes.Where != cgm::Stage::PictureDescriptor) return;
+    if (lm2d::DrawingSheetData* sheet = CurrentSheetData())
+        sheet->Unit = dg::LengthUnit::GetUnitFromScale(dg::LengthUnit::MILLIMETER, static_cast<float>(factor));
 }
 
 double* CGMParser::GetVertexBuffer(int n) {

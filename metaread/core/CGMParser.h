@@ -151,6 +151,16 @@ protected:
     void EndFigure();
     unsigned int CurrentSheetIndex() const { return CurrentSheet ? CurrentSheet - 1 : 0; }
 
+    // What a metafile says of itself (BEGIN METAFILE's name, METAFILE
+    // DESCRIPTION, METAFILE VERSION): the first metafile's, texts cut at
+    // their limit; a further metafile of the file changes none of them.
+    void SetMetafileName(std::string name);
+    void SetMetafileDescription(std::string text);
+    void SetMetafileVersion(int version);
+    // SCALING MODE: the attribute state's scale; in a picture descriptor a
+    // metric scale also gives the picture's sheet its unit.
+    void SetScalingMode(bool metric, double factor);
+
     std::unique_ptr<du::FileReader> Reader;
     unsigned char LastChar = 0;
     bool CharPushedBack = false;

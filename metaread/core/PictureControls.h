@@ -70,6 +70,10 @@ public:
                         const float* elements, size_t count, lm2d::LineStyleList& styles);
     // The line style of a negative line type, as `values` define it.
     static int StyleOfNegativeType(const Values& values, int type);
+    // True when line style `index` holds a pattern this load defined.
+    bool IsDefinedStyle(int index) const {
+        return index >= kFirstDefinedLineStyle && index - kFirstDefinedLineStyle < static_cast<long>(Installed.size());
+    }
 
     // Hands the current values to the drawing; `scale` is the coordinate
     // scale points are read with.

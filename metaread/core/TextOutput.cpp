@@ -13,11 +13,6 @@ namespace {
 constexpr float kTrueTypeHeightDivisor = 3.78f;
 constexpr float kTwoPi = static_cast<float>(dg::kTwoPi);
 
-// An expansion (height over width) that describes a drawable text. Zero,
-// infinite or undefined ratios come from empty texts or zero extents and
-// would otherwise spoil every later label.
-bool UsableExpansion(float inverse) { return std::isfinite(inverse) && inverse != 0.0f; }
-
 void AddOneLabel(lm2d::DrawingSheetData& sheet, lm2d::DrawingData& drawing, const std::string& s, const dg::DPoint2D& p,
                  bool trueType) {
     drawing.SetLabel(s);
@@ -33,6 +28,8 @@ void AddOneLabel(lm2d::DrawingSheetData& sheet, lm2d::DrawingData& drawing, cons
 }
 
 }  // namespace
+
+bool UsableExpansion(float inverse) { return std::isfinite(inverse) && inverse != 0.0f; }
 
 int AlignmentShiftFor(int horizontal, int current) {
     using cgm::HorizontalAlignment;
@@ -118,6 +115,9 @@ float TextAngleOf(float baseX, float baseY) {
 }
 
 float TextSkewOf(float upX, float upY, float baseX, float baseY) {
+    // Parallel vectors lean by no angle; the cosine below would round to
+    // just under 1 and give a skew of nearly 90 degrees.
+    if (static_cast<double>(upX) * baseY - static_cast<double>(upY) * baseX == 0.0) return 0.0f;
     // The lengths in single precision, the cosine and the angle in double:
     // single precision throughout costs a small skew its accuracy.
     const float baseLength = std::sqrt(baseX * baseX + baseY * baseY);

@@ -54,11 +54,16 @@ bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const st
 bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,
                        float width, float height, int path, int alignment, const TextAttributes& text);
 
+// An expansion (height over width) that describes a drawable text. Zero,
+// infinite or undefined ratios come from empty texts or zero extents and
+// would otherwise spoil every later label.
+bool UsableExpansion(float inverse);
+
 // CHARACTER ORIENTATION with the up vector (upX, upY) and the base vector
 // (baseX, baseY): TextAngle from the base in [0, 2 pi); TextSkew (degrees)
 // the lean of the up vector from the base's perpendicular toward the base,
 // from lengths in single precision and a cosine in double; a lean the other
-// way or none gives 0.
+// way or none, and an up vector along the base, give 0.
 float TextAngleOf(float baseX, float baseY);
 float TextSkewOf(float upX, float upY, float baseX, float baseY);
 

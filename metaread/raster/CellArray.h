@@ -2,7 +2,7 @@
 // The colour list of a CELL ARRAY element, read through the element's
 // parameter cursor, turned into the pixels of a 24-bit bottom-up bitmap.
 
-#include "binary/ParamCursor.h"
+#include "core/ParamCursor.h"
 #include "core/Limits.h"
 #include "dg/Geometry.h"
 #include "lm2d/DrawingSheetData.h"

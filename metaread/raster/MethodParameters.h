@@ -1,7 +1,7 @@
 #pragma once
 // The method-specific parameters record of a TILE or BITONAL TILE element.
 
-#include "binary/ParamCursor.h"
+#include "core/ParamCursor.h"
 #include "raster/RasterColours.h"
 
 #include <memory>

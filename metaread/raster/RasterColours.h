@@ -2,7 +2,7 @@
 // The precisions and colour state the raster decoders read with, copied out
 // of the parser so that the decoders work on plain byte buffers.
 
-#include "binary/ParamCursor.h"
+#include "core/ParamCursor.h"
 #include "core/ColourValueExtent.h"
 #include "dg/Geometry.h"
 

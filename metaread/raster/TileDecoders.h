@@ -7,7 +7,7 @@
 // parser, so each can be driven over any byte buffer. A failing decoder leaves
 // the tile as far as it was written and releases what it allocated.
 
-#include "binary/ParamCursor.h"
+#include "core/ParamCursor.h"
 #include "dg/Geometry.h"
 #include "raster/MethodParameters.h"
 #include "raster/RasterColours.h"

@@ -20,6 +20,7 @@
 
 #include "core/CGMParser.h"
 #include "core/ElementKeys.h"
+#include "core/Numbers.h"
 #include "core/Vocabulary.h"
 #include "raster/RasterBudget.h"
 #include "raster/RasterColours.h"
@@ -48,8 +49,6 @@ public:
     // Drops the rest of the current element.
     void SkipElement();
     bool ReadString(std::string& out);
-    // A string of the metafile descriptor, cut to its bound.
-    void ReadMetafileText(std::string& out);
     bool ReadKeyword(std::string& out);
 
     // ---- Value readers ------------------------------------------------------
@@ -92,9 +91,6 @@ protected:
     inline static const dg::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
     inline static const dg::Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
-    // Where an element that occurs in more than one stage is being read.
-    enum class Stage { MetafileDefaults, PictureDescriptor, PictureBody };
-
     // Outcome of a value read: no value, a value outside the range (stored
     // all the same), or an accepted value.
     enum ReadStatus { NotRead, Rejected, Accepted };
@@ -107,11 +103,7 @@ protected:
     int ReadDirectColourCount(dg::Color& colour);
 
     // Single precision, saturating instead of overflowing.
-    static float ToFloat(double v) {
-        if (v > 3.4028234663852886e38) return 3.4028234663852886e38f;
-        if (v < -3.4028234663852886e38) return -3.4028234663852886e38f;
-        return static_cast<float>(v);
-    }
+    static float ToFloat(double v) { return cgm::SaturatedFloat(v); }
 
     // Next input byte, or -1 at the end of the input (end of data or 0xFF).
     int NextChar() {
@@ -138,44 +130,37 @@ protected:
     static cgm::InteriorStyle InteriorStyleFromKeyword(const std::string& keyword);
 
     // ---- Elements of more than one stage (TextSharedElements.cpp) -----------
-    // `stage` says where the element stands where that matters: in the
-    // defaults block a value goes to the default as well, in a picture
-    // descriptor or body to the drawing.
-    void ReadScaleMode(Stage stage);  // SCALEMODE
-    void ReadColourSelectionMode();   // COLRMODE
-    // LINEWIDTHMODE / EDGEWIDTHMODE: `unit` is the drawing's width unit,
-    // which the picture body does not set.
-    void ReadWidthMode(Stage stage, int cgm::PictureAttributes::*mode, int& unit);
-    void ReadVdcExtent(Stage stage);            // VDCEXT: the extent markers are sized from
-    void ReadMarkerSizeMode();                  // MARKERSIZEMODE
-    void ReadMarkerType();                      // MARKERTYPE
-    void ReadMarkerSize();                      // MARKERSIZE: by the marker size mode
-    void ReadVdcIntegerPrecision(Stage stage);  // VDCINTEGERPREC
-    void ReadVdcRealPrecision(Stage stage);     // VDCREALPREC
-    // LINETYPE / EDGETYPE into the drawing's LineType or EdgeType (negative
-    // types as the picture defines them).
-    void ReadLineOrEdgeType(int& type);
-    // LINEWIDTH / EDGEWIDTH: the width by its mode, then the pen's width;
-    // in the defaults block the default too.
-    void ReadPenWidth(cgm::Pen pen, Stage stage);
+    // What they mean, and whether they set the defaults too, is the
+    // attribute state's; these decode.
+    void ReadScaleMode();                   // SCALEMODE
+    void ReadColourSelectionMode();         // COLRMODE
+    void ReadWidthMode(cgm::Pen pen);       // LINEWIDTHMODE (Line), EDGEWIDTHMODE (Edge)
+    void ReadVdcExtent();                   // VDCEXT
+    void ReadMarkerSizeMode();              // MARKERSIZEMODE
+    void ReadMarkerType();                  // MARKERTYPE
+    void ReadMarkerSize();                  // MARKERSIZE: by the marker size mode
+    void ReadVdcIntegerPrecision();         // VDCINTEGERPREC
+    void ReadVdcRealPrecision();            // VDCREALPREC
+    void ReadLineOrEdgeType(cgm::Pen pen);  // LINETYPE (Line), EDGETYPE (Edge)
+    // LINEWIDTH / EDGEWIDTH: the width by its mode.
+    void ReadPenWidth(cgm::Pen pen);
     // LINECOLR, EDGECOLR, TEXTCOLR, FILLCOLR: the pen's colour.
     void ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange);
-    void ReadInteriorStyle(Stage stage);     // INTSTYLE
-    void ReadHatchIndex(Stage stage);        // HATCHINDEX
-    void ReadEdgeVisibility();               // EDGEVIS
-    void ReadBackgroundColour(Stage stage);  // BACKCOLR
+    void ReadInteriorStyle();     // INTSTYLE
+    void ReadHatchIndex();        // HATCHINDEX
+    void ReadEdgeVisibility();    // EDGEVIS
+    void ReadBackgroundColour();  // BACKCOLR
+    // The picture descriptor elements, also met in the defaults block; false
+    // for any other element.
+    bool DispatchDescriptorElement();
 
     // ---- Clipping, ends and corners, line types (TextControls.cpp) ---------
-    // Into `values`: the defaults in the defaults block, the current
-    // picture's elsewhere.
-    void ReadClipRectangle(cgm::PictureControls::Values& values);       // CLIPRECT
-    void ReadClipIndicator(cgm::PictureControls::Values& values);       // CLIP
-    void ReadCaps(uint8_t& cap, uint8_t& dashCap);                      // LINECAP, EDGECAP
-    void ReadJoin(uint8_t& join);                                       // LINEJOIN, EDGEJOIN
-    void ReadMitreLimit(cgm::PictureControls::Values& values);          // MITRELIMIT
-    void ReadLineTypeDefinition(cgm::PictureControls::Values& values);  // LINEEDGETYPEDEF
-    // The current values to the drawing (after a body element changed them).
-    void ApplyControls() { Attributes.ApplyControls(*TargetDrawing); }
+    void ReadClipRectangle();       // CLIPRECT
+    void ReadClipIndicator();       // CLIP
+    void ReadCaps(cgm::Pen pen);    // LINECAP (Line), EDGECAP (Edge)
+    void ReadJoin(cgm::Pen pen);    // LINEJOIN (Line), EDGEJOIN (Edge)
+    void ReadMitreLimit();          // MITRELIMIT
+    void ReadLineTypeDefinition();  // LINEEDGETYPEDEF
 
     // ---- Descriptors (TextMetafile.cpp, TextPicture.cpp) --------------------
     void ReadMaximumColourIndex();  // MAXCOLRINDEX: the colour table grows

@@ -1,7 +1,7 @@
 // Clipping, line and edge ends and corners, the mitre limit and line type
-// definitions, with the binary meaning (core/PictureControls.h). Each reads
-// into the values it is given: the defaults in the defaults block, the
-// current picture's elsewhere.
+// definitions: decoded here, their meaning in the attribute state
+// (core/AttributeState.h), which knows whether they set the defaults or the
+// current picture's values.
 
 #include "text/CGMTextParser.h"
 
@@ -43,42 +43,42 @@ long CodeOf(const std::string& token, const CodeName (&names)[N]) {
 
 }  // namespace
 
-void CGMTextParser::ReadClipRectangle(cgm::PictureControls::Values& values) {
+void CGMTextParser::ReadClipRectangle() {
     double v[4];
     // Values outside the declared VDC range still place the rectangle.
     for (double& d : v)
         if (ReadVdcStatus(d, true) == NotRead) return;
-    for (int i = 0; i < 4; ++i) values.ClipRectangle[i] = v[i];
-    values.HaveClipRectangle = true;
+    Attributes.SetClipRectangle(v, *TargetDrawing);
 }
 
-void CGMTextParser::ReadClipIndicator(cgm::PictureControls::Values& values) {
+void CGMTextParser::ReadClipIndicator() {
     if (!ReadKeyword(KeywordBuffer)) return;
-    if (KeywordBuffer == "ON" || KeywordBuffer == "OFF") values.Clip = KeywordBuffer == "ON";
+    if (KeywordBuffer == "ON" || KeywordBuffer == "OFF")
+        Attributes.SetClipIndicator(KeywordBuffer == "ON", *TargetDrawing);
 }
 
-void CGMTextParser::ReadCaps(uint8_t& cap, uint8_t& dashCap) {
+void CGMTextParser::ReadCaps(cgm::Pen pen) {
     if (!ReadKeyword(KeywordBuffer)) return;
     long capCode = CodeOf(KeywordBuffer, kCapNames);
     // Without a dash cap the dashes end as the line does.
     long dashCode = ReadKeyword(KeywordBuffer) ? CodeOf(KeywordBuffer, kDashCapNames)
                                                : static_cast<long>(lm2d::DASH_CAP_UNSPECIFIED);
-    cgm::PictureControls::SetCaps(cap, dashCap, capCode, dashCode);
+    Attributes.SetCaps(pen, capCode, dashCode, *TargetDrawing);
 }
 
-void CGMTextParser::ReadJoin(uint8_t& join) {
-    if (ReadKeyword(KeywordBuffer)) cgm::PictureControls::SetJoin(join, CodeOf(KeywordBuffer, kJoinNames));
+void CGMTextParser::ReadJoin(cgm::Pen pen) {
+    if (ReadKeyword(KeywordBuffer)) Attributes.SetJoin(pen, CodeOf(KeywordBuffer, kJoinNames), *TargetDrawing);
 }
 
-void CGMTextParser::ReadMitreLimit(cgm::PictureControls::Values& values) {
+void CGMTextParser::ReadMitreLimit() {
     double v = 0.0;
-    if (ReadReal(nullptr, v)) cgm::PictureControls::SetMitreLimit(values.MitreLimit, v);
+    if (ReadReal(nullptr, v)) Attributes.SetMitreLimit(v, *TargetDrawing);
 }
 
 // The line type, the length of one repeat (by the line width mode, as the
 // binary reader takes it: a VDC length when absolute, nominal widths when
 // scaled, the renderer's length otherwise), then the dash and gap lengths.
-void CGMTextParser::ReadLineTypeDefinition(cgm::PictureControls::Values& values) {
+void CGMTextParser::ReadLineTypeDefinition() {
     int type = 0;
     if (!ReadInteger(nullptr, type)) return;
     float length = 0.0f;
@@ -99,5 +99,5 @@ void CGMTextParser::ReadLineTypeDefinition(cgm::PictureControls::Values& values)
     int element = 0;
     while (n < cgm::limits::kMaxDashElements && ReadIntegerStatus(nullptr, element) != NotRead)
         elements[n++] = static_cast<float>(element);
-    Attributes.Controls.DefineLineType(values, type, length, unit, elements, n, TargetDrawing->LineStyles);
+    Attributes.DefineLineType(type, length, unit, elements, n, *TargetDrawing);
 }

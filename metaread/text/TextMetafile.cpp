@@ -5,10 +5,13 @@
 #include "text/CGMTextParser.h"
 #include "text/TextKeywords.h"
 
+#include <utility>
+
 CGMTextParser::CGMTextParser() {
     ElementName.reserve(cgm::limits::kMaxNameLength + 1);
     Token.reserve(256);
     KeywordBuffer.reserve(64);
+    Attributes.Styles = cgm::LineStyleTable::ClearText;
 }
 
 CGMTextParser::~CGMTextParser() = default;
@@ -38,18 +41,16 @@ void CGMTextParser::ReadBeginMetafile() {
     if (!ContinuedMetafile) TargetDrawing->Metafile.Encoding = "clear text";
 }
 
-void CGMTextParser::ReadMetafileText(std::string& out) {
-    std::string text;
-    if (!ReadString(text)) return;
-    if (text.size() > cgm::limits::kMaxMetafileTextLength) text.resize(cgm::limits::kMaxMetafileTextLength);
-    out = text;
-}
-
 void CGMTextParser::ReadMetafileDescriptor() {
-    // The first pass runs with key 0 (or, in a further metafile, on "BEGMF")
-    // and skips "BEGMF" with its name.
+    // A further metafile starts on the "BEGMF" ReadNextMetafileStart read.
+    if (!ContinuedMetafile) ReadElementName();
     while (ElementCode != cgm::kBeginPicture && !Stop) {
         switch (ElementCode) {
+            case cgm::kBeginMetafile: {
+                std::string name;
+                if (ReadString(name)) SetMetafileName(std::move(name));
+                break;
+            }
             case cgm::kVdcType:
                 if (ReadKeyword(KeywordBuffer)) {
                     if (KeywordBuffer == "INTEGER")
@@ -73,12 +74,14 @@ void CGMTextParser::ReadMetafileDescriptor() {
             case cgm::kFontList: ReadFontList(); break;
             case cgm::kMetafileVersion: {
                 int version = 0;
-                if (!ContinuedMetafile && ReadInteger(nullptr, version)) TargetDrawing->Metafile.Version = version;
+                if (ReadInteger(nullptr, version)) SetMetafileVersion(version);
                 break;
             }
-            case cgm::kMetafileDescription:
-                if (!ContinuedMetafile) ReadMetafileText(TargetDrawing->Metafile.Description);
+            case cgm::kMetafileDescription: {
+                std::string text;
+                if (ReadString(text)) SetMetafileDescription(std::move(text));
                 break;
+            }
             default:  // the precisions not kept
                 break;
         }
@@ -131,63 +134,22 @@ void CGMTextParser::ReadColourValueExtent() {
     ColourExtent.Declare(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
+// The block's elements are read by the same handlers as elsewhere; the
+// attribute state knows they stand in the defaults block. Each colour here is
+// built from black.
 void CGMTextParser::ReadMetafileDefaults() {
-    // Every element here sets the current and, where there is one, the default value.
+    Attributes.Where = cgm::Stage::MetafileDefaults;
     while (ElementCode != kEndMetafileDefaults && ElementCode != cgm::kBeginPicture && !Stop) {
-        lm2d::DrawingData& drawing = *TargetDrawing;
-        switch (ElementCode) {
-            case cgm::kScalingMode: ReadScaleMode(Stage::MetafileDefaults); break;
-            case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
-            case cgm::kLineWidthSpecificationMode:
-                ReadWidthMode(Stage::MetafileDefaults, &cgm::PictureAttributes::LineWidthMode, drawing.LineWidthUnit);
-                break;
-            case cgm::kEdgeWidthSpecificationMode:
-                ReadWidthMode(Stage::MetafileDefaults, &cgm::PictureAttributes::EdgeWidthMode, drawing.EdgeWidthUnit);
-                break;
-            case cgm::kVdcExtent: ReadVdcExtent(Stage::MetafileDefaults); break;
-            case cgm::kBackgroundColour: ReadBackgroundColour(Stage::MetafileDefaults); break;
-            case cgm::kColourTable: ReadColourTable(); break;
-            case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
-            case cgm::kMarkerType: ReadMarkerType(); break;
-            case cgm::kMarkerSize: ReadMarkerSize(); break;
-            case cgm::kMarkerColour:
-                BuildColour = kBlack;
-                ReadPenColour(cgm::Pen::Marker, kWhite);
-                break;
-            case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::MetafileDefaults); break;
-            case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::MetafileDefaults); break;
-            case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
-            case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, Stage::MetafileDefaults); break;
-            case cgm::kLineColour:
-                BuildColour = kBlack;  // each colour here is built from black
-                ReadPenColour(cgm::Pen::Line, kWhite);
-                break;
-            case cgm::kInteriorStyle: ReadInteriorStyle(Stage::MetafileDefaults); break;
-            case cgm::kHatchIndex: ReadHatchIndex(Stage::MetafileDefaults); break;
-            case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
-            case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, Stage::MetafileDefaults); break;
-            case cgm::kEdgeColour:
-                BuildColour = kBlack;
-                ReadPenColour(cgm::Pen::Edge, kWhite);
-                break;
-            case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
-            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Defaults); break;
-            case cgm::kClipRectangle: ReadClipRectangle(Attributes.Controls.Defaults); break;
-            case cgm::kClipIndicator: ReadClipIndicator(Attributes.Controls.Defaults); break;
-            case cgm::kMitreLimit: ReadMitreLimit(Attributes.Controls.Defaults); break;
-            case cgm::kLineCap:
-                ReadCaps(Attributes.Controls.Defaults.LineCap, Attributes.Controls.Defaults.LineDashCap);
-                break;
-            case cgm::kLineJoin: ReadJoin(Attributes.Controls.Defaults.LineJoin); break;
-            case cgm::kEdgeCap:
-                ReadCaps(Attributes.Controls.Defaults.EdgeCap, Attributes.Controls.Defaults.EdgeDashCap);
-                break;
-            case cgm::kEdgeJoin: ReadJoin(Attributes.Controls.Defaults.EdgeJoin); break;
-            default:  // FONTLIST and every other element
-                break;
+        if (cgm::IsDefaultsReplacementElement(ElementCode)) {
+            BuildColour = kBlack;
+            if (ElementCode == cgm::kFontList)
+                ReadFontList();
+            else if (!DispatchDescriptorElement())
+                DispatchBodyElement();
         }
         if (Stop) break;
         SkipElement();
         ReadElementName();
     }
+    Attributes.Where = cgm::Stage::MetafileDescriptor;
 }

@@ -10,24 +10,11 @@ void CGMTextParser::ReadPictureDescriptor() {
         return;
     }
     for (;;) {
-        lm2d::DrawingData& drawing = *TargetDrawing;
         switch (ElementCode) {
             case cgm::kEndMetafile: State = cgm::WalkState::MetafileEnded; return;
             case cgm::kBeginPicture: StartPicture(); break;
-            case cgm::kScalingMode: ReadScaleMode(Stage::PictureDescriptor); break;
-            case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
-            case cgm::kLineWidthSpecificationMode:
-                ReadWidthMode(Stage::PictureDescriptor, &cgm::PictureAttributes::LineWidthMode, drawing.LineWidthUnit);
-                break;
-            case cgm::kEdgeWidthSpecificationMode:
-                ReadWidthMode(Stage::PictureDescriptor, &cgm::PictureAttributes::EdgeWidthMode, drawing.EdgeWidthUnit);
-                break;
-            case cgm::kVdcExtent: ReadVdcExtent(Stage::PictureDescriptor); break;
-            case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
-            case cgm::kBackgroundColour: ReadBackgroundColour(Stage::PictureDescriptor); break;
-            case cgm::kColourTable: ReadColourTable(); break;
-            case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(Attributes.Controls.Current); break;
-            default:  // the VDC precisions, attributes and primitives
+            default:  // the VDC precisions, attributes and primitives are skipped
+                DispatchDescriptorElement();
                 break;
         }
         if (Stop) return;
@@ -43,7 +30,7 @@ void CGMTextParser::ReadPictureDescriptor() {
 void CGMTextParser::StartPicture() {
     DoNewSheet(CurrentSheet);
     VdcRange = DefaultVdcRange;
-    Attributes.StartPicture(*TargetDrawing, cgm::LineStyleTable::ClearText, VdcType, true);
+    Attributes.StartPicture(*TargetDrawing, VdcType, true);
 }
 
 void CGMTextParser::ReadColourTable() {

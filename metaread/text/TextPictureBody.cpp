@@ -22,7 +22,7 @@ bool CGMTextParser::ReadPictureBody() {
     LastText.clear();
     BuildColour = kBlack;
     // The picture's clip and line ends, its scale now known.
-    ApplyControls();
+    Attributes.ApplyControls(*TargetDrawing);
     if (ElementCode != cgm::kEndPicture) {
         // The first pass sees "BEGPICBODY", which has nothing to handle.
         for (;;) {
@@ -39,38 +39,16 @@ bool CGMTextParser::ReadPictureBody() {
 }
 
 void CGMTextParser::DispatchBodyElement() {
-    lm2d::DrawingData& drawing = *TargetDrawing;
     switch (ElementCode) {
-        case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(Stage::PictureBody); break;
-        case cgm::kVdcRealPrecision: ReadVdcRealPrecision(Stage::PictureBody); break;
-        case cgm::kClipRectangle:
-            ReadClipRectangle(Attributes.Controls.Current);
-            ApplyControls();
-            break;
-        case cgm::kClipIndicator:
-            ReadClipIndicator(Attributes.Controls.Current);
-            ApplyControls();
-            break;
-        case cgm::kMitreLimit:
-            ReadMitreLimit(Attributes.Controls.Current);
-            ApplyControls();
-            break;
-        case cgm::kLineCap:
-            ReadCaps(Attributes.Controls.Current.LineCap, Attributes.Controls.Current.LineDashCap);
-            ApplyControls();
-            break;
-        case cgm::kLineJoin:
-            ReadJoin(Attributes.Controls.Current.LineJoin);
-            ApplyControls();
-            break;
-        case cgm::kEdgeCap:
-            ReadCaps(Attributes.Controls.Current.EdgeCap, Attributes.Controls.Current.EdgeDashCap);
-            ApplyControls();
-            break;
-        case cgm::kEdgeJoin:
-            ReadJoin(Attributes.Controls.Current.EdgeJoin);
-            ApplyControls();
-            break;
+        case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
+        case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
+        case cgm::kClipRectangle: ReadClipRectangle(); break;
+        case cgm::kClipIndicator: ReadClipIndicator(); break;
+        case cgm::kMitreLimit: ReadMitreLimit(); break;
+        case cgm::kLineCap: ReadCaps(cgm::Pen::Line); break;
+        case cgm::kLineJoin: ReadJoin(cgm::Pen::Line); break;
+        case cgm::kEdgeCap: ReadCaps(cgm::Pen::Edge); break;
+        case cgm::kEdgeJoin: ReadJoin(cgm::Pen::Edge); break;
         case cgm::kPolyline: ReadPolyline(); break;
         case cgm::kDisjointPolyline: ReadDisjointPolyline(); break;
         case cgm::kText: ReadText(); break;
@@ -85,19 +63,19 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kEllipse: ReadEllipse(); break;
         case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
         case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
-        case cgm::kLineType: ReadLineOrEdgeType(drawing.LineType); break;
-        case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line, Stage::PictureBody); break;
+        case cgm::kLineType: ReadLineOrEdgeType(cgm::Pen::Line); break;
+        case cgm::kLineWidth: ReadPenWidth(cgm::Pen::Line); break;
         case cgm::kLineColour: ReadPenColour(cgm::Pen::Line, kWhite); break;
         case cgm::kCharacterExpansionFactor: ReadCharacterExpansion(); break;
         case cgm::kCharacterSpacing: ReadCharacterSpacing(); break;
         case cgm::kTextColour: ReadPenColour(cgm::Pen::Text, kWhite); break;
         case cgm::kCharacterHeight: ReadCharacterHeight(); break;
         case cgm::kCharacterOrientation: ReadCharacterOrientation(); break;
-        case cgm::kInteriorStyle: ReadInteriorStyle(Stage::PictureBody); break;
-        case cgm::kHatchIndex: ReadHatchIndex(Stage::PictureBody); break;
+        case cgm::kInteriorStyle: ReadInteriorStyle(); break;
+        case cgm::kHatchIndex: ReadHatchIndex(); break;
         case cgm::kFillColour: ReadPenColour(cgm::Pen::Fill, kBlack); break;  // black, unlike the others
-        case cgm::kEdgeType: ReadLineOrEdgeType(drawing.EdgeType); break;
-        case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge, Stage::PictureBody); break;
+        case cgm::kEdgeType: ReadLineOrEdgeType(cgm::Pen::Edge); break;
+        case cgm::kEdgeWidth: ReadPenWidth(cgm::Pen::Edge); break;
         case cgm::kEdgeColour: ReadPenColour(cgm::Pen::Edge, kWhite); break;
         case cgm::kEdgeVisibility: ReadEdgeVisibility(); break;
         case cgm::kPolymarker: ReadPolymarker(); break;
@@ -344,10 +322,7 @@ void CGMTextParser::ReadCharacterOrientation() {
     double v[4];
     for (double& d : v)
         if (ReadVdcStatus(d, true) != Accepted) return;
-    // Only the base vector sets the text angle; the up vector is not used.
-    double angle = std::atan2(v[3], v[2]);
-    if (angle < 0.0) angle += dg::kTwoPi;
-    TargetDrawing->TextAngle = ToFloat(angle);
+    Attributes.SetCharacterOrientation(ToFloat(v[0]), ToFloat(v[1]), ToFloat(v[2]), ToFloat(v[3]), *TargetDrawing);
 }
 
 void CGMTextParser::ReadCharacterExpansion() {
@@ -355,10 +330,11 @@ void CGMTextParser::ReadCharacterExpansion() {
     if (ReadReal(RealRange, v)) {
         LastExpansion = ToFloat(v);
         HaveExpansion = true;
-        Attributes.Text.SetExpansionFactor(v);
+        Attributes.SetCharacterExpansion(v, *TargetDrawing);
+    } else if (HaveExpansion) {
+        // An unreadable value: the width ratio of the last value read.
+        cgm::AttributeState::SetInverseExpansion(LastExpansion, *TargetDrawing);
     }
-    // A zero expansion has no inverse; the previous one stays.
-    if (HaveExpansion && LastExpansion != 0.0f) TargetDrawing->InverseCharacterExpansion = 1.0f / LastExpansion;
 }
 
 // The spacing is kept as the expansion value an unreadable CHAREXPAN falls back to.
@@ -374,7 +350,8 @@ void CGMTextParser::ReadCharacterSpacing() {
 void CGMTextParser::ReadCharacterHeight() {
     // A height outside the VDC range is used all the same.
     double h = 0.0;
-    if (ReadVdcStatus(h, true) != NotRead) TargetDrawing->CharacterHeight = ToFloat(h * Attributes.CoordinateScale);
+    if (ReadVdcStatus(h, true) != NotRead)
+        Attributes.SetCharacterHeight(h * Attributes.CoordinateScale, *TargetDrawing);
 }
 
 // CELLARRAY: the corners, nx, ny, the local colour precision (the values are

@@ -53,30 +53,21 @@ cgm::InteriorStyle CGMTextParser::InteriorStyleFromKeyword(const std::string& ke
 }
 
 // ---- Elements ---------------------------------------------------------------
+// Each decodes its tokens and hands the values to the attribute state, which
+// knows whether they stand in the defaults block (and so set the defaults too).
 
-// In the defaults block a value goes to the metafile defaults as well; the
-// block stands before the first picture, where the current values still are
-// the defaults.
-void CGMTextParser::ReadScaleMode(Stage stage) {
-    cgm::AttributeState& a = Attributes;
+void CGMTextParser::ReadScaleMode() {
+    // An unknown keyword keeps the mode; a factor that cannot be read is 1.0.
+    bool metric = Attributes.ScaleMode == 1;
     if (ReadKeyword(KeywordBuffer)) {
         if (KeywordBuffer == "ABSTRACT")
-            a.ScaleMode = 0;
+            metric = false;
         else if (KeywordBuffer == "METRIC")
-            a.ScaleMode = 1;
+            metric = true;
     }
-    // A factor that cannot be read counts as 1.0 (unscaled).
     double factor = 1.0;
     ReadReal(RealRange, factor);
-    a.CoordinateScale = ToFloat(factor);
-    if (a.ScaleMode != 1)
-        a.CoordinateScale = 1.0f;
-    else if (a.CoordinateScale == 1.0f)
-        a.ScaleMode = 0;
-    if (stage == Stage::MetafileDefaults) {
-        a.Defaults.ScaleMode = a.ScaleMode;
-        a.Defaults.CoordinateScale = a.CoordinateScale;
-    }
+    SetScalingMode(metric, ToFloat(factor));
 }
 
 void CGMTextParser::ReadColourSelectionMode() {
@@ -105,32 +96,22 @@ void CGMTextParser::ReadMarkerSize() {
     Attributes.Marker.Size = size;
 }
 
-void CGMTextParser::ReadWidthMode(Stage stage, int cgm::PictureAttributes::*mode, int& unit) {
-    int value = ReadWidthModeKeyword();
-    if (value < 0) return;
-    // Both stages set the default: a picture descriptor's mode holds for the
-    // pictures after it too.
-    Attributes.*mode = Attributes.Defaults.*mode = value;
-    if (stage != Stage::PictureBody) unit = cgm::WidthUnitOf(value);
+void CGMTextParser::ReadWidthMode(cgm::Pen pen) {
+    const int value = ReadWidthModeKeyword();
+    if (value >= 0) Attributes.SetWidthMode(pen, value, *TargetDrawing);
 }
 
-void CGMTextParser::ReadVdcExtent(Stage stage) {
-    // No sheet is sized from the extent; it gives the scaled marker size.
+void CGMTextParser::ReadVdcExtent() {
     double v[4];
     for (double& d : v)
         if (ReadVdcStatus(d, true) != Accepted) return;
-    if (stage != Stage::MetafileDefaults) {
-        Attributes.SetVdcExtent(v);
-        return;
-    }
-    for (int i = 0; i < 4; ++i) Attributes.Defaults.VdcExtent[i] = v[i];
-    Attributes.Defaults.HaveVdcExtent = true;
+    Attributes.SetVdcExtent(v);
 }
 
 // In the defaults block both bounds are read into the defaults, which become
-// current only when both were accepted; in a body each bound read is current.
-void CGMTextParser::ReadVdcIntegerPrecision(Stage stage) {
-    const bool defaults = stage == Stage::MetafileDefaults;
+// current only when both were accepted; elsewhere each bound read is current.
+void CGMTextParser::ReadVdcIntegerPrecision() {
+    const bool defaults = Attributes.InDefaults();
     int* range = defaults ? DefaultVdcRange.Integer : VdcRange.Integer;
     if (ReadInteger(IntegerRange, range[0]) && ReadInteger(IntegerRange, range[1]) && defaults) {
         VdcRange.Integer[0] = DefaultVdcRange.Integer[0];
@@ -138,31 +119,33 @@ void CGMTextParser::ReadVdcIntegerPrecision(Stage stage) {
     }
 }
 
-void CGMTextParser::ReadVdcRealPrecision(Stage stage) {
-    const bool defaults = stage == Stage::MetafileDefaults;
+void CGMTextParser::ReadVdcRealPrecision() {
+    const bool defaults = Attributes.InDefaults();
     if (ReadRealPrecision(defaults ? DefaultVdcRange.Real : VdcRange.Real) && defaults) {
         VdcRange.Real[0] = DefaultVdcRange.Real[0];
         VdcRange.Real[1] = DefaultVdcRange.Real[1];
     }
 }
 
-void CGMTextParser::ReadLineOrEdgeType(int& type) {
+void CGMTextParser::ReadLineOrEdgeType(cgm::Pen pen) {
     int v = 0;
-    if (ReadInteger(nullptr, v)) type = Attributes.LineStyleIndex(v, cgm::LineStyleTable::ClearText);
+    if (!ReadInteger(nullptr, v)) return;
+    if (pen == cgm::Pen::Line)
+        Attributes.SetLineType(v, *TargetDrawing);
+    else
+        Attributes.SetEdgeType(v, *TargetDrawing);
 }
 
-void CGMTextParser::ReadPenWidth(cgm::Pen pen, Stage stage) {
+void CGMTextParser::ReadPenWidth(cgm::Pen pen) {
     cgm::AttributeState& a = Attributes;
     if (pen == cgm::Pen::Line) {
         float width = a.LineWidth;
         ReadWidthParameter(a.LineWidthMode, width);
         a.SetLineWidth(width, *TargetDrawing);
-        if (stage == Stage::MetafileDefaults) a.Defaults.LineWidth = width;
     } else {
         float width = a.EdgeWidth;
         ReadWidthParameter(a.EdgeWidthMode, width);
         a.SetEdgeWidth(width, *TargetDrawing);
-        if (stage == Stage::MetafileDefaults) a.Defaults.EdgeWidth = width;
     }
 }
 
@@ -171,38 +154,40 @@ void CGMTextParser::ReadPenColour(cgm::Pen pen, const dg::Color& outOfRange) {
     if (ReadColourParameter(outOfRange, colour)) Attributes.SetPenColour(pen, colour, *TargetDrawing);
 }
 
-void CGMTextParser::ReadInteriorStyle(Stage stage) {
-    if (!ReadKeyword(KeywordBuffer)) return;
-    const int style = static_cast<int>(InteriorStyleFromKeyword(KeywordBuffer));
-    // The defaults reach the drawing's fill style at a picture start.
-    if (stage == Stage::MetafileDefaults)
-        Attributes.InteriorStyle = Attributes.Defaults.InteriorStyle = style;
-    else
-        Attributes.SetInteriorStyle(style, *TargetDrawing);
+void CGMTextParser::ReadInteriorStyle() {
+    if (ReadKeyword(KeywordBuffer))
+        Attributes.SetInteriorStyle(static_cast<int>(InteriorStyleFromKeyword(KeywordBuffer)), *TargetDrawing);
 }
 
 // The index chooses the hatch of pattern and hatch interiors, as in binary.
-void CGMTextParser::ReadHatchIndex(Stage stage) {
+void CGMTextParser::ReadHatchIndex() {
     int index = 0;
-    if (!ReadInteger(nullptr, index)) return;
-    if (stage == Stage::MetafileDefaults)
-        Attributes.HatchIndex = Attributes.Defaults.HatchIndex = index;
-    else
-        Attributes.SetHatchIndex(index, *TargetDrawing);
+    if (ReadInteger(nullptr, index)) Attributes.SetHatchIndex(index, *TargetDrawing);
 }
 
 void CGMTextParser::ReadEdgeVisibility() {
-    if (ReadKeyword(KeywordBuffer)) TargetDrawing->EdgeVisible = KeywordBuffer == "ON";
+    if (ReadKeyword(KeywordBuffer)) Attributes.SetEdgeVisibility(KeywordBuffer == "ON", *TargetDrawing);
 }
 
-void CGMTextParser::ReadBackgroundColour(Stage stage) {
-    if (stage == Stage::MetafileDefaults) {
-        // Reaches the drawing at a picture start.
-        ReadDirectColour(Attributes.Defaults.Background);
-        return;
+// A component that cannot be read keeps the background's.
+void CGMTextParser::ReadBackgroundColour() {
+    dg::Color colour = Attributes.Background;
+    ReadDirectColour(colour);
+    Attributes.SetBackground(colour, *TargetDrawing);
+}
+
+bool CGMTextParser::DispatchDescriptorElement() {
+    switch (ElementCode) {
+        case cgm::kScalingMode: ReadScaleMode(); break;
+        case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
+        case cgm::kLineWidthSpecificationMode: ReadWidthMode(cgm::Pen::Line); break;
+        case cgm::kEdgeWidthSpecificationMode: ReadWidthMode(cgm::Pen::Edge); break;
+        case cgm::kVdcExtent: ReadVdcExtent(); break;
+        case cgm::kMarkerSizeSpecificationMode: ReadMarkerSizeMode(); break;
+        case cgm::kBackgroundColour: ReadBackgroundColour(); break;
+        case cgm::kColourTable: ReadColourTable(); break;
+        case cgm::kLineAndEdgeTypeDefinition: ReadLineTypeDefinition(); break;
+        default: return false;
     }
-    // A picture's own background lasts until the next picture start.
-    ReadDirectColour(Attributes.Background);
-    TargetDrawing->Background = Attributes.Background;
-    TargetDrawing->HasBackground = true;
+    return true;
 }

@@ -256,17 +256,17 @@ TEST(BinaryText, OrientationSetsAngleAndSkew) {
         float angle;
         float skew;
     } cases[] = {
-        {0, 1, 1, 0, 0.0f, 0.0f},              // upright
-        {-1, 1, 1, 0, 0.0f, 0.0f},             // leaning back: 135 degrees, not drawn
-        {1, 1, 1, 0, 0.0f, 45.0f},             // leaning forward 45 degrees
-        {1, 2, 1, 0, 0.0f, 26.565051f},        // atan(1/2)
-        {0, 1, -1, 0, kPi, 0.0f},              // base to the left
-        {-1, 0, 0, 1, kPi / 2, 0.0f},          // rotated a quarter turn
-        {1, 0, 0, -1, 3 * kPi / 2, 0.0f},      // base down: angle in [0, 2 pi)
-        {1, 0, 1, 0, 0.0f, 0.0f},              // up along the base: 0 degrees, skew 90 not drawn
-        {1, 2, 1, 2, 1.1071488f, 89.986115f},  // parallel: single-precision lengths leave the cosine below 1
-        {0, 0, 1, 0, 0.0f, 0.0f},              // zero up vector
-        {0, 0, 0, 0, 0.0f, 0.0f},              // nothing at all
+        {0, 1, 1, 0, 0.0f, 0.0f},          // upright
+        {-1, 1, 1, 0, 0.0f, 0.0f},         // leaning back: 135 degrees, not drawn
+        {1, 1, 1, 0, 0.0f, 45.0f},         // leaning forward 45 degrees
+        {1, 2, 1, 0, 0.0f, 26.565051f},    // atan(1/2)
+        {0, 1, -1, 0, kPi, 0.0f},          // base to the left
+        {-1, 0, 0, 1, kPi / 2, 0.0f},      // rotated a quarter turn
+        {1, 0, 0, -1, 3 * kPi / 2, 0.0f},  // base down: angle in [0, 2 pi)
+        {1, 0, 1, 0, 0.0f, 0.0f},          // up along the base: 0 degrees, skew 90 not drawn
+        {1, 2, 1, 2, 1.1071488f, 0.0f},    // parallel: no lean, though the cosine rounds below 1
+        {0, 0, 1, 0, 0.0f, 0.0f},          // zero up vector
+        {0, 0, 0, 0, 0.0f, 0.0f},          // nothing at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.xu << "," << c.yu << " " << c.xb << "," << c.yb);

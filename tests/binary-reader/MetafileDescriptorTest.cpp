@@ -175,9 +175,9 @@ TEST(BinMetafileDefaults, ScaleModesAndUnhandledOpcodes) {
     CgmWriter w;
     w.BeginMetafile();
     Bytes embedded = w.ElementBytes(2, 1, w.Make().Enum(1).Float32(0.5));  // SCALING MODE metric 0.5
-    Bytes lineType = w.ElementBytes(5, 2, w.Make().Index(2));              // LINE TYPE
+    Bytes fontIndex = w.ElementBytes(5, 10, w.Make().Index(2));            // TEXT FONT INDEX: not a default
     Bytes colourMode = w.ElementBytes(2, 2, w.Make().Enum(1));             // COLOUR SELECTION MODE direct
-    embedded.insert(embedded.end(), lineType.begin(), lineType.end());
+    embedded.insert(embedded.end(), fontIndex.begin(), fontIndex.end());
     embedded.insert(embedded.end(), colourMode.begin(), colourMode.end());
     w.MetafileDefaults(embedded);
     for (int picture = 0; picture < 2; ++picture) {
@@ -185,7 +185,7 @@ TEST(BinMetafileDefaults, ScaleModesAndUnhandledOpcodes) {
     }
     w.EndMetafile();
     Loaded l = LoadBytes(w.Out);
-    EXPECT_EQ(trace.Count("Unhandled opcode 282d in MFDR.\n"), 1);
+    EXPECT_EQ(trace.Count("Unhandled opcode 28Ad in MFDR.\n"), 1);
     EXPECT_EQ(l.Parser->Attributes.Defaults.CoordinateScale, 0.5f);
     EXPECT_EQ(l.Parser->Attributes.ColourSelectionMode, 1);
     ASSERT_EQ(l.Sheets(), 2u);

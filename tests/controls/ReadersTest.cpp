@@ -226,11 +226,12 @@ TEST(ReadersLineTypes, StandardTypesAreAsBeforeAndDefinitionsOfOtherTypesAreIgno
     EXPECT_EQ(StateOf(*binary, 0).LineType, 9);
     EXPECT_EQ(StateOf(*binary, 0).EdgeType, kPrivate);
     EXPECT_FALSE(binary->LineStyles.GetLineStyle(kFirstDefined));
-    // Clear text keeps its own numbering; a value among the defined styles'
-    // indexes draws solid, as any value beyond its table does.
+    // Clear text keeps its own numbering and the value as written while no
+    // defined pattern holds that style (DefinedPatternIsNotAPositiveType in
+    // tests/twins has one that does).
     auto text = LoadFile(TextPicture("", "LINETYPE 2; EDGETYPE 64; LINE 0 0 1 1; LINETYPE 63; LINE 0 0 1 1;"));
     EXPECT_EQ(StateOf(*text, 0).LineType, 2);
-    EXPECT_EQ(StateOf(*text, 0).EdgeType, 1);
+    EXPECT_EQ(StateOf(*text, 0).EdgeType, 64);
     EXPECT_EQ(StateOf(*text, 1).LineType, 63);
 }
 

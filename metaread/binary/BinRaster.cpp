@@ -1,8 +1,50 @@
-// BEGIN TILE ARRAY, END TILE ARRAY, TILE and BITONAL TILE; the load's raster
-// budget, which cell arrays share.
+// The raster elements of the binary encoding: CELL ARRAY, BEGIN TILE ARRAY,
+// END TILE ARRAY, TILE and BITONAL TILE, decoded here and drawn by raster/;
+// and the load's raster budget, which they share.
 #include "binary/CGMBinParser.h"
+#include "core/SheetOutput.h"
+#include "raster/CellArray.h"
 #include "raster/RasterState.h"
+#include "raster/TileArray.h"
 #include "raster/TileDecoders.h"
+
+void CGMBinParser::ReadCellArray() {
+    dg::DPoint2D p, q, r;
+    ReadPoint(p);
+    ReadPoint(q);
+    ReadPoint(r);
+    raster::CellArrayLayout layout;
+    layout.Columns = ReadInt(IntegerPrecision, true);
+    layout.Rows = ReadInt(IntegerPrecision, true);
+    layout.Precision = ReadInt(IntegerPrecision, true);
+    layout.Mode = ReadInt(16, true);
+    if (layout.Precision == 0)
+        layout.Precision = Attributes.ColourSelectionMode == 0 ? ColourIndexPrecision : ColourPrecision;
+    // Only axis-aligned cell arrays with rows along x are drawn.
+    if (!raster::PlaceCellArray(p, q, r, layout)) return;
+    // Of a value wider than 32 bits the last four bytes count.
+    if (layout.Precision < 1) return;
+
+    raster::RasterColours colours = raster::MakeRasterColours(IntegerPrecision, IndexPrecision, ColourPrecision,
+                                                              ColourIndexPrecision, Attributes.ColourSelectionMode,
+                                                              &Attributes.ColourTable);
+    colours.Extent = &ColourExtent;
+    cgm::ParamCursor& in = Params;
+    // Past the drawing's last sheet there is nothing to decode for.
+    if (CurrentSheetIndex() >= lm2d::DrawingData::kMaxSheets) return;
+    if (layout.Columns <= 0 || layout.Rows <= 0 || layout.Columns * layout.Rows > cgm::limits::kMaxRasterCells) return;
+    if (!raster::CellListPlausible(layout, colours, in.Remaining())) return;
+    if (!TakeRasterCells(layout.Columns * layout.Rows)) return;
+
+    unsigned long size = 0;
+    size_t stride = 0;
+    unsigned char* block = raster::NewBitmapBlock(layout.Columns, layout.Rows, &size, &stride);
+    if (!block) return;
+    raster::DecodeCellList(in, colours, layout, block + 54, stride);
+    in.AlignToByte();
+    // The sheet is made only now: a cell array that draws nothing makes none.
+    raster::AddCellBitmap(PictureSheetData(), p, q, block, size);
+}
 
 bool CGMBinParser::TakeRasterCells(long long cells) {
     if (RasterCells.Take(cells, Reader ? Reader->Tell() : 0)) return true;

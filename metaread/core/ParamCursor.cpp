@@ -1,4 +1,4 @@
-#include "binary/ParamCursor.h"
+#include "core/ParamCursor.h"
 
 namespace cgm {
 

@@ -1,0 +1,310 @@
+// Each row is one drawing written twice: a clear-text metafile and its
+// binary twin from the test writer. Both are loaded and their drawing models
+// written out as text; the two must read the same, and the row's own check
+// says what the drawing must hold. The encodings keep their own dash tables
+// on purpose, so a line type is compared by the kind of line it draws.
+
+#include "support/CgmWriter.h"
+#include "support/WholeLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cgmtest::CgmWriter;
+using Kind = lm2d::PrimitiveKind;
+
+std::string Num(double v) {
+    if (std::fabs(v) < 5e-4) v = 0.0;  // no "-0.000"
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    return buffer;
+}
+
+std::string ColourText(const dg::Color& c) {
+    return Num(c.Red) + "," + Num(c.Green) + "," + Num(c.Blue) + "," + Num(c.Alpha);
+}
+
+// What a line style index draws: a missing style draws solid.
+std::string LineKind(const lm2d::DrawingData& d, int index) {
+    const lm2d::LineStyle* style = index >= 0 ? d.LineStyles.GetLineStyle(static_cast<unsigned>(index)) : nullptr;
+    if (!style || style->Pattern == lm2d::LineStyle::SOLID) return "solid";
+    return style->Pattern == lm2d::LineStyle::INVISIBLE ? "invisible" : "dashed";
+}
+
+// A label is drawn with the text pen whatever pen is current, and the
+// readers leave the current pen differently there (binary TEXT keeps it,
+// clear text selects the text pen): `withPen` leaves it out for labels.
+std::string StateText(const lm2d::DrawingData& d, const lm2d::DrawState& s, bool withPen) {
+    std::string out = (withPen ? "pen " + std::to_string(s.CurrentPen) : std::string("text pen")) + " [";
+    for (int i = 0; i < lm2d::PenList::kPens; ++i) {
+        const lm2d::Pen& pen = s.Pens.GetPen(i);
+        out += (i ? " " : "") + ColourText(pen.Colour) + "/" + Num(pen.Width);
+    }
+    out += "] line " + LineKind(d, s.LineType) + " edge " + LineKind(d, s.EdgeType);
+    out += " fill " + std::to_string(s.FillStyle) + " units " + std::to_string(s.LineWidthUnit) + "," +
+           std::to_string(s.EdgeWidthUnit) + " edgevis " + std::to_string(s.EdgeVisible);
+    out += " clip " + std::to_string(s.Clip);
+    for (double v : s.ClipRectangle) out += " " + Num(v);
+    out += " ends " + std::to_string(s.LineCap) + std::to_string(s.LineDashCap) + std::to_string(s.LineJoin) +
+           std::to_string(s.EdgeCap) + std::to_string(s.EdgeDashCap) + std::to_string(s.EdgeJoin) + " mitre " +
+           Num(s.MitreLimit);
+    return out;
+}
+
+std::string LabelText(const lm2d::LabelRecord& l) {
+    return "'" + l.Text + "' at " + Num(l.Position.x) + "," + Num(l.Position.y) + " height " + Num(l.Height) +
+           " expansion " + Num(l.Expansion) + " angle " + Num(l.Angle) + " skew " + Num(l.Skew) + " path " +
+           std::to_string(l.Layout.TextPath) + " align " + std::to_string(l.Layout.HorizontalAlignment) +
+           std::to_string(l.Layout.VerticalAlignment) + " factor " + Num(l.Layout.ExpansionFactor);
+}
+
+// The drawing model as text: the metafile's facts, the background, and
+// every primitive of every sheet with its state, points or label.
+std::string ModelText(lm2d::DrawingData& d) {
+    std::string out = "metafile '" + d.Metafile.Name + "' '" + d.Metafile.Description + "' v" +
+                      std::to_string(d.Metafile.Version) + "\n";
+    if (d.HasBackground) out += "background " + ColourText(d.Background) + "\n";
+    for (unsigned i = 0; i < d.GetTotalDrawingSheets(); ++i) {
+        lm2d::DrawingSheetData& sheet = *d.GetDrawingSheet(i, false);
+        out += "sheet " + std::to_string(i) + "\n";
+        for (const lm2d::Primitive& p : sheet.GetPrimitives()) {
+            const bool label = p.Kind == Kind::Label || p.Kind == Kind::FontLabel;
+            out += std::string(lm2d::KindName(p.Kind)) + ": " + StateText(d, d.GetStates()[p.State], !label) + "\n  ";
+            if (label) {
+                out += LabelText(sheet.GetLabels()[p.First]);
+            } else if (p.Kind == Kind::Polyline || p.Kind == Kind::DisjointPolyline || p.Kind == Kind::Polygon) {
+                for (uint32_t k = 0; k < p.Count; ++k) {
+                    const dg::DPoint2D& q = sheet.GetPoints()[p.First + k];
+                    out += "(" + Num(q.x) + "," + Num(q.y) + ")";
+                }
+            } else {
+                out += "record " + std::to_string(p.First) + " count " + std::to_string(p.Count);
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+struct Twin {
+    const char* Name;
+    // The clear-text metafile.
+    std::string Text;
+    // Its binary twin.
+    std::function<void(CgmWriter&)> Binary;
+    // What the drawing must hold (checked on the clear-text load; the binary
+    // one is the same model).
+    std::function<void(lm2d::DrawingData&)> Check;
+};
+
+// A metafile of one picture: `defaults` in a defaults replacement, `body` in
+// the picture body.
+cgmtest::Bytes Mfdr(std::initializer_list<cgmtest::Bytes> elements) {
+    cgmtest::Bytes all;
+    for (const auto& e : elements) all.insert(all.end(), e.begin(), e.end());
+    return all;
+}
+
+const lm2d::Primitive& First(lm2d::DrawingData& d, Kind kind) {
+    static const lm2d::Primitive none{};
+    for (const lm2d::Primitive& p : d.GetDrawingSheet(0, true)->GetPrimitives())
+        if (p.Kind == kind) return p;
+    ADD_FAILURE() << "no primitive of kind " << lm2d::KindName(kind);
+    return none;
+}
+
+const lm2d::LabelRecord& FirstLabel(lm2d::DrawingData& d) {
+    return d.GetDrawingSheet(0, true)->GetLabels().at(First(d, Kind::Label).First);
+}
+
+const std::vector<Twin>& Twins() {
+    static const std::vector<Twin> twins = {
+        {"OrientationLeansByTheUpVector",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; CHARHEIGHT 10; CHARORI 50 100 100 20; TEXT (10,10) FINAL 'A'; "
+         "ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody();
+             w.CharacterHeight(10).CharacterOrientation(50, 100, 100, 20).Text(10, 10, "A");
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const lm2d::LabelRecord& label = FirstLabel(d);
+             EXPECT_NEAR(label.Skew, 37.87, 0.01);
+             EXPECT_NEAR(label.Angle, std::atan2(20.0, 100.0), 1e-5);
+         }},
+        {"UpVectorAlongTheBaseLeansNot",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; CHARORI 100 20 100 20; TEXT (10,10) FINAL 'A'; ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody();
+             w.CharacterOrientation(100, 20, 100, 20).Text(10, 10, "A");
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) { EXPECT_EQ(FirstLabel(d).Skew, 0.0f); }},
+        {"HeightAndExpansion",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; CHARHEIGHT 24; CHAREXPAN 0.5; TEXT (10,10) FINAL 'AB'; "
+         "ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody();
+             w.CharacterHeight(24).CharacterExpansion(0.5).Text(10, 10, "AB");
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             EXPECT_EQ(FirstLabel(d).Height, 24.0f);
+             EXPECT_EQ(FirstLabel(d).Expansion, 2.0f);
+         }},
+        {"DefaultsReplacementLineTypeDashes",
+         "BEGMF 'o'; BEGMFDEFAULTS; LINETYPE 2; ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (100,0); "
+         "ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").MetafileDefaults(w.ElementBytes(5, 2, w.Make().Index(2)));
+             w.BeginPicture("p").BeginPictureBody().Polyline({{0, 0}, {100, 0}});
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             EXPECT_EQ(LineKind(d, d.GetStates()[First(d, Kind::Polyline).State].LineType), "dashed");
+         }},
+        {"DefaultsReplacementEdgeAndFill",
+         "BEGMF 'o'; BEGMFDEFAULTS; EDGEVIS ON; EDGETYPE 2; INTSTYLE HATCH; HATCHINDEX 3; ENDMFDEFAULTS; "
+         "BEGPIC 'p'; BEGPICBODY; POLYGON (0,0) (100,0) (100,100); ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").MetafileDefaults(
+                 Mfdr({w.ElementBytes(5, 30, w.Make().Enum(1)), w.ElementBytes(5, 27, w.Make().Index(2)),
+                       w.ElementBytes(5, 22, w.Make().Enum(3)), w.ElementBytes(5, 24, w.Make().Index(3))}));
+             w.BeginPicture("p").BeginPictureBody().Polygon({{0, 0}, {100, 0}, {100, 100}});
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const lm2d::DrawState& s = d.GetStates()[First(d, Kind::Polygon).State];
+             EXPECT_TRUE(s.EdgeVisible);
+             EXPECT_EQ(LineKind(d, s.EdgeType), "dashed");
+             EXPECT_EQ(s.FillStyle, cgm::FillStyleCode(cgm::FillStyle::HatchPositiveSlope));
+         }},
+        {"DefaultsReplacementColourTableColoursThePens",
+         "BEGMF 'o'; MAXCOLRINDEX 3; BEGMFDEFAULTS; COLRTABLE 1 255 0 0; ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY; "
+         "LINE (0,0) (100,0); ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").MaximumColourIndex(3);
+             w.MetafileDefaults(w.ElementBytes(5, 34, w.Make().ColourIndex(1).Rgb(255, 0, 0)));
+             w.BeginPicture("p").BeginPictureBody().Polyline({{0, 0}, {100, 0}});
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const lm2d::DrawState& s = d.GetStates()[First(d, Kind::Polyline).State];
+             EXPECT_EQ(ColourText(s.Pens.GetPen(0).Colour), ColourText(dg::Color(1, 0, 0, 1)));
+         }},
+        {"DefaultsReplacementControls",
+         "BEGMF 'o'; BEGMFDEFAULTS; CLIPRECT (10,10) (50,50); CLIP OFF; LINECAP 2 1; LINEJOIN 3; MITRELIMIT 4; "
+         "ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (100,0); ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").MetafileDefaults(
+                 Mfdr({w.ElementBytes(3, 5, w.Make().Points({{10, 10}, {50, 50}})),
+                       w.ElementBytes(3, 6, w.Make().Enum(0)), w.ElementBytes(5, 37, w.Make().Index(2).Index(1)),
+                       w.ElementBytes(5, 38, w.Make().Index(3)), w.ElementBytes(3, 19, w.Make().Real(4))}));
+             w.BeginPicture("p").BeginPictureBody().Polyline({{0, 0}, {100, 0}});
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const lm2d::DrawState& s = d.GetStates()[First(d, Kind::Polyline).State];
+             EXPECT_FALSE(s.Clip);
+             EXPECT_EQ(s.ClipRectangle[2], 50.0);
+             EXPECT_EQ(s.LineCap, 2);
+             EXPECT_EQ(s.LineJoin, 3);
+             EXPECT_EQ(s.MitreLimit, 4.0f);
+         }},
+        {"BodyControlsAndBackground",
+         "BEGMF 'o'; BEGPIC 'p'; BACKCOLR 0 0 255; BEGPICBODY; CLIPRECT (0,0) (20,30); EDGECAP 3 2; EDGEJOIN 2; "
+         "EDGEVIS ON; POLYGON (0,0) (100,0) (100,100); ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BackgroundColour(0, 0, 255).BeginPictureBody();
+             w.ClipRectangle(0, 0, 20, 30).EdgeCap(3, 2).EdgeJoin(2).EdgeVisibility(1);
+             w.Polygon({{0, 0}, {100, 0}, {100, 100}});
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             EXPECT_TRUE(d.HasBackground);
+             const lm2d::DrawState& s = d.GetStates()[First(d, Kind::Polygon).State];
+             EXPECT_EQ(s.EdgeCap, 3);
+             EXPECT_EQ(s.EdgeDashCap, 2);
+             EXPECT_EQ(s.ClipRectangle[3], 30.0);
+         }},
+        {"MetafileFacts",
+         "BEGMF 'lumora sample: twin'; MFVERSION 3; MFDESC 'made by hand'; BEGPIC 'p'; BEGPICBODY; "
+         "LINE (0,0) (1,1); ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("lumora sample: twin").MetafileVersion(3);
+             w.Element(1, 2, w.Make().String("made by hand"));
+             w.BeginPicture("p").BeginPictureBody().Polyline({{0, 0}, {1, 1}});
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             EXPECT_EQ(d.Metafile.Name, "lumora sample: twin");
+             EXPECT_EQ(d.Metafile.Description, "made by hand");
+             EXPECT_EQ(d.Metafile.Version, 3);
+         }},
+        {"AnArcAfterAFigureKeepsItsPen",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; BEGFIGURE; LINE (0,0) (10,0) (10,10); ENDFIGURE; "
+         "ARCCTR (50,50) (10,0) (0,10) 10; ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody();
+             w.BeginFigure().Polyline({{0, 0}, {10, 0}, {10, 10}}).EndFigure();
+             w.ArcCentre(50, 50, 10, 0, 0, 10, 10);
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             EXPECT_EQ(d.GetStates()[First(d, Kind::Region).State].CurrentPen, cgm::PenIndex(cgm::Pen::Fill));
+             EXPECT_EQ(d.GetStates()[First(d, Kind::CircularArc).State].CurrentPen, cgm::PenIndex(cgm::Pen::Line));
+         }},
+        {"UndefinedLineType64DrawsSolid",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; LINETYPE 64; LINE (0,0) (100,0); ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody().LineType(64).Polyline({{0, 0}, {100, 0}});
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             // Clear text keeps the type as written.
+             EXPECT_EQ(d.GetStates()[First(d, Kind::Polyline).State].LineType, 64);
+         }},
+        {"DefinedPatternIsNotAPositiveType",
+         "BEGMF 'o'; BEGPIC 'p'; LINEEDGETYPEDEF -1 0 4 2; BEGPICBODY; LINETYPE -1; LINE (0,0) (100,0); "
+         "LINETYPE 64; LINE (0,10) (100,10); ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").LineAndEdgeTypeDefinition(-1, 0, false, {4, 2});
+             w.BeginPictureBody().LineType(-1).Polyline({{0, 0}, {100, 0}});
+             w.LineType(64).Polyline({{0, 10}, {100, 10}});
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const auto& primitives = d.GetDrawingSheet(0, true)->GetPrimitives();
+             ASSERT_EQ(primitives.size(), 2u);
+             EXPECT_EQ(LineKind(d, d.GetStates()[primitives[0].State].LineType), "dashed");
+             EXPECT_EQ(LineKind(d, d.GetStates()[primitives[1].State].LineType), "solid");
+         }},
+    };
+    return twins;
+}
+
+class TwinEncodings : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(TwinEncodings, LoadTheSameModel) {
+    const Twin& twin = Twins()[GetParam()];
+    CgmWriter w;
+    twin.Binary(w);
+    lm2d::DrawingDataPtr binary = cgmtest::LoadBytes(w.Data());
+    lm2d::DrawingDataPtr text = cgmtest::LoadFile(twin.Text);
+    EXPECT_EQ(text->Metafile.Encoding, "clear text");
+    EXPECT_EQ(binary->Metafile.Encoding, "binary");
+    EXPECT_EQ(ModelText(*text), ModelText(*binary));
+    twin.Check(*text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TwinEncodings, ::testing::Range<size_t>(0, Twins().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return Twins()[info.param].Name; });
+
+}  // namespace
