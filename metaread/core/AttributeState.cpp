@@ -89,6 +89,9 @@ AttributeState::AttributeState() { ResetColours(); }
 void AttributeState::ResetColours() {
     ColourTableSize = 256;
     ColourTable.assign(256, kBlack);
+    // Index 0 is the background colour (white until a file says otherwise),
+    // index 1 the foreground.
+    ColourTable[0] = dg::Color(1.0f, 1.0f, 1.0f, 1.0f);
     ColourSelectionMode = 0;
 }
 

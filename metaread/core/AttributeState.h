@@ -118,7 +118,8 @@ public:
 
     AttributeState();
 
-    // The colour table of 256 black entries and indexed colour selection.
+    // The colour table of 256 entries (0 white, the others black) and
+    // indexed colour selection.
     void ResetColours();
     // The start of a load: markers and pen marks.
     void StartLoad();

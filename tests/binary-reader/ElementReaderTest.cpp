@@ -369,7 +369,8 @@ TEST(BinValueReaders, ColourIndexOutsideTheTableIsWhite) {
         {255, dg::Color(0.5f, 0.25f, 0.125f, 1.0f)},  // alpha is always opaque
         {256, dg::Color(1, 1, 1, 1)},
         {300, dg::Color(1, 1, 1, 1)},
-        {0, dg::Color(0, 0, 0, 1)},
+        {0, dg::Color(1, 1, 1, 1)},  // the background of the default table
+        {1, dg::Color(0, 0, 0, 1)},  // its foreground
     };
     for (const auto& c : cases) {
         p.Feed({static_cast<uint8_t>(c.Index >> 8), static_cast<uint8_t>(c.Index & 0xFF)});

@@ -126,7 +126,7 @@ TEST(BinColourTable, LoadsUpToTheEdgeOfTheTable) {
             ASSERT_EQ(l.Parser->Attributes.ColourTable.size(), 256u);
             for (int i = 0; i < 256; ++i) {
                 auto at = std::find(c.Changed.begin(), c.Changed.end(), i);
-                dg::Color expected(0, 0, 0, 1);
+                dg::Color expected = i == 0 ? dg::Color(1, 1, 1, 1) : dg::Color(0, 0, 0, 1);
                 if (at != c.Changed.end())
                     expected = dg::Color(1.0f, static_cast<float>(51 * (at - c.Changed.begin()) / 255.0), 0.0f, 1.0f);
                 EXPECT_EQ(l.Parser->Attributes.ColourTable[static_cast<size_t>(i)], expected) << i;

@@ -78,7 +78,10 @@ TEST(Load, OneParserServesTwoLoads) {
 TEST(Load, NewParserHasTheDefaultColourTable) {
     RecordingParser parser;
     ASSERT_EQ(parser.Attributes.ColourTable.size(), 256u);
-    for (const auto& c : parser.Attributes.ColourTable) EXPECT_TRUE(c == dg::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    // Index 0 is the background (white), every other entry black.
+    EXPECT_TRUE(parser.Attributes.ColourTable[0] == dg::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    for (size_t i = 1; i < parser.Attributes.ColourTable.size(); ++i)
+        EXPECT_TRUE(parser.Attributes.ColourTable[i] == dg::Color(0.0f, 0.0f, 0.0f, 1.0f)) << i;
     EXPECT_EQ(parser.Attributes.ColourTableSize, 256);
     EXPECT_EQ(parser.Attributes.ColourSelectionMode, 0);
     EXPECT_EQ(parser.State, cgm::WalkState::Start);

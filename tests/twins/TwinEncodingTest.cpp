@@ -286,6 +286,28 @@ const std::vector<Twin>& Twins() {
              EXPECT_EQ(LineKind(d, d.GetStates()[primitives[0].State].LineType), "dashed");
              EXPECT_EQ(LineKind(d, d.GetStates()[primitives[1].State].LineType), "solid");
          }},
+        {"DefaultTableIndexZeroIsTheBackground",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; CELLARRAY (0,0) (20,10) (20,0) 2 1 8 0 1; ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody();
+             w.Element(4, 9,
+                       w.Make()
+                           .Points({{0, 0}, {20, 10}, {20, 0}})
+                           .Integer(2)
+                           .Integer(1)
+                           .Integer(8)
+                           .Enum(1)
+                           .Int(0, 8)
+                           .Int(1, 8));
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const auto& bitmaps = d.GetDrawingSheet(0, true)->GetBitmaps();
+             ASSERT_EQ(bitmaps.size(), 1u);
+             const unsigned char* pixels = bitmaps[0].Block.get() + 54;  // BGR, one row
+             EXPECT_EQ((std::vector<int>{pixels[0], pixels[1], pixels[2]}), (std::vector<int>{255, 255, 255}));
+             EXPECT_EQ((std::vector<int>{pixels[3], pixels[4], pixels[5]}), (std::vector<int>{0, 0, 0}));
+         }},
     };
     return twins;
 }
