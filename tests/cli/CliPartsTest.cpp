@@ -3,12 +3,12 @@
 // output names.
 
 #include "CliSupport.h"
-#include "CommandLine.h"
-#include "Convert.h"
-#include "Damage.h"
-#include "Colours.h"
-#include "InputFile.h"
-#include "Quoting.h"
+#include "cli/CommandLine.h"
+#include "convert/Convert.h"
+#include "hosting/Damage.h"
+#include "convert/Colours.h"
+#include "hosting/InputFile.h"
+#include "util/Quoting.h"
 #include "TempFiles.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // What lumora serve lets in: paths under its folders, host names, cache keys.
 
-#include "ServePaths.h"
+#include "serve/ServePaths.h"
 #include "TempFile.h"
 
 #include <gtest/gtest.h>
