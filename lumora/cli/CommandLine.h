@@ -3,6 +3,7 @@
 // --name=value and -x value, "--" ending the options, strict numbers.
 
 #include "cli/Commands.h"
+#include "util/Threads.h"  // ProcessorCount
 
 #include <string>
 #include <vector>
@@ -46,8 +47,5 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& opt
 // "inf" or trailing characters), within the bounds given.
 bool ParseReal(const std::string& text, double low, double high, double& value);
 bool ParseCount(const std::string& text, unsigned long long high, unsigned long long& value);
-
-// Number of processors this process may run on.
-unsigned ProcessorCount();
 
 }  // namespace lumora

@@ -19,13 +19,14 @@ int RunInfo(const Options& options) {
     if (status != kExitDone) return status;
     const lm2d::DrawingData& drawing = *loaded.Result.Drawing;
     const auto& facts = drawing.Metafile;
-    std::string out = "{\"name\":" + JsonString(facts.Name) + ",\"description\":" + JsonString(facts.Description) +
-                      ",\"version\":" + std::to_string(facts.Version) + ",\"encoding\":" + JsonString(facts.Encoding) +
-                      ",\"fonts\":[";
+    std::string out = "{\"name\":" + JsonString(facts.Name, StrayByte::Latin1) +
+                      ",\"description\":" + JsonString(facts.Description, StrayByte::Latin1) +
+                      ",\"version\":" + std::to_string(facts.Version) +
+                      ",\"encoding\":" + JsonString(facts.Encoding, StrayByte::Latin1) + ",\"fonts\":[";
     // Each name once: a file of several metafiles lists its fonts in each.
     std::set<std::string> named;
     for (const auto& font : facts.Fonts)
-        if (named.insert(font).second) out += (named.size() > 1 ? "," : "") + JsonString(font);
+        if (named.insert(font).second) out += (named.size() > 1 ? "," : "") + JsonString(font, StrayByte::Latin1);
     out += "],\"sheets\":[";
     std::map<std::string, unsigned long long> total;
     unsigned long long points = 0;
@@ -43,12 +44,12 @@ int RunInfo(const Options& options) {
     out += "],\"counts\":{";
     bool first = true;
     for (const auto& k : total) {
-        out += (first ? "" : ",") + JsonString(k.first) + ":" + std::to_string(k.second);
+        out += (first ? "" : ",") + JsonString(k.first, StrayByte::Latin1) + ":" + std::to_string(k.second);
         first = false;
     }
     out += "},\"points\":" + std::to_string(points) +
            ",\"damage\":{\"count\":" + std::to_string(loaded.Damage.Count()) +
-           ",\"text\":" + JsonString(loaded.Damage.Describe()) + "}}\n";
+           ",\"text\":" + JsonString(loaded.Damage.Describe(), StrayByte::Latin1) + "}}\n";
     std::fputs(out.c_str(), stdout);
     return FinishStandardOutput() ? kExitDone : kExitFailed;
 }

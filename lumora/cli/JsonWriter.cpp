@@ -1,5 +1,7 @@
 #include "cli/JsonWriter.h"
 
+#include "util/Quoting.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -64,33 +66,7 @@ public:
     // Valid UTF-8 passes through; any other byte is written as the Latin-1
     // character of that code.
     void Str(const std::string& s) {
-        Buf.push_back('"');
-        const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-        size_t n = s.size();
-        for (size_t i = 0; i < n;) {
-            unsigned char c = p[i];
-            if (c == '"' || c == '\\') {
-                Buf.push_back('\\');
-                Buf.push_back(static_cast<char>(c));
-                ++i;
-            } else if (c < 0x20 || c == 0x7f) {
-                Escape(c);
-                ++i;
-            } else if (c < 0x80) {
-                Buf.push_back(static_cast<char>(c));
-                ++i;
-            } else {
-                size_t len = Utf8Length(p + i, n - i);
-                if (len) {
-                    Buf.append(reinterpret_cast<const char*>(p + i), len);
-                    i += len;
-                } else {
-                    Escape(c);
-                    ++i;
-                }
-            }
-        }
-        Buf.push_back('"');
+        AppendJsonString(Buf, s, StrayByte::Latin1);
         MaybeFlush();
     }
     bool Flush() {
@@ -105,35 +81,6 @@ private:
 
     void MaybeFlush() {
         if (Buf.size() >= kFlushAt) Flush();
-    }
-    void Escape(unsigned c) {
-        char tmp[8];
-        std::snprintf(tmp, sizeof tmp, "\\u%04x", c);
-        Buf.append(tmp);
-    }
-    static size_t Utf8Length(const unsigned char* p, size_t avail) {
-        size_t len;
-        uint32_t cp;
-        if ((p[0] & 0xE0) == 0xC0) {
-            len = 2;
-            cp = p[0] & 0x1F;
-        } else if ((p[0] & 0xF0) == 0xE0) {
-            len = 3;
-            cp = p[0] & 0x0F;
-        } else if ((p[0] & 0xF8) == 0xF0) {
-            len = 4;
-            cp = p[0] & 0x07;
-        } else {
-            return 0;
-        }
-        if (len > avail) return 0;
-        for (size_t k = 1; k < len; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return 0;
-            cp = cp << 6 | (p[k] & 0x3F);
-        }
-        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        return len;
     }
 
     std::FILE* File;

@@ -9,9 +9,13 @@
 #include "convert/Convert.h"
 #include "hosting/Loading.h"
 #include "output/OutputTarget.h"
-#include "util/Quoting.h"
 #include "output/TempFiles.h"
 #include "pool/WorkerPool.h"
+#include "util/Files.h"
+#include "util/Quoting.h"
+#include "util/Text.h"
+#include "util/Threads.h"
+#include "du/Hash.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,15 +51,6 @@ struct Job {
     unsigned Sheets = 0;    // counted before the names are settled; 0: not counted (one output)
 };
 
-bool EndsWithNoCase(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) return false;
-    for (size_t i = 0; i < end.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) return false;
-    return true;
-}
-
-bool IsCgmName(const std::string& name) { return EndsWithNoCase(name, ".cgm") || EndsWithNoCase(name, ".cgm.gz"); }
-
 // a/b.cgm.gz -> b; x.CGM -> x; y.dat -> y.dat
 std::string Stem(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -68,34 +63,6 @@ std::string Stem(const std::string& path) {
 std::string BaseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The CGM files under `folder`, with their folder relative to it. Symbolic
-// links to folders are not followed (no cycles); the depth is bounded.
-void Walk(const std::string& folder, const std::string& relative, int depth,
-          std::vector<std::pair<std::string, std::string>>& found, std::vector<std::string>& errors) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) {
-        errors.push_back(folder + ": " + std::strerror(errno));
-        return;
-    }
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const auto& n : names) {
-        std::string path = folder + (folder.back() == '/' ? "" : "/") + n;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (depth < 64) Walk(path, relative + n + "/", depth + 1, found, errors);
-        } else if (IsCgmName(n) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
-            found.emplace_back(path, relative);
-        }
-    }
 }
 
 std::string Describe(const std::vector<WrittenFile>& written) {
@@ -114,17 +81,11 @@ std::string NumberedFrom(const std::string& stem) {
     return stem.substr(0, dash);
 }
 
-unsigned DigitsOf(unsigned n) {
-    unsigned digits = 1;
-    for (; n >= 10; n /= 10) ++digits;
-    return digits;
-}
-
 // The files a job writes: one, or one per sheet.
 std::vector<std::string> OutputsOf(const Job& job, bool pdf) {
     if (pdf || job.Sheets <= 1) return {job.Output};
     std::vector<std::string> paths;
-    unsigned width = DigitsOf(job.Sheets - 1);
+    unsigned width = DigitCount(job.Sheets - 1);
     for (unsigned s = 0; s < job.Sheets; ++s) paths.push_back(NumberedPath(job.Output, s, width));
     return paths;
 }
@@ -258,14 +219,7 @@ void RemoveLeftoversOf(pid_t pid, const Job& job) {
 // The share of --shard: FNV-1a (64 bits) of the relative path's bytes,
 // modulo N. Stable across machines, runs and versions: it is part of the
 // interface (README, "Shards for a cluster").
-uint64_t ShardHash(const std::string& key) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : key) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
+uint64_t ShardHash(const std::string& key) { return du::Fnv1a64(key.data(), key.size()); }
 
 bool ParseShard(const std::string& text, unsigned long long& k, unsigned long long& n) {
     size_t slash = text.find('/');
@@ -308,7 +262,7 @@ bool IsUpToDate(const Job& job) {
     }, output{};
     if (stat(job.Input.c_str(), &input) != 0) return false;
     std::vector<std::string> candidates = {job.Output};
-    for (unsigned width = 1; width <= DigitsOf(lm2d::DrawingData::kMaxSheets - 1); ++width)
+    for (unsigned width = 1; width <= DigitCount(lm2d::DrawingData::kMaxSheets - 1); ++width)
         candidates.push_back(NumberedPath(job.Output, 0, width));
     for (const auto& c : candidates)
         if (stat(c.c_str(), &output) == 0 && S_ISREG(output.st_mode) && NotOlder(output, input)) return true;
@@ -362,7 +316,7 @@ std::vector<WrittenFile> ReadWritten(const std::string& output, const Job& job) 
     std::vector<WrittenFile> written;
     if (sheets.size() == 1) written.push_back({job.Output, sheets[0]});
     if (sheets.size() > 1) {
-        unsigned width = DigitsOf(static_cast<unsigned>(sheets.size() - 1));
+        unsigned width = DigitCount(static_cast<unsigned>(sheets.size() - 1));
         for (unsigned s = 0; s < sheets.size(); ++s) written.push_back({NumberedPath(job.Output, s, width), sheets[s]});
     }
     return written;
@@ -469,7 +423,13 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
             walked.push_back(arg);
             std::vector<std::pair<std::string, std::string>> found;
             std::vector<std::string> errors;
-            Walk(arg, std::string(), 0, found, errors);
+            WalkCgmFiles(
+                arg,
+                [&](const WalkedFile& f) {
+                    found.emplace_back(f.Path, f.Folder);
+                    return true;
+                },
+                &errors);
             for (const auto& e : errors) std::fprintf(stderr, "lumora: %s\n", e.c_str());
             for (const auto& f : found) {
                 Job job;
@@ -657,10 +617,7 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
     threadsLeft = threadCount;
     {
         // The threads leave the stop signals to this one.
-        sigset_t stops, old;
-        sigemptyset(&stops);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, s);
-        pthread_sigmask(SIG_BLOCK, &stops, &old);
+        SignalsHeld held({SIGINT, SIGTERM, SIGHUP});
         for (unsigned t = 0; t < threadCount; ++t) {
             threads.emplace_back([&] {
                 for (size_t index; !stopping && (index = next++) < total;) convertOne(index);
@@ -669,7 +626,6 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
                 finished.notify_all();
             });
         }
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
     int stop = 0;
     {

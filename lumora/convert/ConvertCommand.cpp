@@ -9,6 +9,7 @@
 #include "hosting/Loading.h"
 #include "output/OutputTarget.h"
 #include "util/Quoting.h"
+#include "util/Text.h"
 #include "lmrender/GlobalCaches.h"
 
 #include <algorithm>
@@ -114,15 +115,6 @@ bool SheetsFit(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sh
         }
     }
     return true;
-}
-
-unsigned DigitCount(unsigned n) {
-    unsigned digits = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++digits;
-    }
-    return digits;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "hosting/InputFile.h"
 
 #include "output/OutputTarget.h"
+#include "util/Descriptor.h"
 #include "du/FileReader.h"
 
 #include <csignal>
@@ -27,24 +28,21 @@ std::string TempFolder() {
 bool InputFile::Open(const std::string& argument, uint64_t streamLimit) {
     bool standardInput = argument == "-";
     Display = standardInput ? "standard input" : argument;
-    int fd = standardInput ? dup(0) : open(argument.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    Descriptor fd(standardInput ? dup(0) : open(argument.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
         Why = std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
+    if (fstat(fd.Get(), &st) != 0) {
         Why = std::strerror(errno);
-        close(fd);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
         Why = std::strerror(EISDIR);
-        close(fd);
         return false;
     }
     if (S_ISREG(st.st_mode) && !standardInput) {
-        close(fd);
         Local = argument;
         Plain = true;
         Bytes = static_cast<uint64_t>(st.st_size);
@@ -54,9 +52,7 @@ bool InputFile::Open(const std::string& argument, uint64_t streamLimit) {
     }
     // A pipe, a device, or standard input (even when it is a file: its
     // position is the caller's): read it once.
-    bool ok = Spool(fd, streamLimit);
-    close(fd);
-    return ok;
+    return Spool(fd.Get(), streamLimit);
 }
 
 // The folder's name carries the process id, so that a batch's parent can
@@ -67,17 +63,12 @@ bool InputFile::Spool(int fd, uint64_t limit) {
     std::string folder = SpoolFolderPrefix(getpid()) + "XXXXXX";
     int out = -1;
     {
-        sigset_t all, old;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &old);
+        SignalsHeld held;  // keeps errno
         if (mkdtemp(&folder[0])) {
             CopyFolder.Hold(folder, true);
             out = open((folder + "/input").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (out >= 0) Copy.Hold(folder + "/input");
         }
-        int saved = errno;
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        errno = saved;
     }
     if (out < 0) {
         Why = std::string("cannot make a temporary copy: ") + std::strerror(errno);

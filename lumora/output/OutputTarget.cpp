@@ -37,22 +37,6 @@ bool ResolveLinks(const std::string& path, std::string& resolved, std::string& r
 
 }  // namespace
 
-bool WriteAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t w = write(fd, p, size);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) return false;
-        if (w == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += w;
-        size -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 bool OutputTarget::Prepare(const std::string& path, std::string& reason) {
     Abandon();
     Kind = Replace;
@@ -243,26 +227,6 @@ void OutputTarget::Abandon() {
 bool IsSameFile(const std::string& path, unsigned long long device, unsigned long long inode) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
-}
-
-bool MakeFolders(const std::string& path, std::string& reason) {
-    for (size_t at = 0; at <= path.size();) {
-        size_t slash = path.find('/', at);
-        if (slash == std::string::npos) slash = path.size();
-        std::string built = path.substr(0, slash);
-        at = slash + 1;
-        if (built.empty()) continue;
-        if (mkdir(built.c_str(), 0777) != 0 && errno != EEXIST) {
-            reason = std::strerror(errno);
-            return false;
-        }
-    }
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        reason = std::strerror(ENOTDIR);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace lumora

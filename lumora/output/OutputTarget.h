@@ -11,6 +11,7 @@
 // Every writer writes through Descriptor(); nothing is reopened by name.
 
 #include "output/TempFiles.h"
+#include "util/Files.h"  // WriteAll, MakeFolders
 
 #include <cstddef>
 #include <string>
@@ -59,15 +60,8 @@ private:
     RegisteredPath Temp;    // the temporary's name while it has one
 };
 
-// Writes all of `data` to `fd` (again after EINTR and short writes). False
-// with errno set on failure.
-bool WriteAll(int fd, const void* data, size_t size);
-
 // True when `path` names an existing file that is the input file (device,
 // inode).
 bool IsSameFile(const std::string& path, unsigned long long device, unsigned long long inode);
-
-// Makes the folder and those above it; false with `reason` when it cannot.
-bool MakeFolders(const std::string& path, std::string& reason);
 
 }  // namespace lumora

@@ -11,28 +11,13 @@
 // make a legal output name too long, and carry the process id so that a
 // batch's parent can remove what a worker that died left behind.
 
+#include "util/Threads.h"  // SignalsHeld
+
 #include <csignal>
 #include <string>
 #include <sys/types.h>
 
 namespace lumora {
-
-// Holds every signal back while it lives, so that a handler never sees a
-// temporary half made or half put in place.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &Old);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &Old, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t Old;
-};
 
 // Installs the handlers that remove the registered names (once per process;
 // again in a forked worker, whose parent caught the signals differently).

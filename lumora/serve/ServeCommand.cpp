@@ -59,20 +59,6 @@ std::string DefaultCacheFolder() {
     return std::string(home && *home ? home : ".") + "/.cache/lumora";
 }
 
-bool MakeFolder(const std::string& path) {
-    std::string at;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t slash = path.find('/', i);
-        if (slash == std::string::npos) slash = path.size();
-        at = path.substr(0, slash);
-        if (!at.empty() && mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        i = slash + 1;
-    }
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool ReadWhole(const std::string& path, std::string& data) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -412,9 +398,10 @@ void Server::Routes() {
 
 int Server::Run() {
     for (const char* sub : {"/info", "/thumbs", "/render", "/drops"}) {
-        if (!MakeFolder(Cache + sub)) {
+        std::string reason;
+        if (!MakeFolders(Cache + sub, reason, 0700)) {
             std::fprintf(stderr, "lumora: %s: cannot make the cache folder: %s\n", (Cache + sub).c_str(),
-                         std::strerror(errno));
+                         reason.c_str());
             return kExitFailed;
         }
     }
@@ -464,8 +451,9 @@ int RunServe(const Options& options) {
     if (roots.size() > 1000) return UsageError("serve takes at most 1000 folders");
     std::string bind = options.Get("--bind", "127.0.0.1");
     std::string cache = options.Has("--cache") ? options.Get("--cache") : DefaultCacheFolder();
-    if (!MakeFolder(cache)) {
-        std::fprintf(stderr, "lumora: %s: cannot make the cache folder: %s\n", cache.c_str(), std::strerror(errno));
+    std::string reason;
+    if (!MakeFolders(cache, reason, 0700)) {
+        std::fprintf(stderr, "lumora: %s: cannot make the cache folder: %s\n", cache.c_str(), reason.c_str());
         return kExitFailed;
     }
     char buffer[PATH_MAX];

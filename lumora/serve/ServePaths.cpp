@@ -1,23 +1,16 @@
 #include "serve/ServePaths.h"
 
+#include "du/Hash.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace lumora {
 
 namespace {
-
-bool EndsWithNoCase(const std::string& s, const char* tail) {
-    size_t n = std::char_traits<char>::length(tail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-    return true;
-}
 
 bool Canonical(const std::string& path, std::string& out) {
     char buffer[PATH_MAX];
@@ -45,49 +38,7 @@ void SplitHost(const std::string& host, std::string& name, std::string& port) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-const size_t kMaxDepth = 64;
-
-void Walk(const std::string& root, const std::string& relative, size_t depth, size_t limit,
-          std::vector<FoundFile>& found) {
-    if (depth > kMaxDepth || found.size() >= limit) return;
-    std::string folder = relative.empty() ? root : root + "/" + relative;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-        if (found.size() >= limit) return;
-        std::string rel = relative.empty() ? name : relative + "/" + name;
-        std::string full = root + "/" + rel;
-        struct stat st {};
-        if (lstat(full.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (name[0] != '.') Walk(root, rel, depth + 1, limit, found);
-            continue;
-        }
-        if (!IsCgmName(name)) continue;
-        if (S_ISLNK(st.st_mode)) {
-            std::string target;
-            if (!Canonical(full, target) || !Inside(root, target) || stat(target.c_str(), &st) != 0) continue;
-        }
-        if (!S_ISREG(st.st_mode)) continue;
-        FoundFile f;
-        f.Relative = rel;
-        f.Size = static_cast<uint64_t>(st.st_size);
-        f.MtimeMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-        found.push_back(f);
-    }
-}
-
 }  // namespace
-
-bool IsCgmName(const std::string& name) { return EndsWithNoCase(name, ".cgm") || EndsWithNoCase(name, ".cgm.gz"); }
 
 bool ResolveUnder(const std::string& root, const std::string& relative, std::string& canonical) {
     if (relative.empty() || relative[0] == '/' || relative.find('\0') != std::string::npos) return false;
@@ -127,11 +78,7 @@ bool HostAllowed(const std::string& host, const std::string& bind, int port) {
 }
 
 std::string HashHex(const std::string& data) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char c : data) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
+    uint64_t h = du::Fnv1a64(data.data(), data.size());
     char text[17];
     static const char digits[] = "0123456789abcdef";
     for (int i = 15; i >= 0; --i) {
@@ -151,7 +98,21 @@ std::string CacheKey(const std::string& path, uint64_t size, int64_t mtimeNs, co
 
 std::vector<FoundFile> ListCgmFiles(const std::string& root, size_t limit) {
     std::vector<FoundFile> found;
-    Walk(root, std::string(), 0, limit, found);
+    if (limit == 0) return found;
+    WalkCgmFiles(root, [&](const WalkedFile& w) {
+        struct stat st = w.Status;
+        if (S_ISLNK(st.st_mode)) {
+            std::string target;
+            if (!Canonical(w.Path, target) || !Inside(root, target) || stat(target.c_str(), &st) != 0) return true;
+        }
+        if (!S_ISREG(st.st_mode)) return true;
+        FoundFile f;
+        f.Relative = w.Relative;
+        f.Size = static_cast<uint64_t>(st.st_size);
+        f.MtimeMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        found.push_back(f);
+        return found.size() < limit;
+    });
     return found;
 }
 

@@ -2,14 +2,13 @@
 // What lumora serve lets in: files under the served folders only, requests
 // addressed to the server by a name it answers to, and the keys of its cache.
 
+#include "util/Files.h"  // IsCgmName, WalkCgmFiles
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace lumora {
-
-// Whether `name` ends in .cgm or .cgm.gz, any case.
-bool IsCgmName(const std::string& name);
 
 // The canonical path of `relative` under the canonical folder `root`, when it
 // names a CGM file there: no empty, "." or ".." part, no NUL, and once every
@@ -28,7 +27,7 @@ bool IsLoopback(const std::string& address);
 // and what is made of it.
 std::string CacheKey(const std::string& path, uint64_t size, int64_t mtimeNs, const std::string& what);
 
-// Hex digits of a 64-bit hash of `data`.
+// The 16 hex digits of the FNV-1a hash (64 bits) of `data`.
 std::string HashHex(const std::string& data);
 
 // One file found under a served folder.
@@ -39,8 +38,8 @@ struct FoundFile {
 };
 
 // Every CGM file under the canonical folder `root`, recursively, at most
-// `limit` of them. Symbolic links are followed to files that stay inside
-// `root`, never to folders (no cycles).
+// `limit` of them, but for hidden names (WalkCgmFiles). Symbolic links are
+// followed to files that stay inside `root`, never to folders (no cycles).
 std::vector<FoundFile> ListCgmFiles(const std::string& root, size_t limit);
 
 }  // namespace lumora

@@ -1,45 +1,50 @@
 #include "util/Quoting.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace lumora {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at `at` that is no control character,
-// or 0.
+// Length of the valid UTF-8 sequence at `at` that is no control character
+// (C0, DEL or C1), or 0.
 size_t PrintableAt(const std::string& s, size_t at) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char b = byte(at);
-    if (b < 0x20 || b == 0x7F) return 0;
-    if (b < 0x80) return 1;
-    size_t n;
-    unsigned cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + n > s.size()) return 0;
-    for (size_t i = 1; i < n; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(at + i) & 0x3F);
-    }
-    // Overlong forms, surrogates, beyond U+10FFFF and the C1 controls.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF) ||
-        (cp >= 0x80 && cp < 0xA0))
-        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + at;
+    if (p[0] < 0x20 || p[0] == 0x7F) return 0;
+    if (p[0] < 0x80) return 1;
+    size_t n = Utf8Length(p, s.size() - at);
+    if (n == 2 && p[0] == 0xC2 && p[1] < 0xA0) return 0;  // U+0080 to U+009F
     return n;
 }
 
 }  // namespace
+
+size_t Utf8Length(const unsigned char* p, size_t available) {
+    size_t len;
+    uint32_t cp;
+    if (p[0] < 0x80) return 1;
+    if ((p[0] & 0xE0) == 0xC0) {
+        len = 2;
+        cp = p[0] & 0x1F;
+    } else if ((p[0] & 0xF0) == 0xE0) {
+        len = 3;
+        cp = p[0] & 0x0F;
+    } else if ((p[0] & 0xF8) == 0xF0) {
+        len = 4;
+        cp = p[0] & 0x07;
+    } else {
+        return 0;
+    }
+    if (len > available) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (p[k] & 0x3F);
+    }
+    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
 
 std::string QuoteName(const std::string& name) {
     bool plain = true;
@@ -86,35 +91,37 @@ std::string QuoteName(const std::string& name) {
     return out;
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size();) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        char hex[8];
-        if (b == '"' || b == '\\') {
-            out += '\\';
-            out += static_cast<char>(b);
+void AppendJsonString(std::string& out, const std::string& text, StrayByte stray) {
+    out.push_back('"');
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    char hex[8];
+    for (size_t i = 0; i < n;) {
+        unsigned char c = p[i];
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
             ++i;
-        } else if (b == '\n' || b == '\t' || b == '\r') {
-            out += b == '\n' ? "\\n" : b == '\t' ? "\\t" : "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out.append(hex);
             ++i;
-        } else if (b < 0x20 || b == 0x7F) {
-            std::snprintf(hex, sizeof hex, "\\u%04x", b);
-            out += hex;
-            ++i;
-        } else if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-        } else if (size_t n = PrintableAt(text, i)) {
-            out.append(text, i, n);
-            i += n;
+        } else if (size_t len = Utf8Length(p + i, n - i)) {
+            out.append(reinterpret_cast<const char*>(p + i), len);
+            i += len;
         } else {
-            std::snprintf(hex, sizeof hex, "\\udc%02x", b);
-            out += hex;
+            std::snprintf(hex, sizeof hex, stray == StrayByte::Latin1 ? "\\u%04x" : "\\udc%02x", c);
+            out.append(hex);
             ++i;
         }
     }
-    return out + "\"";
+    out.push_back('"');
+}
+
+std::string JsonString(const std::string& text, StrayByte stray) {
+    std::string out;
+    AppendJsonString(out, text, stray);
+    return out;
 }
 
 }  // namespace lumora

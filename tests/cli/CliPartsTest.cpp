@@ -9,7 +9,7 @@
 #include "convert/Colours.h"
 #include "hosting/InputFile.h"
 #include "util/Quoting.h"
-#include "TempFiles.h"
+#include "output/TempFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

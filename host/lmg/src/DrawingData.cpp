@@ -1,6 +1,7 @@
 #include "lm2d/DrawingData.h"
 
 #include "du/CommonAllocator.h"
+#include "du/Hash.h"
 
 #include <cstring>
 #include <utility>
@@ -27,16 +28,18 @@ const char* KindName(PrimitiveKind kind) {
 namespace {
 
 size_t HashOf(const DrawState& s) {
+    // FNV-1a's step taken a word at a time (the state is hashed once per
+    // snapshot: bytewise costs eight times the multiplies), the rest bytewise.
     const auto* bytes = reinterpret_cast<const unsigned char*>(&s);
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = du::kFnv64Basis;
     size_t i = 0;
     for (; i + 8 <= sizeof s; i += 8) {
         uint64_t w;
         std::memcpy(&w, bytes + i, 8);
-        h = (h ^ w) * 1099511628211ull;
+        h = (h ^ w) * du::kFnv64Prime;
         h ^= h >> 29;
     }
-    for (; i < sizeof s; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    h = du::Fnv1a64(bytes + i, sizeof s - i, h);
     // The words vary mostly in their high bits (floats like 0.5 and 1.0): mix
     // everything into the low bits the table uses.
     h ^= h >> 33;

@@ -1,5 +1,6 @@
 #include "lmrender/OutputFile.h"
 #include "lmrender/PngEncoder.h"
+#include "util/Threads.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -256,15 +257,6 @@ bool WriteSheetFile(const lm2d::DrawingData& drawing, unsigned index, OutputForm
     return ClosePath(fd, WriteSheetFile(drawing, index, format, request, fd, error, progress), path, error);
 }
 
-unsigned AvailableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    unsigned n = std::thread::hardware_concurrency();
-    return n ? n : 1;
-}
-
 bool WriteSheetDescriptors(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, OutputFormat format,
                            const SizeRequest& request, const std::vector<int>& fds, std::string& error,
                            const std::function<void(unsigned sheet, size_t done, size_t total)>& progress,
@@ -284,41 +276,23 @@ bool WriteSheetDescriptors(const lm2d::DrawingData& drawing, const std::vector<u
         chosen.push_back(SheetAt(drawing, index, error));
         if (!chosen.back()) return false;
     }
-    unsigned n = AvailableProcessors();
+    unsigned n = lumora::ProcessorCount();
     if (workers) n = std::min(n, workers);
-    n = static_cast<unsigned>(std::min<size_t>(n, sheets.size()));
     std::vector<std::string> errors(sheets.size());
     std::vector<char> failed(sheets.size(), 0);
-    std::atomic<size_t> next(0);
-    std::atomic<bool> stop(false);
     std::mutex reporting;
-    auto work = [&]() {
-        for (size_t i; !stop && (i = next++) < sheets.size();) {
-            unsigned sheet = sheets[i];
-            PrimitiveProgress perSheet;
-            if (progress)
-                perSheet = [&, sheet](size_t done, size_t total) {
-                    std::lock_guard<std::mutex> lock(reporting);
-                    progress(sheet, done, total);
-                };
-            if (!WriteOneSheet(drawing, *chosen[i], format, request, fds[i], errors[i], perSheet)) {
-                failed[i] = 1;
-                stop = true;
-            }
-        }
-    };
-    if (n <= 1) {
-        work();
-    } else {
-        // The workers block the signals: the handlers run on this thread.
-        sigset_t all, old;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &old);
-        std::vector<std::thread> threads;
-        for (unsigned k = 0; k < n; ++k) threads.emplace_back(work);
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        for (std::thread& t : threads) t.join();
-    }
+    lumora::ParallelFor(sheets.size(), n, [&](size_t i) {
+        unsigned sheet = sheets[i];
+        PrimitiveProgress perSheet;
+        if (progress)
+            perSheet = [&, sheet](size_t done, size_t total) {
+                std::lock_guard<std::mutex> lock(reporting);
+                progress(sheet, done, total);
+            };
+        if (WriteOneSheet(drawing, *chosen[i], format, request, fds[i], errors[i], perSheet)) return true;
+        failed[i] = 1;
+        return false;
+    });
     for (size_t i = 0; i < sheets.size(); ++i)
         if (failed[i]) {
             error = errors[i];

@@ -58,9 +58,6 @@ bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigne
                      const std::function<void(unsigned sheet, size_t done, size_t total)>& progress = {},
                      unsigned workers = 0);
 
-// The processors this process may run on (its affinity mask), at least 1.
-unsigned AvailableProcessors();
-
 // Draws the sheets, one page each, into a PDF file.
 bool WritePdfFile(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets, const SizeRequest& request,
                   int fd, std::string& error,
