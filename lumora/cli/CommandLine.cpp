@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
-#include <sched.h>
 #include <unistd.h>
 
 namespace lumora {

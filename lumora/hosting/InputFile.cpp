@@ -4,9 +4,6 @@
 #include "util/Descriptor.h"
 #include "du/FileReader.h"
 
-#include <csignal>
-#include <pthread.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
