@@ -127,8 +127,8 @@ TEST(LumoraBatchRun, TheReportHasOneJsonLinePerFile) {
         << byPath["cut.cgm"];
     EXPECT_EQ(Field(byPath["missing.cgm"], "status"), "failed");
     EXPECT_EQ(Field(byPath["missing.cgm"], "outputs"), "[]");
-    const std::string& oddLine = byPath["odd\\n\\udcff.cgm"];
-    EXPECT_EQ(Field(oddLine, "outputs"), "[\"o/odd\\n\\udcff.pdf\"]") << oddLine;
+    const std::string& oddLine = byPath["odd\\u000a\\udcff.cgm"];
+    EXPECT_EQ(Field(oddLine, "outputs"), "[\"o/odd\\u000a\\udcff.pdf\"]") << oddLine;
 }
 
 // Four shards run one after another make exactly the files of one whole run,

@@ -52,6 +52,10 @@ TEST(LumoraBatch, FoldersNeedRecursiveAndKeepTheirShape) {
     WriteFile(dir.File("in/x.cgm.gz"), Gzip(Metafile(1)));  // the same name without .cgm/.gz
     WriteFile(dir.File("in/notes.txt"), Bytes{'h', 'i'});
     WriteFile(dir.File("in/sub/y.cgm"), Metafile(1));
+    // Hidden names are passed over by the walk, as serve passes them over.
+    mkdir(dir.File("in/.hidden").c_str(), 0777);
+    WriteFile(dir.File("in/.hidden/a.cgm"), Metafile(1));
+    WriteFile(dir.File("in/.z.cgm"), Metafile(1));
 
     Outcome flat = Lumora(dir, {"convert", "in", "--out-dir", "out"});
     EXPECT_EQ(flat.Status, 1);
@@ -64,6 +68,11 @@ TEST(LumoraBatch, FoldersNeedRecursiveAndKeepTheirShape) {
     EXPECT_EQ(walked.Status, 0) << walked.Err;
     EXPECT_NE(walked.Err.find("lumora: converted 3 of 3 files; 0 failed\n"), std::string::npos) << walked.Err;
     EXPECT_EQ(dir.FilesUnder("out"), std::vector<std::string>({"sub/y.png", "x.cgm.gz.png", "x.cgm.png"}));
+
+    // A hidden file named on the command line is converted.
+    Outcome named = Lumora(dir, {"convert", "in/.hidden/a.cgm", "--out-dir", "named", "--quiet"});
+    EXPECT_EQ(named.Status, 0) << named.Err;
+    EXPECT_EQ(dir.FilesUnder("named"), std::vector<std::string>({"a.png"}));
 }
 
 TEST(LumoraBatch, TheCorpusGivesOneOutputPerFile) {

@@ -160,6 +160,30 @@ namespace {
 // A file whose JSON dump is far larger than a pipe holds.
 void MakeLargeFixture(const Scratch& dir) { WriteFile(dir.File("large.cgm"), Metafile(3000)); }
 
+// A metafile's own text is Latin-1 more often than not: a byte that is no
+// UTF-8 is its Latin-1 character in info as in dump.
+TEST(LumoraText, InfoWritesAMetafilesTextAsDumpDoes) {
+    Scratch dir;
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("n\xe9");
+    w.MetafileVersion(1);
+    w.Element(1, 2, w.Make().String("d\xe9sc"));  // METAFILE DESCRIPTION
+    w.BeginPicture("p");
+    w.BeginPictureBody();
+    w.Polyline({{0, 0}, {10, 10}});
+    w.EndPicture();
+    w.EndMetafile();
+    WriteFile(dir.File("latin.cgm"), w.Data());
+    Outcome info = Lumora(dir, {"info", "latin.cgm"});
+    ASSERT_EQ(info.Status, 0) << info.Err;
+    EXPECT_NE(info.Out.find("\"description\":\"d\\u00e9sc\""), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("\"name\":\"n\\u00e9\""), std::string::npos) << info.Out;
+    Outcome dump = Lumora(dir, {"dump", "latin.cgm"});
+    ASSERT_EQ(dump.Status, 0) << dump.Err;
+    EXPECT_NE(dump.Out.find("\"d\\u00e9sc\""), std::string::npos) << dump.Out.substr(0, 400);
+    EXPECT_EQ(info.Out.find("\\udc"), std::string::npos) << info.Out;
+}
+
 TEST(LumoraSignals, ABrokenPipeIsAnErrorNotADeath) {
     Scratch dir;
     MakeLargeFixture(dir);

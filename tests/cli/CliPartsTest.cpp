@@ -3,13 +3,13 @@
 // output names.
 
 #include "CliSupport.h"
-#include "CommandLine.h"
-#include "Convert.h"
-#include "Damage.h"
-#include "Colours.h"
-#include "InputFile.h"
-#include "Quoting.h"
-#include "TempFiles.h"
+#include "cli/CommandLine.h"
+#include "convert/Convert.h"
+#include "hosting/Damage.h"
+#include "convert/Colours.h"
+#include "hosting/InputFile.h"
+#include "util/Quoting.h"
+#include "output/TempFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

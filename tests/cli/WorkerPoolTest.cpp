@@ -4,7 +4,7 @@
 // a job naming crash-*, hang-* or hog-*).
 
 #include "CliSupport.h"
-#include "WorkerPool.h"
+#include "pool/WorkerPool.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // error, so that lumora's own output (the JSON) stays clean.
 
 #include "FoundationSupport.h"
-#include "PluginHost.h"
+#include "hosting/PluginHost.h"
 
 #include <gtest/gtest.h>
 

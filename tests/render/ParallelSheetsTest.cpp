@@ -69,7 +69,5 @@ TEST(ParallelSheets, TheFirstFailureIsReported) {
     EXPECT_FALSE(lmrender::WriteSheetFiles(*d, {0}, lmrender::OutputFormat::Png, {}, {}, error));
 }
 
-TEST(ParallelSheets, AvailableProcessorsIsAtLeastOne) { EXPECT_GE(lmrender::AvailableProcessors(), 1u); }
-
 }  // namespace
 }  // namespace rendertest

@@ -6,7 +6,7 @@
 
 #include "FontResolver.h"
 #include "RenderTestSupport.h"
-#include "lm2d/JsonWriter.h"
+#include "cli/JsonWriter.h"
 
 #include "support/CgmWriter.h"
 #include "support/WholeLoad.h"
@@ -361,7 +361,7 @@ std::string LabelsJson(const lm2d::DrawingDataPtr& drawing) {
     TempDir dir;
     std::string path = dir.File("d.json");
     FILE* f = std::fopen(path.c_str(), "w");
-    EXPECT_TRUE(f && lm2d::WriteDrawingJson(*drawing, f));
+    EXPECT_TRUE(f && lumora::WriteDrawingJson(*drawing, f));
     if (f) std::fclose(f);
     // The sheets, without the pen current when each label was added: TEXT
     // leaves it alone in binary and makes it the text pen in clear text,

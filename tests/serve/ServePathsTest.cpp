@@ -1,6 +1,6 @@
 // What lumora serve lets in: paths under its folders, host names, cache keys.
 
-#include "ServePaths.h"
+#include "serve/ServePaths.h"
 #include "TempFile.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +31,9 @@ TEST(ServePaths, OnlyCgmFilesInsideTheFolderResolve) {
     symlink("../outside/secret.cgm", dir.File("root/escape.cgm").c_str());
     symlink("../outside", dir.File("root/away").c_str());
     symlink("sub/b.CGM.gz", dir.File("root/inside.cgm").c_str());
+    mkdir(dir.File("root/.hidden").c_str(), 0700);
+    dir.Write("root/.hidden/h.cgm", "x");
+    dir.Write("root/.h.cgm", "x");
     const std::string root = Real(dir.File("root"));
     const struct {
         const char* Relative;
@@ -61,7 +64,8 @@ TEST(ServePaths, OnlyCgmFilesInsideTheFolderResolve) {
     std::string canonical;
     EXPECT_FALSE(lumora::ResolveUnder(root, std::string("a.cgm\0.x", 8), canonical));
 
-    // The walk lists what resolves, and no link that leaves.
+    // The walk lists what resolves but for hidden names, and no link that
+    // leaves.
     std::vector<std::string> listed;
     for (const auto& f : lumora::ListCgmFiles(root, 100)) listed.push_back(f.Relative);
     EXPECT_EQ(listed, (std::vector<std::string>{"a.cgm", "inside.cgm", "sub/b.CGM.gz"}));
