@@ -218,7 +218,7 @@ void RemoveLeftoversOf(pid_t pid, const Job& job) {
 
 // The share of --shard: FNV-1a (64 bits) of the relative path's bytes,
 // modulo N. Stable across machines, runs and versions: it is part of the
-// interface (README, "Shards for a cluster").
+// interface (docs/batch.md, --shard).
 uint64_t ShardHash(const std::string& key) { return du::Fnv1a64(key.data(), key.size()); }
 
 bool ParseShard(const std::string& text, unsigned long long& k, unsigned long long& n) {

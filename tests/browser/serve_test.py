@@ -2,7 +2,7 @@
 """lumora serve in chromium (headless, through selenium): the library page,
 the drawing page, dropping a file, damaged and hostile files, and what the
 server refuses. With LUMORA_SCREENSHOTS=DIR it saves the pictures of both
-pages the README shows (DIR/serve-library.png, DIR/serve-drawing.png).
+pages docs/serve.md shows (DIR/serve-library.png, DIR/serve-drawing.png).
 
 Exit status 77 (a skip for CTest) when chromium, chromedriver or selenium is
 missing."""

@@ -170,7 +170,7 @@ TEST(LumoraBatchRun, FourShardsMakeOneWholeRun) {
 }
 
 // The share of a file is FNV-1a (64 bits) of its relative path modulo N, as
-// README documents: scripts outside lumora may compute it.
+// docs/batch.md documents: scripts outside lumora may compute it.
 TEST(LumoraBatchRun, TheShardOfAPathIsDocumentedFnv1a) {
     Scratch dir;
     mkdir(dir.File("in").c_str(), 0777);
