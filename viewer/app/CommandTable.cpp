@@ -4,7 +4,6 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "JobResult.h"
 #include "Loading.h"
 
 #include <cstdio>

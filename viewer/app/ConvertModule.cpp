@@ -1,7 +1,6 @@
 #include "Commands.h"
 #include "PluginHost.h"
 
-#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 #include <string>
