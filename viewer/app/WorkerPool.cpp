@@ -355,7 +355,8 @@ WorkResult WorkerPool::Run(const std::vector<std::string>& args) {
     std::string frame;
     if (!JobFrame(args, frame)) {
         result.ExitCode = kExitUsage;
-        result.Messages = "lumora: the command line is too long for a worker\n";
+        result.Error = "the command line is too long for a worker";
+        result.Messages = "lumora: " + result.Error + "\n";
         return result;
     }
     std::unique_ptr<Worker> w = Hand(frame, result);
@@ -394,7 +395,8 @@ std::unique_ptr<WorkerPool::Worker> WorkerPool::Hand(const std::string& frame, W
         w = Renew(w.get(), error);
         if (!w || attempt >= 2) {
             result.ExitCode = kExitFailed;
-            result.Messages = "lumora: " + (error.empty() ? std::string("a new worker ended at once") : error) + "\n";
+            result.Error = error.empty() ? std::string("a new worker ended at once") : error;
+            result.Messages = "lumora: " + result.Error + "\n";
             Give(std::move(w));  // one just started and not tried yet waits for the next job
             return nullptr;
         }
