@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "pool/JobResult.h"
 #include "util/Quoting.h"
 #include "lm2d/DrawingData.h"
 
@@ -13,31 +14,12 @@ namespace lumora {
 
 namespace {
 
-const char* const kCommandsText =
+const char* const kUsageHead =
     "usage: lumora <command> FILE [options]\n"
     "\n"
-    "commands:\n"
-    "  dump FILE [-o OUT.json|-] [--arc-fit TOLERANCE] [--bitmaps DIR]\n"
-    "      write the drawing model as JSON (standard output by default)\n"
-    "  convert FILE -o OUT.png|OUT.svg|OUT.pdf|- [--format png|svg|pdf] [options]\n"
-    "      draw every sheet (or those of --sheet or --sheets, counted from 0);\n"
-    "      several sheets go to OUT-<N>.png/.svg (N zero-padded) or to the pages\n"
-    "      of one PDF; -o - writes to standard output (one sheet, or a PDF)\n"
-    "  convert FILE... --out-dir DIR [--format F] [-j N] [--recursive] [options]\n"
-    "      convert every file into DIR as <name>.<format> (default png) in N warm\n"
-    "      workers; [--update] [--report FILE.jsonl] [--shard K/N] [--timeout S]\n"
-    "      [--max-memory SIZE]\n"
-    "  structure FILE\n"
-    "      print the product structure the plug-in gives for FILE\n"
-    "  load FILE [--arc-fit TOLERANCE]\n"
-    "      load FILE without writing anything; print sheets, primitives,\n"
-    "      points, seconds, MB/s and peak resident memory\n"
-    "  info FILE\n"
-    "      print what the metafile says of itself, its sheets and counts and\n"
-    "      the damage found, as one JSON object\n"
-    "  serve [DIR...] [--port N] [--bind ADDR] [--cache DIR] [-j N]\n"
-    "      serve the CGM files under DIR (default: the current folder) to a\n"
-    "      web browser: a library page and one page per drawing\n"
+    "commands:\n";
+
+const char* const kOptionsHead =
     "\n"
     "FILE may be - for standard input; a pipe or device is read once the same way.\n"
     "\n"
@@ -155,8 +137,29 @@ void Wrap(std::string& out, size_t column, const std::string& text, size_t inden
     }
 }
 
+// The commands' lines: each synopsis, and what it does indented below it.
+std::string CommandsText() {
+    std::string out;
+    size_t count = 0;
+    const CommandSpec* commands = CommandTable(count);
+    for (size_t i = 0; i < count; ++i) {
+        for (const auto& form : commands[i].Forms) {
+            if (!form.Synopsis) continue;
+            out += std::string("  ") + form.Synopsis + "\n";
+            std::string help = form.Help;
+            for (size_t at = 0; at < help.size();) {
+                size_t end = help.find('\n', at);
+                if (end == std::string::npos) end = help.size();
+                out += "      " + help.substr(at, end - at) + "\n";
+                at = end + 1;
+            }
+        }
+    }
+    return out;
+}
+
 std::string MakeUsage() {
-    std::string out = kCommandsText;
+    std::string out = std::string(kUsageHead) + CommandsText() + kOptionsHead;
     const size_t helpColumn = 26;
     for (const auto& o : kOptions) {
         std::string left = "  ";
@@ -185,7 +188,13 @@ std::string MakeUsage() {
     return out;
 }
 
-const char* const kCommandNames[] = {"dump", "convert", "structure", "load", "info", "serve"};
+std::vector<std::string> CommandNames() {
+    size_t count = 0;
+    const CommandSpec* commands = CommandTable(count);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) names.push_back(commands[i].Name);
+    return names;
+}
 
 const OptionSpec* FindOption(const std::string& name) {
     for (const auto& o : kOptions)
@@ -255,10 +264,112 @@ bool CheckValue(const OptionSpec& o, const std::string& value, Options& options,
     return ok;
 }
 
-bool IsCommand(const std::string& name) {
-    for (const char* c : kCommandNames)
-        if (name == c) return true;
-    return false;
+// What the arguments read so far asked for, beside the options.
+struct ParseState {
+    bool Help = false, Version = false, OptionsEnded = false;
+    std::vector<const OptionSpec*> Given;  // checked against the command at the end
+};
+
+// Keeps an option and its value in `options` (or `state`).
+bool KeepOption(const OptionSpec& spec, const std::string& value, Options& options, ParseState& state,
+                std::string& error) {
+    std::string n = spec.Name;
+    if (n == "--help")
+        state.Help = true;
+    else if (n == "--version")
+        state.Version = true;
+    else if (n == "--trace")
+        options.Trace = true;
+    else if (n == "--strict")
+        options.Strict = true;
+    else if (n == "--quiet")
+        options.Quiet = true;
+    else if (n == "--recursive")
+        options.Recursive = true;
+    else if (spec.Kind == OptionKind::Flag)
+        options.Values[n] = std::string();
+    else if (!CheckValue(spec, value, options, error))
+        return false;
+    else
+        options.Values[n] = value;
+    state.Given.push_back(&spec);
+    return true;
+}
+
+// Reads the option args[i] in any of its forms (--name value, --name=value,
+// -x value, -xvalue), moving `i` past a separate value.
+bool ReadOption(const std::vector<std::string>& args, size_t& i, Options& options, ParseState& state,
+                std::string& error) {
+    const std::string& a = args[i];
+    std::string name = a, value;
+    bool attached = false;
+    if (a.compare(0, 2, "--") == 0) {
+        size_t eq = a.find('=');
+        if (eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            attached = true;
+        }
+    } else if (a.size() > 2) {  // -j4, -oOUT
+        name = a.substr(0, 2);
+        value = a.substr(2);
+        attached = true;
+    }
+    const OptionSpec* spec = FindOption(name);
+    if (!spec) {
+        error = "unknown option " + QuoteName(name) + Suggestion(name, OptionNames());
+        return false;
+    }
+    bool valued = spec->Kind != OptionKind::Flag;
+    if (!valued && attached) {
+        error = std::string(spec->Name) + " takes no value";
+        return false;
+    }
+    if (valued && !attached) {
+        if (i + 1 >= args.size()) {
+            error = std::string(spec->Name) + " needs a value";
+            return false;
+        }
+        value = args[++i];
+    }
+    return KeepOption(*spec, value, options, state, error);
+}
+
+// "dump, convert, ... or serve"
+std::string CommandList() {
+    std::vector<std::string> names = CommandNames();
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return list;
+}
+
+// The checks once every argument is read: a command, options that apply to
+// it, and the files it takes.
+bool CheckCommand(Options& options, const ParseState& state, std::string& error) {
+    if (options.Command.empty()) {
+        error = "give a command: " + CommandList();
+        return false;
+    }
+    for (const OptionSpec* given : state.Given) {
+        if (!AppliesTo(*given, options.Command)) {
+            error = std::string(given->Name) + " does not apply to " + options.Command;
+            return false;
+        }
+    }
+    if (options.Command == "serve") {
+        if (options.Files.empty()) options.Files.push_back(".");
+        return true;
+    }
+    if (options.Files.empty()) {
+        error = options.Command + " needs a FILE";
+        return false;
+    }
+    bool batch = options.Command == "convert" && options.Has("--out-dir");
+    if (options.Files.size() > 1 && !batch) {
+        error = options.Command == "convert" ? "several files need --out-dir DIR" : options.Command + " takes one FILE";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -275,109 +386,31 @@ const OptionSpec* OptionTable(size_t& count) {
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "lumora: %s\ntry lumora --help\n", message.c_str());
+    NoteError(message);
     return kExitUsage;
 }
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
-    bool help = false, version = false, optionsEnded = false;
-    std::vector<std::pair<const OptionSpec*, std::string>> given;  // checked against the command at the end
+    ParseState state;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        bool isOption = !optionsEnded && a.size() > 1 && a[0] == '-';
-        if (!isOption) {
-            if (options.Command.empty()) {
-                if (!IsCommand(a)) {
-                    error = "unknown command " + QuoteName(a) + Suggestion(a, kCommandNames);
-                    return ParseOutcome::Usage;
-                }
-                options.Command = a;
-            } else {
-                options.Files.push_back(a);
-            }
-            continue;
-        }
-        if (a == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string name = a, value;
-        bool attached = false;
-        if (a.compare(0, 2, "--") == 0) {
-            size_t eq = a.find('=');
-            if (eq != std::string::npos) {
-                name = a.substr(0, eq);
-                value = a.substr(eq + 1);
-                attached = true;
-            }
-        } else if (a.size() > 2) {  // -j4, -oOUT
-            name = a.substr(0, 2);
-            value = a.substr(2);
-            attached = true;
-        }
-        const OptionSpec* spec = FindOption(name);
-        if (!spec) {
-            error = "unknown option " + QuoteName(name) + Suggestion(name, OptionNames());
-            return ParseOutcome::Usage;
-        }
-        bool valued = spec->Kind != OptionKind::Flag;
-        if (!valued && attached) {
-            error = std::string(spec->Name) + " takes no value";
-            return ParseOutcome::Usage;
-        }
-        if (valued && !attached) {
-            if (i + 1 >= args.size()) {
-                error = std::string(spec->Name) + " needs a value";
-                return ParseOutcome::Usage;
-            }
-            value = args[++i];
-        }
-        std::string n = spec->Name;
-        if (n == "--help")
-            help = true;
-        else if (n == "--version")
-            version = true;
-        else if (n == "--trace")
-            options.Trace = true;
-        else if (n == "--strict")
-            options.Strict = true;
-        else if (n == "--quiet")
-            options.Quiet = true;
-        else if (n == "--recursive")
-            options.Recursive = true;
-        else if (!valued)
-            options.Values[n] = std::string();
-        else if (!CheckValue(*spec, value, options, error))
-            return ParseOutcome::Usage;
-        else
-            options.Values[n] = value;
-        given.emplace_back(spec, a);
-    }
-    if (help) return ParseOutcome::Help;
-    if (version) return ParseOutcome::Version;
-    if (options.Command.empty()) {
-        error = "give a command: dump, convert, structure, load, info or serve";
-        return ParseOutcome::Usage;
-    }
-    for (const auto& g : given) {
-        if (!AppliesTo(*g.first, options.Command)) {
-            error = std::string(g.first->Name) + " does not apply to " + options.Command;
+        bool isOption = !state.OptionsEnded && a.size() > 1 && a[0] == '-';
+        if (isOption && a == "--") {
+            state.OptionsEnded = true;
+        } else if (isOption) {
+            if (!ReadOption(args, i, options, state, error)) return ParseOutcome::Usage;
+        } else if (!options.Command.empty()) {
+            options.Files.push_back(a);
+        } else if (FindCommand(a)) {
+            options.Command = a;
+        } else {
+            error = "unknown command " + QuoteName(a) + Suggestion(a, CommandNames());
             return ParseOutcome::Usage;
         }
     }
-    if (options.Command == "serve") {
-        if (options.Files.empty()) options.Files.push_back(".");
-        return ParseOutcome::Run;
-    }
-    if (options.Files.empty()) {
-        error = options.Command + " needs a FILE";
-        return ParseOutcome::Usage;
-    }
-    bool batch = options.Command == "convert" && options.Has("--out-dir");
-    if (options.Files.size() > 1 && !batch) {
-        error = options.Command == "convert" ? "several files need --out-dir DIR" : options.Command + " takes one FILE";
-        return ParseOutcome::Usage;
-    }
-    return ParseOutcome::Run;
+    if (state.Help) return ParseOutcome::Help;
+    if (state.Version) return ParseOutcome::Version;
+    return CheckCommand(options, state, error) ? ParseOutcome::Run : ParseOutcome::Usage;
 }
 
 bool ParseReal(const std::string& text, double low, double high, double& value) {

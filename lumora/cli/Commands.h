@@ -45,24 +45,45 @@ int RunLoad(const Options& options);
 int RunInfo(const Options& options);
 // In the serve module (liblumora-serve.so), with the HTTP library.
 int RunServe(const Options& options);
-// Loads the serve module the way RunConvertModule loads convert's.
-int RunServeModule(const Options& options);
 // In the convert module (liblumora-convert.so), with the renderer.
 int RunConvert(const Options& options);
-// Loads the convert module from beside the program (or ../lib) and runs
-// RunConvert there; only convert pays for the renderer's libraries.
-int RunConvertModule(const Options& options);
 
-// The convert module's file and its entry point, a C function taking the
-// options.
+// The modules lumora loads with dlopen from beside the program (or ../lib),
+// so that only the commands that need them pay for their libraries.
+enum class Module { None, Convert, Serve };
+// A module's entry point, a C function taking the options.
+using ModuleEntryFn = int (*)(const Options* options);
 constexpr const char* kConvertModule = "liblumora-convert.so";
 constexpr const char* kConvertEntry = "lumora_convert_run";
-using ConvertEntryFn = int (*)(const Options* options);
-// Loads the convert module once and gives its entry point; null with
-// `error` when it cannot be loaded.
-ConvertEntryFn LoadConvertModule(std::string& error);
 constexpr const char* kServeModule = "liblumora-serve.so";
 constexpr const char* kServeEntry = "lumora_serve_run";
+// Loads a module once and gives its entry point; null with `error` when it
+// cannot be loaded.
+ModuleEntryFn LoadModule(Module module, std::string& error);
+
+// One command: main, the pool worker and --help all read the table of them.
+struct CommandSpec {
+    const char* Name;
+    int (*Run)(const Options& options);  // in lumora-cli; null: the entry point of `Needs`
+    Module Needs;                        // loaded before it runs; a pool worker loads it when it starts
+    bool InWorker;                       // a pool worker may run it
+    // Its forms in --help: the synopsis after "lumora ", and what it does (lines
+    // separated by "\n"); an unused second form is null.
+    struct Form {
+        const char* Synopsis;
+        const char* Help;
+    } Forms[2];
+};
+
+// The table, in the order of --help, and its length.
+const CommandSpec* CommandTable(size_t& count);
+// The command of that name, or null.
+const CommandSpec* FindCommand(const std::string& name);
+// Runs the command of the options through the table. An exit status.
+int RunCommand(const Options& options);
+// lumora's main after the worker check: parses `args` (without the program
+// name), answers --help and --version, runs the command.
+int RunCommandLine(const std::vector<std::string>& args, const char* version);
 
 // Prints "lumora: <message>" and "try lumora --help" on standard error and
 // gives kExitUsage.

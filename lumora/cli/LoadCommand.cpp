@@ -12,7 +12,7 @@ namespace lumora {
 int RunLoad(const Options& options) {
     PluginHost host;
     if (!host.Open()) {
-        std::fprintf(stderr, "lumora: %s\n", host.GetError().c_str());
+        PrintError(host.GetError());
         return kExitFailed;
     }
     LoadedFile loaded;

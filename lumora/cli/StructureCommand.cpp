@@ -13,7 +13,7 @@ int RunStructure(const Options& options) {
     if (CheckReadableCgm(options.Files[0], input) != kExitDone) return kExitFailed;
     PluginHost host;
     if (!host.Open()) {
-        std::fprintf(stderr, "lumora: %s\n", host.GetError().c_str());
+        PrintError(host.GetError());
         return kExitFailed;
     }
     if (options.Strict) {

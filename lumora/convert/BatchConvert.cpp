@@ -30,6 +30,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <thread>
 #include <set>
 #include <sys/stat.h>
@@ -269,59 +270,6 @@ bool IsUpToDate(const Job& job) {
     return false;
 }
 
-// The lines of `text` that are warnings, without "lumora: ".
-std::vector<std::string> WarningsIn(const std::string& text) {
-    std::vector<std::string> found;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (line.find(": warning: ") != std::string::npos)
-            found.push_back(line.compare(0, 8, "lumora: ") == 0 ? line.substr(8) : line);
-        at = end + 1;
-    }
-    return found;
-}
-
-// Standard error without the warnings (for --quiet).
-std::string WithoutWarnings(const std::string& text) {
-    std::string kept;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        std::string line = text.substr(at, end - at);
-        if (line.find(": warning: ") == std::string::npos) kept += line;
-        at = end;
-    }
-    return kept;
-}
-
-// The files a worker wrote for a job, from what it printed for
-// --print-outputs ("<sheets>\t<quoted name>" lines): one file, or one per
-// sheet named as OutputsOf names them (every sheet is drawn in a batch).
-std::vector<WrittenFile> ReadWritten(const std::string& output, const Job& job) {
-    std::vector<unsigned> sheets;
-    size_t at = 0;
-    while (at < output.size()) {
-        size_t end = output.find('\n', at);
-        if (end == std::string::npos) end = output.size();
-        size_t tab = output.find('\t', at);
-        unsigned long long n = 0;
-        if (tab < end && ParseCount(output.substr(at, tab - at), lm2d::DrawingData::kMaxSheets, n))
-            sheets.push_back(static_cast<unsigned>(n));
-        at = end + 1;
-    }
-    std::vector<WrittenFile> written;
-    if (sheets.size() == 1) written.push_back({job.Output, sheets[0]});
-    if (sheets.size() > 1) {
-        unsigned width = DigitCount(static_cast<unsigned>(sheets.size() - 1));
-        for (unsigned s = 0; s < sheets.size(); ++s) written.push_back({NumberedPath(job.Output, s, width), sheets[s]});
-    }
-    return written;
-}
-
 // Files done, rate and time left on one line of a terminal, redrawn at most
 // ten times a second; messages go above it.
 class ProgressBar {
@@ -386,40 +334,59 @@ std::vector<std::string> ForwardedOptions(const Options& options) {
     }
     if (options.Trace) args.push_back("--trace");
     if (options.Strict) args.push_back("--strict");
+    // The worker's result holds the warnings either way.
+    if (options.Quiet) args.push_back("--quiet");
     return args;
 }
 
-}  // namespace
+// A batch's settings from its command line and the files it converts, with
+// every output name settled.
+struct BatchPlan {
+    unsigned long long Workers = 1;
+    unsigned long long ShardK = 0, ShardN = 1;
+    WorkerLimits Limits;
+    std::string Ext;
+    std::vector<Job> Jobs;
+    size_t ToConvert = 0;  // the jobs a worker runs: not failed at once, not up to date
+};
 
-int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
-    std::string outDir = options.Get("--out-dir");
-    unsigned long long workers = options.Has("-j") ? static_cast<unsigned long long>(options.Number("-j"))
-                                                   : ProcessorCount();
+// Reads the batch's own options into `plan`; kExitDone, or a usage error's
+// status after printing it.
+int ReadBatchOptions(const Options& options, const ConvertSettings& settings, BatchPlan& plan) {
+    plan.Workers = options.Has("-j") ? static_cast<unsigned long long>(options.Number("-j")) : ProcessorCount();
     for (const auto& f : options.Files)
         if (f == "-") return UsageError("standard input cannot go with --out-dir; use -o");
-    unsigned long long shardK = 0, shardN = 1;
-    if (options.Has("--shard") && !ParseShard(options.Get("--shard"), shardK, shardN))
+    if (options.Has("--shard") && !ParseShard(options.Get("--shard"), plan.ShardK, plan.ShardN))
         return UsageError("--shard takes K/N with N from 1 to 1000000 and K from 0 to N-1, not '" +
                           QuoteName(options.Get("--shard")) + "'");
-    WorkerLimits limits;
-    limits.TimeoutSeconds = options.Number("--timeout", kDefaultTimeoutSeconds);
-    if (options.Has("--max-memory") && !ParseSize(options.Get("--max-memory"), limits.MaxMemoryBytes))
+    plan.Limits.TimeoutSeconds = options.Number("--timeout", kDefaultTimeoutSeconds);
+    if (options.Has("--max-memory") && !ParseSize(options.Get("--max-memory"), plan.Limits.MaxMemoryBytes))
         return UsageError("--max-memory takes a size from 16M to 1024T like 800M or 2G, not '" +
                           QuoteName(options.Get("--max-memory")) + "'");
+    plan.Ext = FormatExtension(settings.Format);
+    return kExitDone;
+}
 
-    // The files, in the order given; folders walked in name order.
+// The files, in the order given; folders walked in name order. Folders
+// walked are added to `walked`.
+std::vector<Job> FindJobs(const Options& options, std::vector<std::string>& walked) {
     std::vector<Job> jobs;
-    std::vector<std::string> walked;
+    auto failing = [&](const std::string& arg, const char* why) {
+        Job job;
+        job.Input = job.ShardKey = arg;
+        job.Failure = why;
+        jobs.push_back(job);
+    };
     for (const auto& arg : options.Files) {
         struct stat st {};
-        if (stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            if (!options.Recursive) {
-                Job job;
-                job.Input = job.ShardKey = arg;
-                job.Failure = "is a folder; give --recursive to convert the CGM files in it";
-                jobs.push_back(job);
-                continue;
-            }
+        bool folder = stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (!folder) {
+            Job job;
+            job.Input = job.ShardKey = arg;
+            jobs.push_back(job);
+        } else if (!options.Recursive) {
+            failing(arg, "is a folder; give --recursive to convert the CGM files in it");
+        } else {
             walked.push_back(arg);
             std::vector<std::pair<std::string, std::string>> found;
             std::vector<std::string> errors;
@@ -438,218 +405,293 @@ int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
                 job.ShardKey = f.second + BaseName(f.first);
                 jobs.push_back(job);
             }
-            if (!errors.empty()) {
-                Job job;
-                job.Input = job.ShardKey = arg;
-                job.Failure = "some folders could not be read";
-                jobs.push_back(job);
-            }
-            continue;
+            if (!errors.empty()) failing(arg, "some folders could not be read");
         }
-        Job job;
-        job.Input = job.ShardKey = arg;
-        jobs.push_back(job);
     }
-    if (jobs.empty()) {
+    return jobs;
+}
+
+// Plans the batch: its options, its files, their output names over every
+// file (so that each shard names its files as one whole run would), the
+// shard's share, the output folders made, and what --update skips.
+// kExitDone, or the status to end with after printing why.
+int PlanBatch(const Options& options, const ConvertSettings& settings, BatchPlan& plan) {
+    int status = ReadBatchOptions(options, settings, plan);
+    if (status != kExitDone) return status;
+    std::vector<std::string> walked;
+    plan.Jobs = FindJobs(options, walked);
+    if (plan.Jobs.empty()) {
         std::string where;
         for (const auto& w : walked) where += (where.empty() ? "" : ", ") + QuoteName(w);
         std::fprintf(stderr, "lumora: no CGM files found in %s\n", where.c_str());
         return kExitFailed;
     }
-
-    std::string ext = FormatExtension(settings.Format);
+    std::string outDir = options.Get("--out-dir");
     std::string dir = outDir.back() == '/' ? outDir : outDir + "/";
-    // Names are settled over every file, so that each shard names its files
-    // as one whole run would.
-    SettleNames(jobs, options, dir, ext, settings.Format == lmrender::OutputFormat::Pdf);
-    if (shardN > 1) {
+    SettleNames(plan.Jobs, options, dir, plan.Ext, settings.Format == lmrender::OutputFormat::Pdf);
+    if (plan.ShardN > 1) {
         std::vector<Job> mine;
-        for (auto& job : jobs)
-            if (ShardHash(job.ShardKey) % shardN == shardK) mine.push_back(std::move(job));
-        jobs.swap(mine);
+        for (auto& job : plan.Jobs)
+            if (ShardHash(job.ShardKey) % plan.ShardN == plan.ShardK) mine.push_back(std::move(job));
+        plan.Jobs.swap(mine);
     }
-    std::string reason;
-    if (!MakeFolders(outDir, reason)) {
-        PrintFileError(outDir, reason);
-        return kExitFailed;
-    }
-    std::set<std::string> folders;
-    for (const auto& job : jobs)
+    std::set<std::string> folders = {outDir};
+    for (const auto& job : plan.Jobs)
         if (!job.Output.empty() && !job.Relative.empty()) folders.insert(dir + job.Relative);
+    std::string reason;
     for (const auto& f : folders) {
         if (!MakeFolders(f, reason)) {
             PrintFileError(f, reason);
             return kExitFailed;
         }
     }
-    size_t toConvert = 0;
-    for (auto& job : jobs) {
+    for (auto& job : plan.Jobs) {
         if (!job.Failure.empty()) continue;
         job.UpToDate = options.Has("--update") && IsUpToDate(job);
-        if (!job.UpToDate) ++toConvert;
+        if (!job.UpToDate) ++plan.ToConvert;
     }
-    int report = -1;
-    if (options.Has("--report")) {
-        std::string path = options.Get("--report");
-        report = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (report < 0) {
-            PrintFileError(path, std::strerror(errno));
-            return kExitFailed;
-        }
+    return kExitDone;
+}
+
+// How one file of the batch ended.
+struct FileEnd {
+    bool Ok = false;
+    const char* Status = "failed";  // as the report names it
+    std::vector<WrittenFile> Written;
+    std::string Messages;               // its worker's standard error, shown as it is
+    std::vector<std::string> Warnings;  // from its worker's result
+    std::string OwnError;               // its error line, from its worker's result (already in Messages)
+    std::string Reason;                 // why the batch failed it (a worker stopped, no name for it), shown here
+    double Seconds = 0;
+};
+
+// What the batch shows and records as the files end: messages, a line per
+// file or the progress bar, --print-outputs, the report's JSON lines, and
+// the summary. Not thread-safe: the run calls it under its lock.
+class BatchReport {
+public:
+    BatchReport(const Options& options, const std::vector<Job>& jobs)
+        : Opts(options), Jobs(jobs), Terminal(!options.Quiet && isatty(fileno(stderr))), Bar(Terminal, jobs.size()),
+          Counter("/" + std::to_string(jobs.size()) + "] ") {}
+    ~BatchReport() {
+        if (File >= 0) close(File);
     }
 
-    // Worker threads hand the files to the pool; this thread watches for
-    // SIGINT, SIGTERM and SIGHUP, and on one stops the workers and ends by
-    // that signal (the workers remove what they were writing).
-    CatchStopSignals();
-    std::unique_ptr<WorkerPool> pool;
-    if (toConvert > 0)
-        pool = std::make_unique<WorkerPool>(static_cast<unsigned>(std::min<unsigned long long>(workers, toConvert)),
-                                            limits);
-    std::vector<std::string> forwarded = ForwardedOptions(options);
-    size_t total = jobs.size();
-    std::atomic<size_t> next{0};
-    std::atomic<bool> stopping{false};
-    std::mutex outputLock;
-    std::condition_variable finished;
-    size_t done = 0, failed = 0, skipped = 0, threadsLeft = 0;
-    bool terminal = !options.Quiet && isatty(fileno(stderr));
-    ProgressBar bar(terminal, total);
-    std::string counter = "/" + std::to_string(total) + "] ";
+    // Opens the --report file; false after printing why it cannot be written.
+    bool Open(const std::string& path) {
+        File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (File < 0) PrintFileError(path, std::strerror(errno));
+        return File >= 0;
+    }
 
-    auto record = [&](size_t index, const char* status, const std::vector<WrittenFile>& written,
-                      const std::string& messages, const std::string& error, double seconds) {
-        const Job& job = jobs[index];
-        if (report < 0) return;
-        struct stat st {};
-        unsigned long long bytes = stat(job.Input.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
-        std::string line = "{\"path\":" + JsonString(job.Input) + ",\"status\":\"" + status + "\",\"outputs\":[";
-        unsigned sheets = 0;
-        for (size_t i = 0; i < written.size(); ++i) {
-            line += (i ? "," : "") + JsonString(written[i].Path);
-            sheets += written[i].Sheets;
-        }
-        line += "],\"sheets\":" + std::to_string(sheets) + ",\"warnings\":[";
-        std::vector<std::string> warnings = WarningsIn(messages);
-        for (size_t i = 0; i < warnings.size(); ++i) line += (i ? "," : "") + JsonString(warnings[i]);
-        char number[64];
-        std::snprintf(number, sizeof number, "%.3f", seconds);
-        line += std::string("],\"seconds\":") + number + ",\"bytes\":" + std::to_string(bytes);
-        if (!error.empty()) line += ",\"error\":" + JsonString(error);
-        line += "}\n";
-        WriteAll(report, line.data(), line.size());
-    };
-    // One file's end: its messages, its line (or the bar), its report line.
-    auto finish = [&](size_t index, bool ok, const char* status, const std::vector<WrittenFile>& written,
-                      const std::string& messages, const std::string& error, double seconds) {
-        std::lock_guard<std::mutex> hold(outputLock);
-        if (stopping) return;
-        const Job& job = jobs[index];
-        ++done;
-        if (!ok) ++failed;
-        std::string text = options.Quiet ? WithoutWarnings(messages) : messages;
+    void End(size_t index, const FileEnd& end) {
+        const Job& job = Jobs[index];
+        ++Done;
+        if (!end.Ok) ++Failed;
+        if (job.UpToDate) ++Skipped;
+        std::string text = end.Messages;
         if (!text.empty() && text.back() != '\n') text += '\n';
-        if (!error.empty()) text += "lumora: " + QuoteName(job.Input) + ": " + error + "\n";
-        if (!options.Quiet && !terminal) {
-            text += "lumora: [" + std::to_string(index + 1) + counter + QuoteName(job.Input) +
-                    (ok ? std::string(job.UpToDate ? " is up to date" : " -> " + Describe(written)) : " failed") + "\n";
+        if (!end.Reason.empty()) text += "lumora: " + QuoteName(job.Input) + ": " + end.Reason + "\n";
+        if (!Opts.Quiet && !Terminal) {
+            text += "lumora: [" + std::to_string(index + 1) + Counter + QuoteName(job.Input) +
+                    (end.Ok ? std::string(job.UpToDate ? " is up to date" : " -> " + Describe(end.Written))
+                            : " failed") +
+                    "\n";
         }
-        bar.Print(text);
-        bar.Update(done, done == total);
+        Bar.Print(text);
+        Bar.Update(Done, Done == Jobs.size());
         std::fflush(stderr);
-        if (options.Has("--print-outputs")) {
-            for (const auto& w : written) std::printf("%u\t%s\n", w.Sheets, QuoteName(w.Path).c_str());
+        if (Opts.Has("--print-outputs")) {
+            for (const auto& w : end.Written) std::printf("%u\t%s\n", w.Sheets, QuoteName(w.Path).c_str());
             std::fflush(stdout);
         }
-        record(index, status, written, messages, error, seconds);
-    };
-    auto convertOne = [&](size_t index) {
-        const Job& job = jobs[index];
-        if (!job.Failure.empty()) {
-            finish(index, false, "failed", {}, std::string(), job.Failure, 0);
-            return;
-        }
-        if (job.UpToDate) {
-            {
-                std::lock_guard<std::mutex> hold(outputLock);
-                ++skipped;
-            }
-            finish(index, true, "up to date", {}, std::string(), std::string(), 0);
-            return;
-        }
-        std::vector<std::string> args = {"convert", job.Input, "-o", job.Output, "--format", ext, "--print-outputs"};
-        args.insert(args.end(), forwarded.begin(), forwarded.end());
-        WorkResult r = pool->Run(args);
-        if (stopping) return;
-        std::vector<WrittenFile> written = ReadWritten(r.Output, job);
-        std::string error;
-        char text[160];
-        switch (r.How) {
-            case WorkResult::Outcome::Done:
-            case WorkResult::Outcome::Failed: break;
-            case WorkResult::Outcome::Crashed:
-                if (r.ExitCode > 128 && r.ExitCode < 128 + NSIG)
-                    error = "the worker stopped on signal " + std::to_string(r.ExitCode - 128) + " (" +
-                            strsignal(r.ExitCode - 128) + ")";
-                else
-                    error = "the worker ended with status " + std::to_string(r.ExitCode) + " before the file was done";
-                break;
-            case WorkResult::Outcome::TimedOut:
-                std::snprintf(text, sizeof text, "took longer than %g seconds (--timeout); its worker was stopped",
-                              pool->Limits().TimeoutSeconds);
-                error = text;
-                break;
-            case WorkResult::Outcome::OutOfMemory:
-                std::snprintf(text, sizeof text,
-                              "needed more than %.0f MB of memory (--max-memory); its worker was stopped",
-                              static_cast<double>(pool->Limits().MaxMemoryBytes) / 1048576.0);
-                error = text;
-                break;
-        }
-        if (r.How != WorkResult::Outcome::Done && r.How != WorkResult::Outcome::Failed)
-            RemoveLeftoversOf(r.Worker, job);
-        const char* status = r.How == WorkResult::Outcome::Done ? "converted" : OutcomeName(r.How);
-        finish(index, r.How == WorkResult::Outcome::Done, status, written, r.Messages, error, r.Seconds);
-    };
+        Record(job, end);
+    }
 
-    unsigned threadCount = static_cast<unsigned>(std::min<unsigned long long>(workers, total));
-    std::vector<std::thread> threads;
-    threadsLeft = threadCount;
-    {
+    void ClearBar() { Bar.Clear(); }
+
+    // The summary line and the run's exit status.
+    int Close() {
+        Bar.Clear();
+        if (File >= 0) close(File);
+        File = -1;
+        size_t total = Jobs.size();
+        if (!Opts.Quiet) {
+            std::string summary = "lumora: converted " + std::to_string(total - Failed - Skipped) + " of " +
+                                  std::to_string(total) + " files; " + std::to_string(Failed) + " failed";
+            if (Skipped) summary += "; " + std::to_string(Skipped) + " up to date";
+            std::fprintf(stderr, "%s\n", summary.c_str());
+        }
+        if (Opts.Has("--print-outputs") && !FinishStandardOutput()) return kExitFailed;
+        return Failed ? kExitFailed : kExitDone;
+    }
+
+private:
+    // The file's line of the --report file.
+    void Record(const Job& job, const FileEnd& end) {
+        if (File < 0) return;
+        struct stat st {};
+        unsigned long long bytes = stat(job.Input.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+        std::string line = "{\"path\":" + JsonString(job.Input) + ",\"status\":\"" + end.Status + "\",\"outputs\":[";
+        unsigned sheets = 0;
+        for (size_t i = 0; i < end.Written.size(); ++i) {
+            line += (i ? "," : "") + JsonString(end.Written[i].Path);
+            sheets += end.Written[i].Sheets;
+        }
+        line += "],\"sheets\":" + std::to_string(sheets) + ",\"warnings\":[";
+        for (size_t i = 0; i < end.Warnings.size(); ++i) line += (i ? "," : "") + JsonString(end.Warnings[i]);
+        char number[64];
+        std::snprintf(number, sizeof number, "%.3f", end.Seconds);
+        line += std::string("],\"seconds\":") + number + ",\"bytes\":" + std::to_string(bytes);
+        const std::string& error = end.Reason.empty() ? end.OwnError : end.Reason;
+        if (!end.Ok && !error.empty()) line += ",\"error\":" + JsonString(error);
+        line += "}\n";
+        WriteAll(File, line.data(), line.size());
+    }
+
+    const Options& Opts;
+    const std::vector<Job>& Jobs;
+    bool Terminal;
+    ProgressBar Bar;
+    std::string Counter;
+    int File = -1;
+    size_t Done = 0, Failed = 0, Skipped = 0;
+};
+
+// Why the pool stopped a job, for its file's line and the report.
+std::string PoolFailure(const WorkResult& r, const WorkerLimits& limits) {
+    char text[160];
+    switch (r.How) {
+        case WorkResult::Outcome::Done:
+        case WorkResult::Outcome::Failed: return std::string();
+        case WorkResult::Outcome::Crashed:
+            if (!r.Malformed.empty()) return "the worker answered with no result (" + r.Malformed + "); it was stopped";
+            if (r.ExitCode > 128 && r.ExitCode < 128 + NSIG)
+                return "the worker stopped on signal " + std::to_string(r.ExitCode - 128) + " (" +
+                       strsignal(r.ExitCode - 128) + ")";
+            return "the worker ended with status " + std::to_string(r.ExitCode) + " before the file was done";
+        case WorkResult::Outcome::TimedOut:
+            std::snprintf(text, sizeof text, "took longer than %g seconds (--timeout); its worker was stopped",
+                          limits.TimeoutSeconds);
+            return text;
+        case WorkResult::Outcome::OutOfMemory:
+            std::snprintf(text, sizeof text,
+                          "needed more than %.0f MB of memory (--max-memory); its worker was stopped",
+                          static_cast<double>(limits.MaxMemoryBytes) / 1048576.0);
+            return text;
+    }
+    return std::string();
+}
+
+// The run: threads hand the files to the pool of workers; the calling thread
+// watches for SIGINT, SIGTERM and SIGHUP, and on one stops the workers and
+// ends by that signal (the workers remove what they were writing).
+class BatchRun {
+public:
+    BatchRun(const Options& options, const BatchPlan& plan, BatchReport& report)
+        : Plan(plan), Report(report), Forwarded(ForwardedOptions(options)) {}
+
+    int Run() {
+        CatchStopSignals();
+        if (Plan.ToConvert > 0)
+            Pool = std::make_unique<WorkerPool>(
+                ThisProgramAsWorker(),
+                static_cast<unsigned>(std::min<unsigned long long>(Plan.Workers, Plan.ToConvert)), Plan.Limits);
+        StartThreads();
+        int stop = WaitForThreads();
+        if (stop && Pool) Pool->Signal(stop);
+        for (auto& t : Threads) t.join();
+        Pool.reset();
+        if (stop) {
+            Report.ClearBar();
+            DieBySignal(stop);
+        }
+        return Report.Close();
+    }
+
+private:
+    void StartThreads() {
+        size_t total = Plan.Jobs.size();
+        unsigned count = static_cast<unsigned>(std::min<unsigned long long>(Plan.Workers, total));
+        ThreadsLeft = count;
         // The threads leave the stop signals to this one.
         SignalsHeld held({SIGINT, SIGTERM, SIGHUP});
-        for (unsigned t = 0; t < threadCount; ++t) {
-            threads.emplace_back([&] {
-                for (size_t index; !stopping && (index = next++) < total;) convertOne(index);
-                std::lock_guard<std::mutex> hold(outputLock);
-                --threadsLeft;
-                finished.notify_all();
+        for (unsigned t = 0; t < count; ++t) {
+            Threads.emplace_back([this, total] {
+                for (size_t index; !Stopping && (index = Next++) < total;) ConvertOne(index);
+                std::lock_guard<std::mutex> hold(Lock);
+                --ThreadsLeft;
+                Finished.notify_all();
             });
         }
     }
-    int stop = 0;
-    {
-        std::unique_lock<std::mutex> hold(outputLock);
-        while (threadsLeft > 0 && !(stop = StopSignal())) finished.wait_for(hold, std::chrono::milliseconds(50));
-        if (stop) stopping = true;
+
+    // The stop signal that came before every thread was done, or 0.
+    int WaitForThreads() {
+        int stop = 0;
+        std::unique_lock<std::mutex> hold(Lock);
+        while (ThreadsLeft > 0 && !(stop = StopSignal())) Finished.wait_for(hold, std::chrono::milliseconds(50));
+        if (stop) Stopping = true;
+        return stop;
     }
-    if (stop && pool) pool->Signal(stop);
-    for (auto& t : threads) t.join();
-    pool.reset();
-    if (report >= 0) close(report);
-    if (stop) {
-        bar.Clear();
-        DieBySignal(stop);
+
+    void End(size_t index, const FileEnd& end) {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (!Stopping) Report.End(index, end);
     }
-    bar.Clear();
-    if (!options.Quiet) {
-        std::string summary = "lumora: converted " + std::to_string(total - failed - skipped) + " of " +
-                              std::to_string(total) + " files; " + std::to_string(failed) + " failed";
-        if (skipped) summary += "; " + std::to_string(skipped) + " up to date";
-        std::fprintf(stderr, "%s\n", summary.c_str());
+
+    void ConvertOne(size_t index) {
+        const Job& job = Plan.Jobs[index];
+        FileEnd end;
+        if (!job.Failure.empty()) {
+            end.Reason = job.Failure;
+            End(index, end);
+            return;
+        }
+        if (job.UpToDate) {
+            end.Ok = true;
+            end.Status = "up to date";
+            End(index, end);
+            return;
+        }
+        std::vector<std::string> args = {"convert", job.Input, "-o", job.Output, "--format", Plan.Ext};
+        args.insert(args.end(), Forwarded.begin(), Forwarded.end());
+        WorkResult r = Pool->Run(args);
+        if (Stopping) return;
+        if (r.How != WorkResult::Outcome::Done && r.How != WorkResult::Outcome::Failed)
+            RemoveLeftoversOf(r.Worker, job);
+        end.Ok = r.How == WorkResult::Outcome::Done;
+        end.Status = end.Ok ? "converted" : OutcomeName(r.How);
+        end.Written = std::move(r.Written);
+        end.Messages = std::move(r.Messages);
+        end.Warnings = std::move(r.Warnings);
+        end.OwnError = std::move(r.Error);
+        end.Reason = PoolFailure(r, Pool->Limits());
+        end.Seconds = r.Seconds;
+        End(index, end);
     }
-    if (options.Has("--print-outputs") && !FinishStandardOutput()) return kExitFailed;
-    return failed ? kExitFailed : kExitDone;
+
+    const BatchPlan& Plan;
+    BatchReport& Report;
+    std::vector<std::string> Forwarded;
+    std::unique_ptr<WorkerPool> Pool;
+    std::vector<std::thread> Threads;
+    std::atomic<size_t> Next{0};
+    std::atomic<bool> Stopping{false};
+    std::mutex Lock;
+    std::condition_variable Finished;
+    unsigned ThreadsLeft = 0;
+};
+
+}  // namespace
+
+int RunBatchConvert(const Options& options, const ConvertSettings& settings) {
+    BatchPlan plan;
+    int status = PlanBatch(options, settings, plan);
+    if (status != kExitDone) return status;
+    BatchReport report(options, plan.Jobs);
+    if (options.Has("--report") && !report.Open(options.Get("--report"))) return kExitFailed;
+    return BatchRun(options, plan, report).Run();
 }
 
 }  // namespace lumora

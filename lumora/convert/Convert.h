@@ -3,6 +3,7 @@
 // batch of many files into a folder.
 
 #include "cli/Commands.h"
+#include "pool/JobResult.h"
 #include "dg/Geometry.h"
 #include "lm2d/DrawingData.h"
 #include "lmrender/OutputFile.h"
@@ -29,12 +30,6 @@ constexpr unsigned kToTheLast = ~0u;
 // --width, --height, --stretch, --zoom, --dpi and --background. Prints the
 // reason and returns false when one is wrong (a usage error).
 bool ReadConvertSettings(const Options& options, const std::string& output, ConvertSettings& settings);
-
-// A file a conversion wrote and the number of sheets drawn in it.
-struct WrittenFile {
-    std::string Path;
-    unsigned Sheets = 0;
-};
 
 // Converts one file. `output` is the file for one sheet (or "-"); several
 // sheets of PNG or SVG go to numbered files beside it. Fills `written` with

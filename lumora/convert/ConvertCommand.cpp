@@ -228,6 +228,114 @@ bool RenderSheets(const lm2d::DrawingData& drawing, const std::vector<unsigned>&
                                     [&](size_t done, size_t count) { progress(sheet, done, count); });
 }
 
+namespace {
+
+// The sheets the settings choose among the `total` of the drawing, in order
+// and each once; false after printing why when one does not exist.
+bool ChooseSheets(const ConvertSettings& settings, const std::string& name, unsigned total,
+                  std::vector<unsigned>& sheets) {
+    if (settings.Sheets.empty()) {
+        for (unsigned i = 0; i < total; ++i) sheets.push_back(i);
+    }
+    for (const auto& range : settings.Sheets) {
+        unsigned beyond = range.first >= total                                  ? range.first
+                          : range.second != kToTheLast && range.second >= total ? range.second
+                                                                                : kToTheLast;
+        if (beyond != kToTheLast) {
+            PrintFileError(name, "has " + std::to_string(total) + (total == 1 ? " sheet" : " sheets") +
+                                     " (counted from 0); there is no sheet " + std::to_string(beyond));
+            return false;
+        }
+        unsigned last = range.second == kToTheLast ? total - 1 : range.second;
+        for (unsigned i = range.first; i <= last; ++i) sheets.push_back(i);
+    }
+    std::sort(sheets.begin(), sheets.end());
+    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    return true;
+}
+
+// The files of one conversion and the sheets each takes: one file for a PDF
+// or a single sheet, numbered files otherwise.
+struct SheetFiles {
+    std::vector<std::vector<unsigned>> Groups;
+    std::vector<std::unique_ptr<OutputTarget>> Targets;
+};
+
+// Fills `files`, preparing a numbered file per sheet where there are several;
+// false after printing why one cannot be written.
+bool PrepareSheetFiles(std::unique_ptr<OutputTarget> single, const std::vector<unsigned>& sheets, bool pdf,
+                       const std::string& output, const std::function<bool(const std::string&)>& isInput,
+                       SheetFiles& files) {
+    if (pdf || sheets.size() == 1) {
+        files.Groups.push_back(sheets);
+        files.Targets.push_back(std::move(single));
+        return true;
+    }
+    single->Abandon();
+    unsigned width = DigitCount(sheets.back());
+    std::string reason;
+    for (unsigned sheet : sheets) {
+        std::string path = NumberedPath(output, sheet, width);
+        if (isInput(path)) {
+            PrintFileError(path, "is the input file; choose another output");
+            return false;
+        }
+        auto target = std::make_unique<OutputTarget>();
+        if (!target->Prepare(path, reason)) {
+            PrintFileError(path, reason);
+            return false;
+        }
+        files.Groups.push_back({sheet});
+        files.Targets.push_back(std::move(target));
+    }
+    return true;
+}
+
+// Draws the sheets into their files and puts them in place; false after
+// printing why one failed.
+bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets,
+                     const ConvertSettings& settings, SheetFiles& files, ProgressLine& progress) {
+    auto describe = [&](unsigned sheet, size_t done, size_t count) {
+        progress.Report("sheet " + std::to_string(sheet) + ": " + std::to_string(done) + " of " +
+                        std::to_string(count) + " primitives drawn");
+    };
+    auto& targets = files.Targets;
+    std::string reason;
+    // Numbered PNG or SVG files are drawn in parallel.
+    if (targets.size() > 1) {
+        std::vector<int> fds;
+        for (auto& target : targets) {
+            if (!target->Open(reason)) {
+                PrintFileError(target->Name(), reason);
+                return false;
+            }
+            fds.push_back(target->Descriptor());
+        }
+        size_t failed = 0;
+        if (!lmrender::WriteSheetDescriptors(drawing, sheets, settings.Format, settings.Size, fds, reason, describe, 0,
+                                             &failed)) {
+            PrintFileError(targets[failed]->Name(), reason);
+            return false;
+        }
+    } else if (!targets[0]->Open(reason) ||
+               !RenderSheets(drawing, files.Groups[0], settings, targets[0]->Descriptor(), reason, describe)) {
+        PrintFileError(targets[0]->Name(), reason);
+        return false;
+    }
+    // The first sheet's file goes in place last: where it exists, so do the
+    // others (a batch's --update relies on that).
+    for (size_t i = targets.size(); i-- > 0;) {
+        auto& target = targets[(i + 1) % targets.size()];
+        if (!target->Commit(reason)) {
+            PrintFileError(target->Name(), reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int ConvertFile(const Options& options, const ConvertSettings& settings, const std::string& input,
                 const std::string& output, bool showProgress, std::vector<WrittenFile>* written) {
     ProgressLine progress(showProgress && !options.Quiet);
@@ -261,23 +369,7 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         return kExitFailed;
     }
     std::vector<unsigned> sheets;
-    if (settings.Sheets.empty()) {
-        for (unsigned i = 0; i < total; ++i) sheets.push_back(i);
-    }
-    for (const auto& range : settings.Sheets) {
-        unsigned beyond = range.first >= total                                  ? range.first
-                          : range.second != kToTheLast && range.second >= total ? range.second
-                                                                                : kToTheLast;
-        if (beyond != kToTheLast) {
-            PrintFileError(name, "has " + std::to_string(total) + (total == 1 ? " sheet" : " sheets") +
-                                     " (counted from 0); there is no sheet " + std::to_string(beyond));
-            return kExitFailed;
-        }
-        unsigned last = range.second == kToTheLast ? total - 1 : range.second;
-        for (unsigned i = range.first; i <= last; ++i) sheets.push_back(i);
-    }
-    std::sort(sheets.begin(), sheets.end());
-    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    if (!ChooseSheets(settings, name, total, sheets)) return kExitFailed;
     bool pdf = settings.Format == lmrender::OutputFormat::Pdf;
     if (single->InPlace() && !pdf && sheets.size() > 1) {
         PrintFileError(name, "has " + std::to_string(sheets.size()) + " sheets; " + single->Name() +
@@ -292,72 +384,13 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         drawing.Background = settings.BackgroundColour;
         drawing.HasBackground = true;
     }
-
-    // One file for a PDF or a single sheet; numbered files otherwise.
-    std::vector<std::vector<unsigned>> groups;
-    std::vector<std::unique_ptr<OutputTarget>> targets;
-    if (pdf || sheets.size() == 1) {
-        groups.push_back(sheets);
-        targets.push_back(std::move(single));
-    } else {
-        single->Abandon();
-        unsigned width = DigitCount(sheets.back());
-        for (unsigned sheet : sheets) {
-            std::string path = NumberedPath(output, sheet, width);
-            if (isInput(path)) {
-                PrintFileError(path, "is the input file; choose another output");
-                return kExitFailed;
-            }
-            auto target = std::make_unique<OutputTarget>();
-            if (!target->Prepare(path, reason)) {
-                PrintFileError(path, reason);
-                return kExitFailed;
-            }
-            groups.push_back({sheet});
-            targets.push_back(std::move(target));
-        }
-    }
-    auto describe = [&](unsigned sheet, size_t done, size_t count) {
-        progress.Report("sheet " + std::to_string(sheet) + ": " + std::to_string(done) + " of " +
-                        std::to_string(count) + " primitives drawn");
-    };
-    // Numbered PNG or SVG files are drawn in parallel.
-    if (targets.size() > 1) {
-        std::vector<int> fds;
-        for (auto& target : targets) {
-            if (!target->Open(reason)) {
-                PrintFileError(target->Name(), reason);
-                return kExitFailed;
-            }
-            fds.push_back(target->Descriptor());
-        }
-        std::string error;
-        size_t failed = 0;
-        if (!lmrender::WriteSheetDescriptors(drawing, sheets, settings.Format, settings.Size, fds, error, describe, 0,
-                                             &failed)) {
-            PrintFileError(targets[failed]->Name(), error);
-            return kExitFailed;
-        }
-    } else {
-        std::string error;
-        if (!targets[0]->Open(error) ||
-            !RenderSheets(drawing, groups[0], settings, targets[0]->Descriptor(), error, describe)) {
-            PrintFileError(targets[0]->Name(), error);
-            return kExitFailed;
-        }
-    }
-    // The first sheet's file goes in place last: where it exists, so do the
-    // others (a batch's --update relies on that).
-    for (size_t i = targets.size(); i-- > 0;) {
-        auto& target = targets[(i + 1) % targets.size()];
-        if (!target->Commit(reason)) {
-            PrintFileError(target->Name(), reason);
-            return kExitFailed;
-        }
-    }
+    SheetFiles files;
+    if (!PrepareSheetFiles(std::move(single), sheets, pdf, output, isInput, files) ||
+        !WriteSheetFiles(drawing, sheets, settings, files, progress))
+        return kExitFailed;
     if (written)
-        for (size_t i = 0; i < targets.size(); ++i)
-            written->push_back({targets[i]->Name(), static_cast<unsigned>(groups[i].size())});
+        for (size_t i = 0; i < files.Targets.size(); ++i)
+            written->push_back({files.Targets[i]->Name(), static_cast<unsigned>(files.Groups[i].size())});
     return kExitDone;
 }
 
@@ -381,6 +414,7 @@ int RunConvert(const Options& options) {
         if (!ReadConvertSettings(options, options.Get("-o"), settings)) return kExitUsage;
         std::vector<WrittenFile> written;
         status = ConvertFile(options, settings, options.Files[0], options.Get("-o"), !options.Warm, &written);
+        for (const auto& w : written) NoteOutput(w);
         if (status == kExitDone && options.Has("--print-outputs")) {
             for (const auto& w : written) std::printf("%u\t%s\n", w.Sheets, QuoteName(w.Path).c_str());
             if (!FinishStandardOutput()) status = kExitFailed;

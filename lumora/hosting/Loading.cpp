@@ -1,4 +1,5 @@
 #include "hosting/Loading.h"
+#include "pool/JobResult.h"
 #include "util/Quoting.h"
 
 #include "dp/LMTracer.h"
@@ -40,13 +41,22 @@ double ProcessCpuSeconds() {
 
 }  // namespace
 
-void PrintFileError(const std::string& name, const std::string& reason) {
-    std::fprintf(stderr, "lumora: %s: %s\n", QuoteName(name).c_str(), reason.c_str());
+void PrintError(const std::string& message) {
+    std::fprintf(stderr, "lumora: %s\n", message.c_str());
+    NoteError(message);
+}
+
+void PrintFileError(const std::string& name, const std::string& reason) { PrintError(QuoteName(name) + ": " + reason); }
+
+void PrintFileWarning(const std::string& name, const std::string& reason, bool quiet) {
+    std::string line = QuoteName(name) + ": warning: " + reason;
+    if (!quiet) std::fprintf(stderr, "lumora: %s\n", line.c_str());
+    NoteWarning(line);
 }
 
 int LoadForCommand(const Options& options, const std::string& argument, PluginHost& host, LoadedFile& loaded) {
     if (!host.Open()) {
-        std::fprintf(stderr, "lumora: %s\n", host.GetError().c_str());
+        PrintError(host.GetError());
         return kExitFailed;
     }
     bool fit = options.Has("--arc-fit");
@@ -80,7 +90,7 @@ int LoadForCommand(const Options& options, const std::string& argument, PluginHo
         PrintFileError(name, "damaged, " + what);
         return kExitFailed;
     }
-    if (!options.Quiet) PrintFileError(name, "warning: damaged, " + what);
+    PrintFileWarning(name, "damaged, " + what, options.Quiet);
     return kExitDone;
 }
 

@@ -28,8 +28,14 @@ int LoadForCommand(const Options& options, const std::string& argument, PluginHo
 // and looks like CGM. Prints the reason and returns kExitFailed if not.
 int CheckReadableCgm(const std::string& argument, InputFile& input);
 
-// Prints "lumora: <name>: <reason>" on standard error.
+// Prints "lumora: <message>" on standard error, and notes it as the job's
+// error (JobResult.h).
+void PrintError(const std::string& message);
+// Prints "lumora: <name>: <reason>" on standard error, noted as above.
 void PrintFileError(const std::string& name, const std::string& reason);
+// Prints "lumora: <name>: warning: <reason>" unless `quiet`, and notes it as
+// a warning of the job either way.
+void PrintFileWarning(const std::string& name, const std::string& reason, bool quiet);
 
 // Flushes standard output; false (with the reason printed) when what was
 // written to it did not all arrive. `writeErrno`: errno after the writing,

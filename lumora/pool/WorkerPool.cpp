@@ -40,15 +40,6 @@ constexpr uint32_t kMaxArguments = 4096;
 constexpr uint32_t kMaxArgumentBytes = 1u << 16;
 constexpr uint32_t kMaxJobBytes = 1u << 20;
 
-void PutWord(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-uint32_t GetWord(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 bool SendAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
@@ -123,54 +114,56 @@ void OutOfMemory() {
     _exit(kOutOfMemoryStatus);
 }
 
-#ifdef LUMORA_TEST_HOOKS
-// Tests make a worker fail on purpose: with LUMORA_TEST_FAULTS set, a job
-// naming a file that starts with crash-, hang- or hog- kills the worker,
-// hangs, or allocates without end.
-void TestFault(const std::vector<std::string>& args) {
-    if (!std::getenv("LUMORA_TEST_FAULTS")) return;
+// The job's frame: the magic, the count, each argument's length and bytes;
+// false when the command line passes the limits a worker reads.
+bool JobFrame(const std::vector<std::string>& args, std::string& frame) {
+    if (args.size() > kMaxArguments) return false;
+    frame.assign(kJobMagic, 4);
+    PutWord(frame, static_cast<uint32_t>(args.size()));
     for (const auto& a : args) {
-        size_t slash = a.rfind('/');
-        std::string name = slash == std::string::npos ? a : a.substr(slash + 1);
-        if (name.compare(0, 6, "crash-") == 0) {
-            std::fprintf(stderr, "about to crash on %s\n", a.c_str());
-            std::fflush(stderr);
-            raise(SIGKILL);
-        }
-        if (name.compare(0, 5, "hang-") == 0) {
-            for (;;) pause();
-        }
-        if (name.compare(0, 4, "hog-") == 0) {
-            std::vector<char*> blocks;
-            for (;;) {
-                char* block = new char[1 << 20];
-                std::memset(block, 1, 1 << 20);
-                blocks.push_back(block);
-            }
-        }
+        if (a.size() > kMaxArgumentBytes || frame.size() + 4 + a.size() > kMaxJobBytes) return false;
+        PutWord(frame, static_cast<uint32_t>(a.size()));
+        frame += a;
     }
+    return true;
 }
-#endif
 
-int RunJob(const std::vector<std::string>& args) {
-#ifdef LUMORA_TEST_HOOKS
-    TestFault(args);
-#endif
-    Options options;
-    std::string error;
-    switch (ParseCommandLine(args, options, error)) {
-        case ParseOutcome::Help: std::fputs(Usage().c_str(), stdout); return kExitDone;
-        case ParseOutcome::Version: return UsageError("--version is no job for a worker");
-        case ParseOutcome::Usage: return UsageError(error);
-        case ParseOutcome::Run: break;
+// A worker's answer as it arrives: the head, then a body of the length the
+// head gives (checked against its limit before a byte of it is kept).
+class AnswerReader {
+public:
+    enum class Step { More, Whole, Closed, Broken };
+
+    // Reads what the socket has now.
+    Step Read(int fd, JobResult& result, std::string& error) {
+        char buffer[65536];
+        size_t want = Head.size() < kResultHeadBytes ? kResultHeadBytes - Head.size() : BodyBytes - Body.size();
+        ssize_t got = recv(fd, buffer, std::min(want, sizeof buffer), 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return Step::More;
+        if (got <= 0) return Step::Closed;
+        if (Head.size() < kResultHeadBytes) {
+            Head.append(buffer, static_cast<size_t>(got));
+            if (Head.size() < kResultHeadBytes) return Step::More;
+            if (!ReadResultHead(reinterpret_cast<const unsigned char*>(Head.data()), BodyBytes, error))
+                return Step::Broken;
+        } else {
+            Body.append(buffer, static_cast<size_t>(got));
+        }
+        if (Body.size() < BodyBytes) return Step::More;
+        return DecodeJobResult(Body, result, error) ? Step::Whole : Step::Broken;
     }
-    options.Warm = true;
-    if (options.Command == "dump") return RunDump(options);
-    if (options.Command == "convert") return RunConvertModule(options);
-    if (options.Command == "structure") return RunStructure(options);
-    if (options.Command == "info") return RunInfo(options);
-    if (options.Command == "serve") return UsageError("serve is no job for a worker");
-    return RunLoad(options);
+
+private:
+    std::string Head, Body;
+    uint32_t BodyBytes = 0;
+};
+
+// The exit code of a reaped worker as a shell gives it (128 + a signal).
+int StatusCode(pid_t got, pid_t pid, int status) {
+    return got != pid            ? -1
+           : WIFEXITED(status)   ? WEXITSTATUS(status)
+           : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                 : -1;
 }
 
 }  // namespace
@@ -210,17 +203,19 @@ struct WorkerPool::Worker {
     }
 };
 
-WorkerPool::WorkerPool(unsigned workers, WorkerLimits limits, std::string program)
-    : Count(std::max(1u, workers)), Settings(limits), Program(std::move(program)), Slots(Count) {
+WorkerCommand ThisProgramAsWorker() {
+    // The program itself, not the link: it may be replaced while we run.
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string program = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("/proc/self/exe");
+    return WorkerCommand{program, {kWorkerCommand}};
+}
+
+WorkerPool::WorkerPool(WorkerCommand command, unsigned workers, WorkerLimits limits)
+    : Count(std::max(1u, workers)), Settings(limits), Command(std::move(command)), Slots(Count) {
     if (Settings.TimeoutSeconds <= 0) Settings.TimeoutSeconds = kDefaultTimeoutSeconds;
     if (Settings.MaxMemoryBytes == 0) Settings.MaxMemoryBytes = DefaultMemoryLimit(Count);
     if (Settings.MaxOutputBytes == 0) Settings.MaxOutputBytes = kDefaultOutputBytes;
-    if (Program.empty()) {
-        // The program itself, not the link: it may be replaced while we run.
-        char path[4096];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        Program = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("/proc/self/exe");
-    }
     // Every worker starts now, so that they warm up while the caller prepares.
     for (unsigned i = 0; i < Count; ++i) {
         std::string error;
@@ -289,18 +284,20 @@ std::unique_ptr<WorkerPool::Worker> WorkerPool::Start(std::string& error) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::string limit = std::to_string(Settings.MaxMemoryBytes);
-    std::vector<char*> argv = {const_cast<char*>(Program.c_str()), const_cast<char*>(kWorkerCommand),
-                               const_cast<char*>(limit.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(Command.Program.c_str())};
+    for (const auto& a : Command.Args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(const_cast<char*>(limit.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = -1;
     int failed = childSocket < 0 || childOut < 0 || childErr < 0
                      ? EMFILE
-                     : posix_spawn(&pid, Program.c_str(), &actions, &attributes, argv.data(), environ);
+                     : posix_spawn(&pid, Command.Program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     for (int fd : {childSocket, childOut, childErr})
         if (fd >= 0) close(fd);
     if (failed) {
-        error = "cannot start a worker (" + Program + "): " + std::strerror(failed);
+        error = "cannot start a worker (" + Command.Program + "): " + std::strerror(failed);
         w->Pid = -1;
         return nullptr;
     }
@@ -355,26 +352,35 @@ void WorkerPool::Signal(int signal) {
 
 WorkResult WorkerPool::Run(const std::vector<std::string>& args) {
     WorkResult result;
-    Clock::time_point start = Clock::now();
-    auto finish = [&] {
-        result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        return result;
-    };
-    std::string frame(kJobMagic, 4);
-    PutWord(frame, static_cast<uint32_t>(args.size()));
-    for (const auto& a : args) {
-        PutWord(frame, static_cast<uint32_t>(a.size()));
-        frame += a;
-        if (a.size() > kMaxArgumentBytes) frame.resize(kMaxJobBytes + 1);
-    }
-    if (args.size() > kMaxArguments || frame.size() > kMaxJobBytes) {
+    std::string frame;
+    if (!JobFrame(args, frame)) {
         result.ExitCode = kExitUsage;
-        result.Messages = "lumora: the command line is too long for a worker\n";
-        return finish();
+        result.Error = "the command line is too long for a worker";
+        result.Messages = "lumora: " + result.Error + "\n";
+        return result;
     }
+    std::unique_ptr<Worker> w = Hand(frame, result);
+    // The wait for a worker is not the job's time.
+    Clock::time_point start = Clock::now();
+    if (w) {
+        result.Worker = w->Pid;
+        JobEnd end = Watch(*w, start, result);
+        Settle(std::move(w), end, result);
+    }
+    result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
 
+std::unique_ptr<WorkerPool::Worker> WorkerPool::Renew(const Worker* old, std::string& error) {
+    auto fresh = Start(error);
+    std::lock_guard<std::mutex> hold(Lock);
+    if (old) Busy.erase(std::remove(Busy.begin(), Busy.end(), old->Pid), Busy.end());
+    if (fresh) Busy.push_back(fresh->Pid);
+    return fresh;
+}
+
+std::unique_ptr<WorkerPool::Worker> WorkerPool::Hand(const std::string& frame, WorkResult& result) {
     std::unique_ptr<Worker> w = Take();
-    start = Clock::now();  // the wait for a worker is not the job's time
     // An idle worker may have died meanwhile (a signal, the memory watch of
     // the system): the job then goes to a new one.
     for (int attempt = 0;; ++attempt) {
@@ -383,106 +389,88 @@ WorkResult WorkerPool::Run(const std::vector<std::string>& args) {
             bool cut = false;
             Drain(w->Out, stale, 0, cut);
             Drain(w->Err, stale, 0, cut);
-            if (SendAll(w->Socket, frame.data(), frame.size())) break;
+            if (SendAll(w->Socket, frame.data(), frame.size())) return w;
         }
         std::string error;
-        auto fresh = Start(error);
-        {
-            std::lock_guard<std::mutex> hold(Lock);
-            if (w) Busy.erase(std::remove(Busy.begin(), Busy.end(), w->Pid), Busy.end());
-            if (fresh) Busy.push_back(fresh->Pid);
-        }
-        w = std::move(fresh);
+        w = Renew(w.get(), error);
         if (!w || attempt >= 2) {
             result.ExitCode = kExitFailed;
-            result.Messages = "lumora: " + (error.empty() ? std::string("a new worker ended at once") : error) + "\n";
-            Give(nullptr);
-            return finish();
+            result.Error = error.empty() ? std::string("a new worker ended at once") : error;
+            result.Messages = "lumora: " + result.Error + "\n";
+            Give(std::move(w));  // one just started and not tried yet waits for the next job
+            return nullptr;
         }
     }
-    result.Worker = w->Pid;
+}
 
+WorkerPool::JobEnd WorkerPool::Watch(Worker& w, Clock::time_point start, WorkResult& result) {
     const uint64_t memory = Settings.MaxMemoryBytes;
     Clock::time_point deadline = start + std::chrono::microseconds(
                                              static_cast<long long>(std::min(Settings.TimeoutSeconds, 1e9) * 1e6));
-    unsigned char reply[4];
-    size_t replied = 0;
-    bool outOpen = true, errOpen = true, ended = false, killed = false;
+    AnswerReader answer;
+    JobResult record;
+    bool outOpen = true, errOpen = true;
     for (;;) {
         Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            result.How = WorkResult::Outcome::TimedOut;
-            killed = true;
-            break;
-        }
-        if (memory && ResidentBytes(w->Pid) > memory) {
-            result.How = WorkResult::Outcome::OutOfMemory;
-            killed = true;
-            break;
-        }
+        if (now >= deadline) return JobEnd::TimedOut;
+        if (memory && ResidentBytes(w.Pid) > memory) return JobEnd::OutOfMemory;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-        pollfd fds[3] = {
-            {w->Socket, POLLIN, 0}, {outOpen ? w->Out : -1, POLLIN, 0}, {errOpen ? w->Err : -1, POLLIN, 0}};
+        pollfd fds[3] = {{w.Socket, POLLIN, 0}, {outOpen ? w.Out : -1, POLLIN, 0}, {errOpen ? w.Err : -1, POLLIN, 0}};
         int n = poll(fds, 3, static_cast<int>(std::min<long long>(left, 100)));
-        if (n < 0 && errno != EINTR) {
-            killed = true;
-            result.How = WorkResult::Outcome::Crashed;
-            break;
-        }
+        if (n < 0 && errno != EINTR) return JobEnd::WatchFailed;
         if (n <= 0) continue;
-        if (fds[1].revents) outOpen = Drain(w->Out, result.Output, Settings.MaxOutputBytes, result.OutputCut);
-        if (fds[2].revents) errOpen = Drain(w->Err, result.Messages, kMessageBytes, result.OutputCut);
-        if (fds[0].revents) {
-            ssize_t got = recv(w->Socket, reply + replied, sizeof reply - replied, 0);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                ended = true;
-                break;
-            }
-            replied += static_cast<size_t>(got);
-            if (replied == sizeof reply) break;
+        if (fds[1].revents) outOpen = Drain(w.Out, result.Output, Settings.MaxOutputBytes, result.OutputCut);
+        if (fds[2].revents) errOpen = Drain(w.Err, result.Messages, kMessageBytes, result.OutputCut);
+        if (!fds[0].revents) continue;
+        switch (answer.Read(w.Socket, record, result.Malformed)) {
+            case AnswerReader::Step::More: break;
+            case AnswerReader::Step::Closed: return JobEnd::WorkerEnded;
+            case AnswerReader::Step::Broken: return JobEnd::Malformed;
+            case AnswerReader::Step::Whole:
+                result.ExitCode = record.ExitCode;
+                result.Written = std::move(record.Outputs);
+                result.Warnings = std::move(record.Warnings);
+                result.Error = std::move(record.Error);
+                return JobEnd::Answered;
         }
     }
-    if (killed) kill(w->Pid, SIGKILL);
-    if (killed || ended) {
-        int status = 0;
-        pid_t got;
-        do got = waitpid(w->Pid, &status, 0);
-        while (got < 0 && errno == EINTR);
-        w->Reaped = true;
-        if (!killed) {
-            if (got == w->Pid && WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryStatus) {
-                result.How = WorkResult::Outcome::OutOfMemory;
-            } else {
-                result.How = WorkResult::Outcome::Crashed;
-            }
-        }
-        result.ExitCode = got != w->Pid         ? -1
-                          : WIFEXITED(status)   ? WEXITSTATUS(status)
-                          : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                                : -1;
-    }
-    // What the job wrote before it ended is in the pipes now.
-    if (outOpen) Drain(w->Out, result.Output, Settings.MaxOutputBytes, result.OutputCut);
-    if (errOpen) Drain(w->Err, result.Messages, kMessageBytes, result.OutputCut);
-    if (!killed && !ended) {
-        result.ExitCode = static_cast<int>(GetWord(reply));
+}
+
+void WorkerPool::Settle(std::unique_ptr<Worker> w, JobEnd end, WorkResult& result) {
+    if (end == JobEnd::Answered) {
+        // What the job wrote before it answered is in the pipes now.
+        Drain(w->Out, result.Output, Settings.MaxOutputBytes, result.OutputCut);
+        Drain(w->Err, result.Messages, kMessageBytes, result.OutputCut);
         result.How = result.ExitCode == 0 ? WorkResult::Outcome::Done : WorkResult::Outcome::Failed;
         Give(std::move(w));
-        return finish();
+        return;
     }
-    // The worker is gone: a new one takes its place and warms up while the
-    // caller looks at the result.
+    // Every other end leaves a worker that cannot take another job.
+    if (end != JobEnd::WorkerEnded) kill(w->Pid, SIGKILL);
+    int status = 0;
+    pid_t got;
+    do got = waitpid(w->Pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    w->Reaped = true;
+    result.ExitCode = StatusCode(got, w->Pid, status);
+    bool ranOutOfMemory = got == w->Pid && WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryStatus;
+    switch (end) {
+        case JobEnd::TimedOut: result.How = WorkResult::Outcome::TimedOut; break;
+        case JobEnd::OutOfMemory: result.How = WorkResult::Outcome::OutOfMemory; break;
+        case JobEnd::WorkerEnded:
+            result.How = ranOutOfMemory ? WorkResult::Outcome::OutOfMemory : WorkResult::Outcome::Crashed;
+            break;
+        default: result.How = WorkResult::Outcome::Crashed; break;
+    }
+    // What it wrote before it ended is in the pipes now.
+    Drain(w->Out, result.Output, Settings.MaxOutputBytes, result.OutputCut);
+    Drain(w->Err, result.Messages, kMessageBytes, result.OutputCut);
+    // A new worker takes its place and warms up while the caller looks at
+    // the result.
     std::string error;
-    auto fresh = Start(error);
-    {
-        std::lock_guard<std::mutex> hold(Lock);
-        Busy.erase(std::remove(Busy.begin(), Busy.end(), w->Pid), Busy.end());
-        if (fresh) Busy.push_back(fresh->Pid);
-    }
+    auto fresh = Renew(w.get(), error);
     w.reset();
     Give(std::move(fresh));
-    return finish();
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -497,16 +485,16 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-int RunPoolWorker(const std::vector<std::string>& args) {
-    struct stat st {};
-    if (fstat(kJobDescriptor, &st) != 0 || !S_ISSOCK(st.st_mode)) {
-        std::fprintf(stderr, "lumora: %s is started by lumora itself\n", kWorkerCommand);
-        return kExitUsage;
-    }
+namespace {
+
+// Sets the worker up before its first job: the memory limit, the answer to
+// an allocation that fails, the heap's settings, and the modules of the
+// commands a worker takes, loaded once.
+void PrepareWorker(const std::vector<std::string>& args) {
     unsigned long long limit = 0;
     // Under a sanitizer the shadow memory alone is terabytes of private
     // mappings: only the parent's watch of the resident size applies there.
-    if (!kSanitized && !args.empty() && ParseCount(args[0], ~0ull >> 1, limit) && limit > 0) {
+    if (!kSanitized && !args.empty() && ParseCount(args.back(), ~0ull >> 1, limit) && limit > 0) {
         // Private writable memory, where every allocation lands.
         rlimit r{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
         setrlimit(RLIMIT_DATA, &r);
@@ -517,33 +505,75 @@ int RunPoolWorker(const std::vector<std::string>& args) {
     // their pages are not faulted in again.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    // The renderer's libraries once, before the first job.
+    size_t count = 0;
+    const CommandSpec* commands = CommandTable(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::string error;
+        if (commands[i].InWorker && commands[i].Needs != Module::None && !LoadModule(commands[i].Needs, error))
+            std::fprintf(stderr, "lumora: %s\n", error.c_str());
+    }
+}
+
+enum class JobRead { Job, End, Bad };
+
+// Reads the next job's frame from descriptor 3, every count and length
+// checked against its limit.
+JobRead ReadJob(std::vector<std::string>& job) {
+    unsigned char head[8];
+    if (!ReadExactly(kJobDescriptor, head, sizeof head)) return JobRead::End;
+    if (std::memcmp(head, kJobMagic, 4) != 0) return JobRead::Bad;
+    uint32_t count = GetWord(head + 4);
+    if (count > kMaxArguments) return JobRead::Bad;
+    job.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        unsigned char size[4];
+        if (!ReadExactly(kJobDescriptor, size, sizeof size)) return JobRead::Bad;
+        uint32_t n = GetWord(size);
+        if (n > kMaxArgumentBytes) return JobRead::Bad;
+        std::string a(n, '\0');
+        if (n && !ReadExactly(kJobDescriptor, &a[0], n)) return JobRead::Bad;
+        job.push_back(std::move(a));
+    }
+    return JobRead::Job;
+}
+
+}  // namespace
+
+int RunWorkerJob(const std::vector<std::string>& job) {
+    Options options;
     std::string error;
-    if (!LoadConvertModule(error)) std::fprintf(stderr, "lumora: %s\n", error.c_str());
-    for (;;) {
-        unsigned char head[8];
-        if (!ReadExactly(kJobDescriptor, head, sizeof head)) return kExitDone;
-        if (std::memcmp(head, kJobMagic, 4) != 0) return kExitFailed;
-        uint32_t count = GetWord(head + 4);
-        if (count > kMaxArguments) return kExitFailed;
-        std::vector<std::string> job;
-        for (uint32_t i = 0; i < count; ++i) {
-            unsigned char size[4];
-            if (!ReadExactly(kJobDescriptor, size, sizeof size)) return kExitFailed;
-            uint32_t n = GetWord(size);
-            if (n > kMaxArgumentBytes) return kExitFailed;
-            std::string a(n, '\0');
-            if (n && !ReadExactly(kJobDescriptor, &a[0], n)) return kExitFailed;
-            job.push_back(std::move(a));
-        }
-        int status = RunJob(job);
+    switch (ParseCommandLine(job, options, error)) {
+        case ParseOutcome::Help: std::fputs(Usage().c_str(), stdout); return kExitDone;
+        case ParseOutcome::Version: return UsageError("--version is no job for a worker");
+        case ParseOutcome::Usage: return UsageError(error);
+        case ParseOutcome::Run: break;
+    }
+    const CommandSpec* command = FindCommand(options.Command);
+    if (!command || !command->InWorker) return UsageError(options.Command + " is no job for a worker");
+    options.Warm = true;
+    return RunCommand(options);
+}
+
+int RunPoolWorker(const std::vector<std::string>& args, JobRunner run) {
+    struct stat st {};
+    if (fstat(kJobDescriptor, &st) != 0 || !S_ISSOCK(st.st_mode)) {
+        std::fprintf(stderr, "lumora: %s is started by lumora itself\n", kWorkerCommand);
+        return kExitUsage;
+    }
+    PrepareWorker(args);
+    for (std::vector<std::string> job;;) {
+        JobRead read = ReadJob(job);
+        if (read != JobRead::Job) return read == JobRead::End ? kExitDone : kExitFailed;
+        JobResult record;
+        BeginJobRecord(&record);
+        record.ExitCode = run(job);
         std::fflush(stdout);
         std::fflush(stderr);
         std::clearerr(stdout);
         std::clearerr(stderr);
-        std::string reply;
-        PutWord(reply, static_cast<uint32_t>(status));
-        if (!SendAll(kJobDescriptor, reply.data(), reply.size())) return kExitDone;
+        EndJobRecord();
+        std::string answer = EncodeJobResult(record);
+        if (!SendAll(kJobDescriptor, answer.data(), answer.size())) return kExitDone;
     }
 }
 

@@ -109,10 +109,8 @@ std::string FailureText(const ServeResult& r) {
     if (r.How == ServeResult::Outcome::TimedOut) return "the worker passed its time limit";
     if (r.How == ServeResult::Outcome::OutOfMemory) return "the worker passed its memory limit";
     if (r.How == ServeResult::Outcome::Crashed) return "the worker crashed (exit " + std::to_string(r.ExitCode) + ")";
-    auto lines = MessageLines(r.Messages, 100);
-    for (const auto& l : lines)
-        if (l.find("warning:") == std::string::npos) return l;
-    return lines.empty() ? std::string("the file could not be loaded") : lines.back();
+    if (r.Error.empty()) return "the file could not be loaded";
+    return r.Error.size() > 500 ? r.Error.substr(0, 500) + "..." : r.Error;
 }
 
 // Workers for large pictures and downloads, beside those for the cards.
@@ -122,8 +120,9 @@ class Server {
 public:
     Server(std::vector<Root> roots, std::string cache, std::string bind, int port, unsigned workers)
         : Roots(std::move(roots)), Cache(std::move(cache)), Bind(std::move(bind)), Port(port),
-          Light(workers, ServeLimits{kLightTimeout, DefaultMemoryLimit(workers + HeavyWorkers(workers)), 0}),
-          Heavy(HeavyWorkers(workers),
+          Light(ThisProgramAsWorker(), workers,
+                ServeLimits{kLightTimeout, DefaultMemoryLimit(workers + HeavyWorkers(workers)), 0}),
+          Heavy(ThisProgramAsWorker(), HeavyWorkers(workers),
                 ServeLimits{kHeavyTimeout, DefaultMemoryLimit(workers + HeavyWorkers(workers)), 0}) {}
 
     int Run();

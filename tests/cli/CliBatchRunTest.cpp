@@ -1,7 +1,8 @@
 // A batch as an archive's owner runs it: workers that fail on a file, a rerun
 // with --update after an interrupted run, the report, and shards that make
-// one whole run between them. Worker faults come from the test hook
-// (LUMORA_TEST_FAULTS: a file named crash-*, hang-* or hog-*).
+// one whole run between them. Worker faults come from the stand-in worker
+// (FakeWorker.cpp: a file named crash-*, hang-*, garbage-*, ...), whose
+// command line runs lumora's batch with itself as the workers.
 
 #include "CliSupport.h"
 
@@ -14,7 +15,10 @@
 namespace clitest {
 namespace {
 
-const std::string kFaults = "export LUMORA_TEST_FAULTS=1";
+// The batch with workers that fail as the file names say.
+Outcome WithFaults(const Scratch& dir, const std::vector<std::string>& args) {
+    return Lumora(dir, args, "/dev/null", std::string(), std::string(), FAKE_WORKER_EXE);
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -39,13 +43,18 @@ std::string Field(const std::string& line, const std::string& name) {
     return line.substr(at, end - at);
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 TEST(LumoraBatchRun, AFailedWorkerFailsItsFileAloneAndTheRunGoesOn) {
     Scratch dir;
-    for (const char* name : {"a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm"}) WriteFile(dir.File(name), Metafile(1));
-    Outcome r = Lumora(dir,
-                       {"convert", "a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm", "--out-dir", "o", "-j", "2",
-                        "--timeout", "0.5", "--format", "svg"},
-                       "/dev/null", std::string(), kFaults);
+    for (const char* name : {"a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm", "garbage-e.cgm"})
+        WriteFile(dir.File(name), Metafile(1));
+    Outcome r = WithFaults(dir, {"convert", "a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm", "garbage-e.cgm", "--out-dir",
+                                 "o", "-j", "2", "--timeout", "0.5", "--format", "svg", "--report", "r.jsonl"});
     EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_NE(r.Err.find("lumora: crash-b.cgm: the worker stopped on signal " + std::to_string(SIGKILL) + " (" +
                          strsignal(SIGKILL) + ")\n"),
@@ -54,10 +63,52 @@ TEST(LumoraBatchRun, AFailedWorkerFailsItsFileAloneAndTheRunGoesOn) {
     EXPECT_NE(r.Err.find("lumora: hang-c.cgm: took longer than 0.5 seconds (--timeout); its worker was stopped\n"),
               std::string::npos)
         << r.Err;
-    EXPECT_NE(r.Err.find("lumora: [2/4] crash-b.cgm failed\n"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("lumora: [3/4] hang-c.cgm failed\n"), std::string::npos) << r.Err;
-    EXPECT_EQ(r.Err.substr(r.Err.rfind("lumora:")), "lumora: converted 2 of 4 files; 2 failed\n");
+    EXPECT_NE(r.Err.find("lumora: garbage-e.cgm: the worker answered with no result (no result frame where one was "
+                         "due); it was stopped\n"),
+              std::string::npos)
+        << r.Err;
+    // One failed line per stopped worker.
+    for (const char* name : {"crash-b.cgm", "hang-c.cgm", "garbage-e.cgm"}) {
+        EXPECT_EQ(Count(r.Err, std::string("lumora: ") + name + ": "), 1u) << name << "\n" << r.Err;
+        EXPECT_EQ(Count(r.Err, std::string(" ") + name + " failed\n"), 1u) << name << "\n" << r.Err;
+    }
+    EXPECT_NE(r.Err.find("lumora: [2/5] crash-b.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [3/5] hang-c.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [5/5] garbage-e.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.substr(r.Err.rfind("lumora:")), "lumora: converted 2 of 5 files; 3 failed\n");
     EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>({"a.svg", "d.svg"}));
+    std::map<std::string, std::string> status;
+    for (const auto& line : Lines(Slurp(dir.File("r.jsonl")))) status[Field(line, "path")] = Field(line, "status");
+    EXPECT_EQ(status, (std::map<std::string, std::string>{{"a.cgm", "converted"},
+                                                          {"crash-b.cgm", "crashed"},
+                                                          {"hang-c.cgm", "timed out"},
+                                                          {"d.cgm", "converted"},
+                                                          {"garbage-e.cgm", "crashed"}}));
+}
+
+// A file whose name looks like a warning and fails: its error shows under
+// --quiet and is the report's error, not a warning, beside a real warning
+// that --quiet silences and the report keeps.
+TEST(LumoraBatchRun, AnErrorIsAnErrorWhateverTheFileNameSays) {
+    Scratch dir;
+    const std::string odd = "x: warning: y.cgm";
+    WriteFile(dir.File(odd), Bytes{'n', 'o', 't', ' ', 'c', 'g', 'm', '\n'});
+    WriteFile(dir.File("cut.cgm"), Metafile(1, true, false));  // no END METAFILE: converted with a warning
+    Outcome r = Lumora(dir, {"convert", odd, "cut.cgm", "--out-dir", "o", "--report", "r.jsonl", "--quiet"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.find("lumora: " + odd + ": not a CGM file"), 0u) << r.Err;
+    EXPECT_EQ(LineCount(r.Err), 1u) << r.Err;
+    std::map<std::string, std::string> byPath;
+    for (const auto& line : Lines(Slurp(dir.File("r.jsonl")))) byPath[Field(line, "path")] = line;
+    ASSERT_EQ(byPath.size(), 2u);
+    const std::string& failed = byPath[odd];
+    EXPECT_EQ(Field(failed, "status"), "failed") << failed;
+    EXPECT_EQ(Field(failed, "warnings"), "[]") << failed;
+    EXPECT_EQ(Field(failed, "error").find(odd + ": not a CGM file"), 0u) << failed;
+    const std::string& cut = byPath["cut.cgm"];
+    EXPECT_EQ(Field(cut, "status"), "converted") << cut;
+    EXPECT_EQ(Field(cut, "warnings").find("[\"cut.cgm: warning: damaged, 1 problem"), 0u) << cut;
+    EXPECT_EQ(Field(cut, "error"), "") << cut;
 }
 
 // A run stopped by a hung file, a sheet's file lost and an input changed:
@@ -69,7 +120,7 @@ TEST(LumoraBatchRun, UpdateConvertsOnlyWhatIsMissingOrOlder) {
     WriteFile(dir.File("in/m.cgm"), Metafile(3));
     const std::vector<std::string> args = {"convert",  "in",  "--recursive", "--out-dir", "o",        "-j",     "2",
                                            "--format", "svg", "--timeout",   "0.5",       "--report", "r.jsonl"};
-    Outcome first = Lumora(dir, args, "/dev/null", std::string(), kFaults);
+    Outcome first = WithFaults(dir, args);
     EXPECT_EQ(first.Status, 1) << first.Err;
     EXPECT_EQ(dir.FilesUnder("o"),
               std::vector<std::string>({"a.svg", "c.svg", "d.svg", "m-0.svg", "m-1.svg", "m-2.svg"}));
@@ -83,7 +134,7 @@ TEST(LumoraBatchRun, UpdateConvertsOnlyWhatIsMissingOrOlder) {
 
     std::vector<std::string> update = args;
     update.push_back("--update");
-    Outcome second = Lumora(dir, update);  // no faults now: hang-b converts
+    Outcome second = Lumora(dir, update);  // lumora's own workers: hang-b converts
     EXPECT_EQ(second.Status, 0) << second.Err;
     EXPECT_NE(second.Err.find("lumora: converted 3 of 5 files; 0 failed; 2 up to date\n"), std::string::npos)
         << second.Err;

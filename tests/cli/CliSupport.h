@@ -126,11 +126,13 @@ inline std::string Quote(const std::string& s) {
 // Runs lumora in the scratch folder, with the scratch's .tmp as TMPDIR;
 // standard input from `input` (default /dev/null), standard output to
 // `output` (default: captured). `shell` runs first in the same shell
-// (ulimit, trap).
+// (ulimit, trap). `program`: lumora, or the stand-in whose workers fail on
+// purpose (FakeWorker.cpp).
 inline Outcome Lumora(const Scratch& dir, const std::vector<std::string>& args, const std::string& input = "/dev/null",
-                      const std::string& output = std::string(), const std::string& shell = std::string()) {
+                      const std::string& output = std::string(), const std::string& shell = std::string(),
+                      const std::string& program = LUMORA_EXE) {
     std::string command = "cd " + Quote(dir.Path) + " && TMPDIR=" + Quote(dir.File(".tmp")) + " && export TMPDIR && " +
-                          (shell.empty() ? "" : shell + "; ") + Quote(LUMORA_EXE);
+                          (shell.empty() ? "" : shell + "; ") + Quote(program);
     for (const auto& a : args) command += " " + Quote(a);
     std::string out = output.empty() ? dir.File(".stdout") : output;
     std::string err = dir.File(".stderr");

@@ -1,7 +1,7 @@
-// The pool of warm lumora workers: jobs from several threads, output caught
-// per job, and workers that crash, hang or grow replaced while the pool goes
-// on. The faults come from the test hook of the worker (LUMORA_TEST_FAULTS:
-// a job naming crash-*, hang-* or hog-*).
+// The pool of warm lumora workers: jobs from several threads, output and
+// result caught per job, and workers that crash, hang, grow or answer with no
+// result replaced while the pool goes on. The faults come from the stand-in
+// worker (FakeWorker.cpp: a job naming crash-*, hang-*, hog-*, garbage-*, ...).
 
 #include "CliSupport.h"
 #include "pool/WorkerPool.h"
@@ -18,36 +18,40 @@ using lumora::WorkerPool;
 using lumora::WorkResult;
 using How = WorkResult::Outcome;
 
-struct FaultsOn {
-    FaultsOn() { setenv("LUMORA_TEST_FAULTS", "1", 1); }
-    ~FaultsOn() { unsetenv("LUMORA_TEST_FAULTS"); }
-};
+const lumora::WorkerCommand kLumora{LUMORA_EXE, {lumora::kWorkerCommand}};
+const lumora::WorkerCommand kFake{FAKE_WORKER_EXE, {lumora::kWorkerCommand}};
 
 TEST(WorkerPool, AFailedWorkerIsReplacedAndTheNextJobRuns) {
-    FaultsOn faults;
     Scratch dir;
     WriteFile(dir.File("good.cgm"), Metafile(1));
-    for (const char* name : {"crash-a.cgm", "hang-b.cgm", "hog-c.cgm"}) WriteFile(dir.File(name), Metafile(1));
     struct Case {
         const char* File;
         double Timeout;
         uint64_t Memory;
         How Expected;
-        const char* Message;  // in what the job wrote to standard error
+        const char* Message;    // in what the job wrote to standard error
+        const char* Malformed;  // in what the pool found wrong with the answer
     };
     const Case cases[] = {
-        {"crash-a.cgm", 0, 0, How::Crashed, "about to crash on"},
-        {"hang-b.cgm", 0.5, 0, How::TimedOut, ""},
-        {"hog-c.cgm", 0, 64ull << 20, How::OutOfMemory, ""},
+        {"crash-a.cgm", 0, 0, How::Crashed, "about to crash on", ""},
+        {"hang-b.cgm", 0.5, 0, How::TimedOut, "", ""},
+        {"hog-c.cgm", 0, 64ull << 20, How::OutOfMemory, "", ""},
+        {"garbage-d.cgm", 0, 0, How::Crashed, "", "no result frame where one was due"},
+        {"huge-e.cgm", 0, 0, How::Crashed, "", "a result of 4294967295 bytes, more than 16777216"},
+        {"broken-f.cgm", 0, 0, How::Crashed, "", "4294967280 outputs, more than 1048576"},
+        {"short-g.cgm", 0, 0, How::Crashed, "", "the result ends early"},
     };
     for (const auto& c : cases) {
+        WriteFile(dir.File(c.File), Metafile(1));
         WorkerLimits limits;
         limits.TimeoutSeconds = c.Timeout;
         limits.MaxMemoryBytes = c.Memory;
-        WorkerPool pool(1, limits, LUMORA_EXE);
+        WorkerPool pool(kFake, 1, limits);
         WorkResult bad = pool.Run({"dump", dir.File(c.File), "-o", "-"});
         EXPECT_EQ(bad.How, c.Expected) << c.File << ": " << lumora::OutcomeName(bad.How) << "\n" << bad.Messages;
         EXPECT_NE(bad.Messages.find(c.Message), std::string::npos) << c.File << ": " << bad.Messages;
+        EXPECT_NE(bad.Malformed.find(c.Malformed), std::string::npos) << c.File << ": " << bad.Malformed;
+        EXPECT_EQ(bad.Malformed.empty(), !*c.Malformed) << c.File;
         EXPECT_GT(bad.Worker, 0);
         // The one worker was replaced: the next job runs whole.
         WorkResult next = pool.Run({"dump", dir.File("good.cgm"), "-o", "-"});
@@ -71,7 +75,7 @@ TEST(WorkerPool, JobsFromSeveralThreadsEachGetTheirOwnOutput) {
     }
     ASSERT_NE(expected[0], expected[1]);
 
-    WorkerPool pool(2, WorkerLimits(), LUMORA_EXE);
+    WorkerPool pool(kLumora, 2, WorkerLimits());
     const int threads = 4, jobsEach = 9;
     std::vector<WorkResult> results(threads * jobsEach);
     std::vector<std::thread> running;
@@ -96,6 +100,7 @@ TEST(WorkerPool, JobsFromSeveralThreadsEachGetTheirOwnOutput) {
                 EXPECT_EQ(r.ExitCode, 1);
                 EXPECT_EQ(r.Output, "");
                 EXPECT_EQ(r.Messages.find("lumora: " + files[2] + ": No such file or directory"), 0u) << r.Messages;
+                EXPECT_EQ(r.Error.find(files[2] + ": No such file or directory"), 0u) << r.Error;
             }
         }
     }
@@ -104,12 +109,50 @@ TEST(WorkerPool, JobsFromSeveralThreadsEachGetTheirOwnOutput) {
     EXPECT_EQ(usage.How, How::Failed);
     EXPECT_EQ(usage.ExitCode, 2);
     EXPECT_NE(usage.Messages.find("try lumora --help"), std::string::npos) << usage.Messages;
+    EXPECT_EQ(usage.Error, "give -o OUT.png, OUT.svg, OUT.pdf or -o - with --format");
+    // So is a command no worker takes.
+    WorkResult serve = pool.Run({"serve", dir.File(".")});
+    EXPECT_EQ(serve.ExitCode, 2);
+    EXPECT_EQ(serve.Error, "serve is no job for a worker");
+}
+
+// The answer of a job tells the files written, the warnings and the error,
+// whatever the file names hold.
+TEST(WorkerPool, TheResultTellsOutputsWarningsAndTheError) {
+    Scratch dir;
+    WriteFile(dir.File("a.cgm"), Metafile(2));
+    WriteFile(dir.File("cut.cgm"), Metafile(1, true, false));  // no END METAFILE: a warning
+    WriteFile(dir.File("x: warning: y.cgm"), Bytes{'n', 'o', 't', ' ', 'c', 'g', 'm'});
+    WorkerPool pool(kLumora, 1, WorkerLimits());
+
+    WorkResult two = pool.Run({"convert", dir.File("a.cgm"), "-o", dir.File("a.svg")});
+    ASSERT_EQ(two.How, How::Done) << two.Messages;
+    ASSERT_EQ(two.Written.size(), 2u);
+    EXPECT_EQ(two.Written[0].Path, dir.File("a-0.svg"));
+    EXPECT_EQ(two.Written[1].Path, dir.File("a-1.svg"));
+    EXPECT_EQ(two.Written[1].Sheets, 1u);
+    EXPECT_TRUE(two.Warnings.empty());
+    EXPECT_EQ(two.Error, "");
+
+    // --quiet keeps the warning off standard error, not out of the result.
+    WorkResult cut = pool.Run({"convert", dir.File("cut.cgm"), "-o", dir.File("cut.pdf"), "--quiet"});
+    ASSERT_EQ(cut.How, How::Done) << cut.Messages;
+    EXPECT_EQ(cut.Messages, "");
+    ASSERT_EQ(cut.Warnings.size(), 1u);
+    EXPECT_EQ(cut.Warnings[0].find(dir.File("cut.cgm") + ": warning: damaged, 1 problem"), 0u) << cut.Warnings[0];
+    EXPECT_EQ(cut.Written.size(), 1u);
+
+    WorkResult odd = pool.Run({"convert", dir.File("x: warning: y.cgm"), "-o", dir.File("x.png"), "--quiet"});
+    EXPECT_EQ(odd.How, How::Failed);
+    EXPECT_TRUE(odd.Warnings.empty());
+    EXPECT_EQ(odd.Error.find(dir.File("x: warning: y.cgm") + ": not a CGM file"), 0u) << odd.Error;
+    EXPECT_NE(odd.Messages.find("lumora: " + odd.Error + "\n"), std::string::npos) << odd.Messages;
 }
 
 TEST(WorkerPool, ConvertsInAWarmWorkerAndStopsOnASignal) {
     Scratch dir;
     WriteFile(dir.File("a.cgm"), Metafile(2));
-    WorkerPool pool(1, WorkerLimits(), LUMORA_EXE);
+    WorkerPool pool(kLumora, 1, WorkerLimits());
     for (int i = 0; i < 2; ++i) {
         WorkResult r = pool.Run({"convert", dir.File("a.cgm"), "-o", dir.File("out.svg")});
         EXPECT_EQ(r.How, How::Done) << r.Messages;
