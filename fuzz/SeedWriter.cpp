@@ -192,6 +192,7 @@ const char kTextGeometry[] =
     "TEXTPATH left; TEXT 500 500 final 'left'; TEXTPATH up; TEXT 600 100 final 'up'; TEXTPATH right;\n"
     "ARCCTRREV (100, 100) (0, 1024) (1024, 0) 64; ARC3PTCLOSE 0 0 40000 5 2 0 PIE;\n"
     "POLYBEZIER 2 (0,0) (10,20) (30,20) (40,0) (50,-20) (70,-20) (80,0);\n"
+    "PARABARC (40,60) (0,0) (80,0);\n"
     "INTSTYLE SOLID; POLYGONSET (0,0) vis (100,0) vis (100,100) invis (0,100) closevis (20,20) invis (80,20) "
     "invis (50,80) closeinvis;\n"
     "ENDPIC; ENDMF;\n";
@@ -206,6 +207,7 @@ Bytes BinaryTextGeometry() {
     w.Text(500, 500, "left");
     w.RestrictedText(400, 100, 50, 50, "restricted");
     w.Element(4, 20, w.Make().Point(100, 100).Vdc(0).Vdc(1024).Vdc(1024).Vdc(0).Vdc(64));  // ARC CENTRE REVERSED
+    w.Element(4, 23, w.Make().Points({{512, 900}, {100, 100}, {900, 100}}));               // PARABOLIC ARC
     w.EndPicture();
     w.EndMetafile();
     return w.Data();

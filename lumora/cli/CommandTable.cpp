@@ -2,9 +2,9 @@
 // whether a pool worker takes it, and its lines of --help. main, the pool
 // worker and the usage text read it.
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "Loading.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "hosting/Loading.h"
 
 #include <cstdio>
 

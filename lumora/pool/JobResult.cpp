@@ -1,4 +1,4 @@
-#include "JobResult.h"
+#include "pool/JobResult.h"
 
 #include <algorithm>
 #include <cstring>

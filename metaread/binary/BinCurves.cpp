@@ -92,6 +92,15 @@ void CGMBinParser::ReadEllipticalArc(bool close) {
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddEllipticalArc(arc, style, false);
 }
 
+// The tangent intersection, the start and the end point.
+void CGMBinParser::ReadParabolicArc() {
+    dg::DPoint2D tangent, start, end;
+    ReadPoint(tangent);
+    ReadPoint(start);
+    ReadPoint(end);
+    cgm::AddParabolicArc(CurrentSheetData(), *TargetDrawing, tangent, start, end);
+}
+
 void CGMBinParser::ReadPolyBezier() {
     const int continuity = ReadInt(IndexPrecision, true);
     // Whole points only: a segment whose points are not all in the data is

@@ -52,8 +52,8 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kEllipse: ReadEllipse(); break;
         case cgm::kEllipticalArc: ReadEllipticalArc(false); break;
         case cgm::kEllipticalArcClose: ReadEllipticalArc(true); break;
+        case cgm::kParabolicArc: ReadParabolicArc(); break;
         case cgm::kHyperbolicArc:
-        case cgm::kParabolicArc:
         case cgm::kPolysymbol: break;  // not drawn, silently
         case cgm::kNonUniformBSpline: ReadBSpline(false); break;
         case cgm::kNonUniformRationalBSpline: ReadBSpline(true); break;

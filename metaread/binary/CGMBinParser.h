@@ -159,6 +159,7 @@ protected:
     void ReadEllipse();
     void ReadEllipticalArc(bool close);
     void ReadPolyBezier();
+    void ReadParabolicArc();
     void ReadBSpline(bool rational);
     // Arc style of the last arc element of the current picture body; 0 before
     // the first.

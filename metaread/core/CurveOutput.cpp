@@ -1,5 +1,7 @@
 #include "core/CurveOutput.h"
 
+#include <cmath>
+
 #include "core/SheetOutput.h"
 #include "core/Vocabulary.h"
 
@@ -69,6 +71,20 @@ size_t AddPolyBezier(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, 
     for (size_t i = 0; i < segments; ++i)
         if (AddSegment(sheet, drawing, points + i * step)) ++drawn;
     return drawn;
+}
+
+bool AddParabolicArc(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const dg::DPoint2D& tangent,
+                     const dg::DPoint2D& start, const dg::DPoint2D& end) {
+    // The cubic's inner control points lie two thirds of the way from each
+    // end to the tangents' meeting point.
+    const dg::DPoint2D points[4] = {
+        start,
+        {start.x + 2.0 / 3.0 * (tangent.x - start.x), start.y + 2.0 / 3.0 * (tangent.y - start.y)},
+        {end.x + 2.0 / 3.0 * (tangent.x - end.x), end.y + 2.0 / 3.0 * (tangent.y - end.y)},
+        end};
+    for (const dg::DPoint2D& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return AddPolyBezier(sheet, drawing, points, 4, kDiscontinuousBezier) == 1;
 }
 
 }  // namespace cgm

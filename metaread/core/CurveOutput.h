@@ -40,4 +40,11 @@ size_t BezierSegmentCount(int continuity, size_t n);
 size_t AddPolyBezier(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const dg::DPoint2D* points, size_t n,
                      int continuity);
 
+// PARABOLIC ARC: the parabola from `start` to `end` whose tangents there meet
+// at `tangent`, which is the quadratic Bezier curve of those three points,
+// drawn as the one cubic segment that traces it exactly. False when a point
+// is not finite (nothing drawn).
+bool AddParabolicArc(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const dg::DPoint2D& tangent,
+                     const dg::DPoint2D& start, const dg::DPoint2D& end);
+
 }  // namespace cgm

@@ -201,6 +201,7 @@ protected:
     void ReadCharacterOrientation();                         // CHARORI
     void ReadRestrictedText();                               // RESTRTEXT
     void ReadPolyBezier();                                   // POLYBEZIER
+    void ReadParabolicArc();                                 // PARABARC
     void ReadPolygonSet();                                   // POLYGONSET, INCRPOLYGONSET
     void ReadTextFontIndex();                                // TEXTFONTINDEX
     void ReadTextPath();                                     // TEXTPATH

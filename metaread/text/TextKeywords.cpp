@@ -66,6 +66,7 @@ const TextKeyword KeywordTable[kTextKeywordCount + 1] = {
     {cgm::kEllipticalArcClose, "ELLIPARCCLOSE"},
     {cgm::kCircularArcCentreReversed, "ARCCTRREV"},
     {cgm::kHyperbolicArc, "HYPERBARC"},
+    {cgm::kParabolicArc, "PARABARC"},
     {cgm::kPolybezier, "POLYBEZIER"},
     {cgm::kPolysymbol, "SYMBOL"},
     {cgm::kPolysymbol, "INCRSYMBOL"},

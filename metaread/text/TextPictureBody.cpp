@@ -85,6 +85,7 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kColourTable: ReadColourTable(); break;
         case cgm::kRestrictedText: ReadRestrictedText(); break;
         case cgm::kPolybezier: ReadPolyBezier(); break;
+        case cgm::kParabolicArc: ReadParabolicArc(); break;
         case cgm::kPolygonSet: ReadPolygonSet(); break;
         case cgm::kTextFontIndex: ReadTextFontIndex(); break;
         case cgm::kTextPath: ReadTextPath(); break;
@@ -316,6 +317,14 @@ void CGMTextParser::ReadEllipticalArc(bool closed) {
     LastArcStyle = style;
     dg::DEllipticalArc2D arc(ellipse, start, end);
     if (lm2d::DrawingSheetData* sheet = CurrentSheetData()) sheet->AddEllipticalArc(arc, lm2d::ArcStyle(style), false);
+}
+
+// The tangent intersection, the start and the end point; a point that
+// cannot be read draws nothing.
+void CGMTextParser::ReadParabolicArc() {
+    dg::DPoint2D tangent, start, end;
+    if (!ReadListPoint(tangent) || !ReadListPoint(start) || !ReadListPoint(end)) return;
+    cgm::AddParabolicArc(CurrentSheetData(), *TargetDrawing, tangent, start, end);
 }
 
 void CGMTextParser::ReadCharacterOrientation() {

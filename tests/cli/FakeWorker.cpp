@@ -14,10 +14,10 @@
 // Started without the worker command it is lumora's command line, and a
 // batch it runs starts this program as its workers.
 
-#include "Commands.h"
-#include "JobResult.h"
-#include "TempFiles.h"
-#include "WorkerPool.h"
+#include "cli/Commands.h"
+#include "pool/JobResult.h"
+#include "output/TempFiles.h"
+#include "pool/WorkerPool.h"
 
 #include <csignal>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // back whole, and a frame that breaks the format or a limit is refused with
 // a reason, never read past its end.
 
-#include "JobResult.h"
+#include "pool/JobResult.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -285,6 +286,25 @@ const std::vector<Twin>& Twins() {
              ASSERT_EQ(primitives.size(), 2u);
              EXPECT_EQ(LineKind(d, d.GetStates()[primitives[0].State].LineType), "dashed");
              EXPECT_EQ(LineKind(d, d.GetStates()[primitives[1].State].LineType), "solid");
+         }},
+        {"ParabolicArcIsTheCurveOfItsTangents",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; PARABARC (40,60) (0,0) (80,0); ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody();
+             w.Element(4, 23, w.Make().Points({{40, 60}, {0, 0}, {80, 0}}));
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const lm2d::Primitive& curve = First(d, Kind::Polyline);
+             const auto& pool = d.GetDrawingSheet(0, true)->GetPoints();
+             ASSERT_GE(curve.Count, 3u);
+             const dg::DPoint2D first = pool[curve.First], last = pool[curve.First + curve.Count - 1];
+             EXPECT_EQ(first.x, 0.0);
+             EXPECT_EQ(last.x, 80.0);
+             // The vertex of the parabola: half way to the tangents' meeting point.
+             double top = 0.0;
+             for (uint32_t k = 0; k < curve.Count; ++k) top = std::max(top, pool[curve.First + k].y);
+             EXPECT_NEAR(top, 30.0, 0.1);
          }},
         {"DefaultTableIndexZeroIsTheBackground",
          "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; CELLARRAY (0,0) (20,10) (20,0) 2 1 8 0 1; ENDPIC; ENDMF;",
