@@ -249,7 +249,6 @@ TEST(BinPictureBody, UnlistedAndIgnoredElements) {
         w.Element(4, 20,
                   w.Make().Point(0, 0).Vdc(1).Vdc(0).Vdc(1).Vdc(1).Vdc(0).Vdc(5));  // CIRCULAR ARC CENTRE REVERSED
         w.Element(4, 22, w.Make().Point(0, 0).Point(1, 1));                         // HYPERBOLIC ARC
-        w.Element(4, 23, w.Make().Point(0, 0).Point(1, 1));                         // PARABOLIC ARC
         w.Element(4, 27, w.Make().Index(1).Point(0, 0));                            // POLYSYMBOL
         w.Polyline({{1, 1}, {2, 2}});
     }));
