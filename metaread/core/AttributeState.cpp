@@ -237,7 +237,9 @@ void AttributeState::SetCharacterOrientation(float upX, float upY, float baseX, 
 }
 
 void AttributeState::SetCharacterExpansion(double factor, lm2d::DrawingData& drawing) {
-    SetInverseExpansion(SaturatedFloat(factor), drawing);
+    // A factor beyond single precision (or no number) describes no text.
+    if (!(std::fabs(factor) <= 3.4028234663852886e38)) return;
+    SetInverseExpansion(static_cast<float>(factor), drawing);
     Text.SetExpansionFactor(factor);
 }
 

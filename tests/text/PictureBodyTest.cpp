@@ -181,6 +181,7 @@ TEST(TextBody, TextAttributes) {
         {"CHAREXPAN 2.0;", 0.0f, 1.0f, 0.5f},
         {"CHARSPACE 4; CHAREXPAN;", 0.0f, 1.0f, 0.25f},  // unreadable: the kept spacing value
         {"CHAREXPAN 0;", 0.0f, 1.0f, 1.0f},              // no inverse of zero
+        {"CHAREXPAN 1E39;", 0.0f, 1.0f, 1.0f},           // beyond single precision: no usable width
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Body);
