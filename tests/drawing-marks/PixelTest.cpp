@@ -1,5 +1,5 @@
-// What the readers made, drawn: a closed figure fills its area, and a
-// polygon before any INTERIOR STYLE is hollow.
+// What the readers made, drawn: a closed figure fills its area, a polygon
+// before any INTERIOR STYLE is hollow, and a zero-length line is a dot.
 
 #include "render/RenderTestSupport.h"
 #include "support/CgmWriter.h"
@@ -46,6 +46,29 @@ TEST(HollowDefaultPixels, APolygonBeforeAnyInteriorStyleIsHollow) {
     rendertest::Picture p(scene);
     EXPECT_TRUE(p.At(50, 50).White());
     EXPECT_TRUE(p.InkNear(0, 50));
+}
+
+TEST(ZeroLengthLinePixels, IsADotOfTheLinesWidth) {
+    // A red line of width 8 (scaled) from a point to itself, beside a blue
+    // frame line that gives the page its extent; in both encodings.
+    cgmtest::CgmWriter w;
+    w.BeginMetafile().BeginPicture().ColourSelectionMode(1).BeginPictureBody();
+    w.LineColour(0, 0, 255).Polyline({{0, 0}, {200, 0}});
+    w.LineColour(255, 0, 0).LineWidth(8).Polyline({{100, 100}, {100, 100}});
+    w.EndPicture().EndMetafile();
+    const std::string text =
+        "BEGMF; BEGPIC; COLRMODE DIRECT; BEGPICBODY; LINECOLR 0 0 255; LINE (0,0) (200,0); "
+        "LINECOLR 255 0 0; LINEWIDTH 8; LINE (100,100) (100,100); ENDPIC; ENDMF;";
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "clear text");
+        rendertest::Scene scene;
+        scene.Drawing = binary ? cgmtest::LoadBytes(w.Data()) : cgmtest::LoadFile(text);
+        scene.Sheet = scene.Drawing->GetDrawingSheet(0, false);
+        ASSERT_TRUE(scene.Sheet);
+        rendertest::Picture p(scene);
+        EXPECT_EQ(p.At(100, 100), rendertest::kRed);
+        EXPECT_TRUE(p.At(100, 130).White());
+    }
 }
 
 }  // namespace

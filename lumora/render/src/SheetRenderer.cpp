@@ -314,11 +314,34 @@ private:
         PendingDashOffset = 0.0;
     }
 
+    // A line whose points all coincide: producers write it for a dot.
+    static bool IsDot(const PointSpan& span) {
+        const dg::DPoint2D& first = span.Data[0];
+        for (size_t i = 1; i < span.Count; ++i)
+            if (span.Data[i].x != first.x || span.Data[i].y != first.y) return false;
+        return Finite(first);
+    }
+    // The dot of a zero-length line: a disc as wide as the line (a
+    // stroke's ends would draw nothing at all with butt caps).
+    void DrawDot(const dg::DPoint2D& at, const StrokeStyle& stroke) {
+        if (!stroke.Visible) return;
+        Flush();
+        const double radius = std::max(stroke.Width, 1.0) / 2.0;
+        cairo_new_path(Cr);
+        cairo_arc(Cr, Page.X(at.x), Page.Y(at.y), radius, 0.0, 2.0 * M_PI);
+        SetColour(Cr, stroke.Colour);
+        cairo_fill(Cr);
+    }
+
     // --- primitives ---
     void Draw(const lm2d::Primitive& p, const lm2d::DrawState& s) {
         switch (p.Kind) {
             case lm2d::PrimitiveKind::Polyline: {
                 PointSpan span = PointsOf(Sheet, p);
+                if (span.Count >= 2 && IsDot(span)) {
+                    DrawDot(span.Data[0], LineStrokeOf(p, s));
+                    return;
+                }
                 if (span.Count < 2 || !BeginStroke(LineStrokeOf(p, s), true)) return;
                 AppendPolyline(span.Data, span.Count);
                 EndStroke();
