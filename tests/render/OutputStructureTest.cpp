@@ -54,6 +54,11 @@ TEST(RenderSvg, PrimitivesBecomeTheirElements) {
     EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);        // dashed
     EXPECT_GE(Count(svg, "<use xlink:href=\"#glyph"), 2u);             // two glyphs
     EXPECT_EQ(Count(svg, "<image"), 1u);                               // the bitmap
+    // Cells are drawn as cells, not smoothed: the root asks for crisp pixels.
+    const size_t root = svg.find("<svg ");
+    ASSERT_NE(root, std::string::npos);
+    const std::string rootTag = svg.substr(root, svg.find('>', root) - root);
+    EXPECT_NE(rootTag.find("image-rendering:pixelated"), std::string::npos) << rootTag;
 }
 
 TEST(RenderSvg, HatchIsClippedToItsArea) {

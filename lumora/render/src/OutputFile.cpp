@@ -5,6 +5,8 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <string>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,11 +72,26 @@ public:
 
     int Error() const { return FirstError; }
 
+    // SVG: the root element asks for crisp pixels, so that a viewer draws
+    // cell arrays and tiles as the cells they are (as the PNG output does)
+    // rather than smoothing a 7 x 5 array into a blur.
+    void MarkCrispImages() { SvgHead = true; }
+    // Whatever is still held back goes out (the end of the surface).
+    bool Finish() {
+        if (!SvgHead) return true;
+        SvgHead = false;
+        return Raw(reinterpret_cast<const unsigned char*>(Held.data()), Held.size());
+    }
+
 private:
+    // Bytes held back while looking for the end of the root's start tag;
+    // past this many the document is passed on untouched.
+    static constexpr size_t kMaxSvgHead = 4096;
     // PNG signature (8 bytes) and IHDR chunk (4 + 4 + 13 + 4).
     static constexpr uint64_t kHeaderBytes = 33;
 
     bool Put(const unsigned char* data, size_t length) {
+        if (SvgHead) return PutSvgHead(data, length);
         if (PixelsPerMetre && Written < kHeaderBytes && Written + length >= kHeaderBytes) {
             size_t head = static_cast<size_t>(kHeaderBytes - Written);
             if (!Raw(data, head) || !Raw(PhysChunk().data(), 21)) return false;
@@ -83,6 +100,18 @@ private:
             length -= head;
         }
         return Raw(data, length);
+    }
+
+    bool PutSvgHead(const unsigned char* data, size_t length) {
+        Held.append(reinterpret_cast<const char*>(data), length);
+        size_t root = Held.find("<svg");
+        size_t end = root == std::string::npos ? std::string::npos : Held.find('>', root);
+        if (end == std::string::npos && Held.size() < kMaxSvgHead) return true;
+        if (end != std::string::npos) {
+            if (end > root && Held[end - 1] == '/') --end;
+            Held.insert(end, " style=\"image-rendering:crisp-edges;image-rendering:pixelated\"");
+        }
+        return Finish();
     }
 
     bool Raw(const unsigned char* data, size_t length) {
@@ -121,6 +150,8 @@ private:
     }
 
     int Fd;
+    bool SvgHead = false;
+    std::string Held;
     int FirstError = 0;
     uint64_t Written = 0;
     uint32_t PixelsPerMetre = 0;
@@ -220,6 +251,7 @@ bool WriteOneSheet(const lm2d::DrawingData& drawing, const lm2d::DrawingSheetDat
                                              static_cast<int>(std::ceil(page.Width)),
                                              static_cast<int>(std::ceil(page.Height)));
     } else {
+        stream.MarkCrispImages();
         surface = cairo_svg_surface_create_for_stream(FdStream::Write, &stream, page.Width, page.Height);
     }
     cairo_t* cr = cairo_create(surface);
@@ -229,6 +261,7 @@ bool WriteOneSheet(const lm2d::DrawingData& drawing, const lm2d::DrawingSheetDat
     if (ok && format == OutputFormat::Png)
         ok = Check(WritePng(surface, DefaultPngEncoding(), FdStream::Write, &stream), stream, error);
     cairo_surface_finish(surface);
+    stream.Finish();
     if (ok) ok = Check(cairo_surface_status(surface), stream, error);
     cairo_surface_destroy(surface);
     return ok;
