@@ -92,10 +92,13 @@ bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing
                        float width, float height, int path, int alignment, const TextAttributes& text) {
     const float keptHeight = drawing.CharacterHeight;
     const float keptInverse = drawing.InverseCharacterExpansion;
-    // n characters fill the box's width.
-    drawing.CharacterHeight = height;
-    const float inverse = height / (width / static_cast<float>(s.size()));
-    if (UsableExpansion(inverse)) drawing.InverseCharacterExpansion = inverse;
+    // Basic restricted text keeps its own size and is only shrunk to the box
+    // (by the layout); the other types fill it: n characters across its width.
+    if (text.RestrictedType != lm2d::TextLayout::Basic) {
+        drawing.CharacterHeight = height;
+        const float inverse = height / (width / static_cast<float>(s.size()));
+        if (UsableExpansion(inverse)) drawing.InverseCharacterExpansion = inverse;
+    }
     lm2d::TextLayout& layout = drawing.LabelLayout;
     layout.RestrictedType = static_cast<uint8_t>(text.RestrictedType);
     layout.RestrictedWidth = width;

@@ -47,8 +47,9 @@ bool AddText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const st
              int alignment, const TextAttributes& text, bool trueTypeRule);
 
 // RESTRICTED TEXT: the label of s sized so that its characters fill the box
-// width x height, then CharacterHeight and InverseCharacterExpansion put
-// back: the box is that label's alone. A box that gives no usable
+// width x height (basic restricted text keeps the current size: the layout
+// only shrinks it into the box), then CharacterHeight and
+// InverseCharacterExpansion put back: the box is that label's alone. A box that gives no usable
 // height-to-width ratio keeps the expansion in force. The box and the
 // restricted text type are recorded with the layout.
 bool AddRestrictedText(lm2d::DrawingSheetData* sheet, lm2d::DrawingData& drawing, const std::string& s, dg::DPoint2D p,

@@ -93,8 +93,10 @@ TEST(BinaryDrawLoad, EveryCurveAndTextElementDraws) {
     EXPECT_EQ(labels[1].Font, "Arial.ttf");
     EXPECT_NEAR(labels[1].Height, 76.0f / 3.78f, 1e-4f);
     EXPECT_EQ(labels[2].Text, "ABCD");
-    EXPECT_FLOAT_EQ(labels[2].Height, 10.0f);
+    // Basic restricted text keeps its size; the layout only shrinks it into the box.
+    EXPECT_FLOAT_EQ(labels[2].Height, 76.0f);
     EXPECT_FLOAT_EQ(labels[2].Expansion, 1.0f);
+    EXPECT_EQ(labels[2].Layout.RestrictedType, lm2d::TextLayout::Basic);
 }
 
 TEST(BinaryDrawLoad, ArcStyleIsForgottenAtTheNextPictureBody) {

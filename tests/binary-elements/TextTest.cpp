@@ -180,7 +180,8 @@ TEST(BinaryText, RestrictedTextFillsItsExtent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         DrawParser p;
-        UseFont(p, "Arial.ttf");  // restricted text never takes the TrueType route
+        p.Attributes.Text.SetRestrictedType(2);  // boxed-cap fills its box; basic only shrinks
+        UseFont(p, "Arial.ttf");                 // restricted text never takes the TrueType route
         p.Drawing->CharacterHeight = 3.0f;
         p.Drawing->InverseCharacterExpansion = 0.25f;
         p.Feed(p.Make().Vdc(c.width).Vdc(c.height).Point(5, 6).Enum(1).String(c.text));
@@ -200,6 +201,7 @@ TEST(BinaryText, RestrictedTextFillsItsExtent) {
 
 TEST(BinaryText, RestrictedTextIsShiftedByItsExtent) {
     DrawParser p;
+    p.Attributes.Text.SetRestrictedType(2);
     Align(p, 2);
     p.Feed(p.Make().Vdc(40).Vdc(10).Point(100, 50).Enum(1).String("ABCD"));
     p.ReadRestrictedText();
@@ -223,6 +225,7 @@ TEST(BinaryText, DegenerateRestrictedTextKeepsTheExpansion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " '" << c.text << "'");
         DrawParser p;
+        p.Attributes.Text.SetRestrictedType(2);
         p.Drawing->InverseCharacterExpansion = 2.0f;
         Align(p, 3);
         p.Feed(p.Make().Vdc(c.width).Vdc(c.height).Point(7, 8).Enum(1).String(c.text));

@@ -299,7 +299,7 @@ TEST(TextBody, SkippedElementsChangeNothing) {
 TEST(TextBody, RestrictedTextFillsItsBoxForItsLabelOnly) {
     TextHarness p;
     p.LoadText(
-        TextPicture("CHARHEIGHT 7; RESTRTEXT 40 10 (5, 6) final 'ABCD'; TEXT 1 1 final 'after';"
+        TextPicture("RESTRTEXTTYPE 2; CHARHEIGHT 7; RESTRTEXT 40 10 (5, 6) final 'ABCD'; TEXT 1 1 final 'after';"
                     "RESTRTEXT 40 10 (5; RESTRTEXT 20 10 8 9 final;"));
     const auto& labels = p.Sheet().GetLabels();
     ASSERT_EQ(labels.size(), 3u);

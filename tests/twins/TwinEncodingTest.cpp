@@ -306,6 +306,23 @@ const std::vector<Twin>& Twins() {
              for (uint32_t k = 0; k < curve.Count; ++k) top = std::max(top, pool[curve.First + k].y);
              EXPECT_NEAR(top, 30.0, 0.1);
          }},
+        {"BasicRestrictedTextKeepsItsSize",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; CHARHEIGHT 5; RESTRTEXT 100 20 (10,10) FINAL 'AB'; RESTRTEXTTYPE 2; "
+         "RESTRTEXT 100 20 (10,40) FINAL 'AB'; ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody().CharacterHeight(5);
+             w.RestrictedText(100, 20, 10, 10, "AB");
+             w.Element(5, 42, w.Make().Index(2)).RestrictedText(100, 20, 10, 40, "AB");
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const auto& labels = d.GetDrawingSheet(0, true)->GetLabels();
+             ASSERT_EQ(labels.size(), 2u);
+             EXPECT_EQ(labels[0].Height, 5.0f);  // basic: fits at its own size
+             EXPECT_EQ(labels[0].Expansion, 1.0f);
+             EXPECT_EQ(labels[1].Height, 20.0f);  // boxed-cap: fills the box
+             EXPECT_EQ(labels[1].Expansion, 0.4f);
+         }},
         {"DefaultTableIndexZeroIsTheBackground",
          "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; CELLARRAY (0,0) (20,10) (20,0) 2 1 8 0 1; ENDPIC; ENDMF;",
          [](CgmWriter& w) {
