@@ -51,16 +51,13 @@ size_t Count(const std::string& text, const std::string& part) {
 
 TEST(LumoraBatchRun, AFailedWorkerFailsItsFileAloneAndTheRunGoesOn) {
     Scratch dir;
-    for (const char* name : {"a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm", "garbage-e.cgm"})
-        WriteFile(dir.File(name), Metafile(1));
-    Outcome r = WithFaults(dir, {"convert", "a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm", "garbage-e.cgm", "--out-dir",
-                                 "o", "-j", "2", "--timeout", "0.5", "--format", "svg", "--report", "r.jsonl"});
+    for (const char* name : {"a.cgm", "crash-b.cgm", "d.cgm", "garbage-e.cgm"}) WriteFile(dir.File(name), Metafile(1));
+    // Real conversions run under the default --timeout: no machine reaches it.
+    Outcome r = WithFaults(dir, {"convert", "a.cgm", "crash-b.cgm", "d.cgm", "garbage-e.cgm", "--out-dir", "o", "-j",
+                                 "2", "--format", "svg", "--report", "r.jsonl"});
     EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_NE(r.Err.find("lumora: crash-b.cgm: the worker stopped on signal " + std::to_string(SIGKILL) + " (" +
                          strsignal(SIGKILL) + ")\n"),
-              std::string::npos)
-        << r.Err;
-    EXPECT_NE(r.Err.find("lumora: hang-c.cgm: took longer than 0.5 seconds (--timeout); its worker was stopped\n"),
               std::string::npos)
         << r.Err;
     EXPECT_NE(r.Err.find("lumora: garbage-e.cgm: the worker answered with no result (no result frame where one was "
@@ -68,22 +65,38 @@ TEST(LumoraBatchRun, AFailedWorkerFailsItsFileAloneAndTheRunGoesOn) {
               std::string::npos)
         << r.Err;
     // One failed line per stopped worker.
-    for (const char* name : {"crash-b.cgm", "hang-c.cgm", "garbage-e.cgm"}) {
+    for (const char* name : {"crash-b.cgm", "garbage-e.cgm"}) {
         EXPECT_EQ(Count(r.Err, std::string("lumora: ") + name + ": "), 1u) << name << "\n" << r.Err;
         EXPECT_EQ(Count(r.Err, std::string(" ") + name + " failed\n"), 1u) << name << "\n" << r.Err;
     }
-    EXPECT_NE(r.Err.find("lumora: [2/5] crash-b.cgm failed\n"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("lumora: [3/5] hang-c.cgm failed\n"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("lumora: [5/5] garbage-e.cgm failed\n"), std::string::npos) << r.Err;
-    EXPECT_EQ(r.Err.substr(r.Err.rfind("lumora:")), "lumora: converted 2 of 5 files; 3 failed\n");
+    EXPECT_NE(r.Err.find("lumora: [2/4] crash-b.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [4/4] garbage-e.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.substr(r.Err.rfind("lumora:")), "lumora: converted 2 of 4 files; 2 failed\n");
     EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>({"a.svg", "d.svg"}));
     std::map<std::string, std::string> status;
     for (const auto& line : Lines(Slurp(dir.File("r.jsonl")))) status[Field(line, "path")] = Field(line, "status");
-    EXPECT_EQ(status, (std::map<std::string, std::string>{{"a.cgm", "converted"},
-                                                          {"crash-b.cgm", "crashed"},
-                                                          {"hang-c.cgm", "timed out"},
-                                                          {"d.cgm", "converted"},
-                                                          {"garbage-e.cgm", "crashed"}}));
+    EXPECT_EQ(
+        status,
+        (std::map<std::string, std::string>{
+            {"a.cgm", "converted"}, {"crash-b.cgm", "crashed"}, {"d.cgm", "converted"}, {"garbage-e.cgm", "crashed"}}));
+}
+
+// A file that never ends is stopped at --timeout. Only it runs under the
+// short limit: a worker's start alone may take longer on a busy machine.
+TEST(LumoraBatchRun, AHungFileIsStoppedAtTheTimeout) {
+    Scratch dir;
+    WriteFile(dir.File("hang-c.cgm"), Metafile(1));
+    Outcome r = WithFaults(
+        dir, {"convert", "hang-c.cgm", "--out-dir", "o", "-j", "1", "--timeout", "0.5", "--report", "r.jsonl"});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: hang-c.cgm: took longer than 0.5 seconds (--timeout); its worker was stopped\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [1/1] hang-c.cgm failed\n"), std::string::npos) << r.Err;
+    std::vector<std::string> lines = Lines(Slurp(dir.File("r.jsonl")));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Field(lines[0], "status"), "timed out");
+    EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>());
 }
 
 // A file whose name looks like a warning and fails: its error shows under
@@ -116,12 +129,19 @@ TEST(LumoraBatchRun, AnErrorIsAnErrorWhateverTheFileNameSays) {
 TEST(LumoraBatchRun, UpdateConvertsOnlyWhatIsMissingOrOlder) {
     Scratch dir;
     mkdir(dir.File("in").c_str(), 0777);
-    for (const char* name : {"a.cgm", "hang-b.cgm", "c.cgm", "d.cgm"}) WriteFile(dir.File("in/") + name, Metafile(1));
+    for (const char* name : {"a.cgm", "c.cgm", "d.cgm"}) WriteFile(dir.File("in/") + name, Metafile(1));
     WriteFile(dir.File("in/m.cgm"), Metafile(3));
-    const std::vector<std::string> args = {"convert",  "in",  "--recursive", "--out-dir", "o",        "-j",     "2",
-                                           "--format", "svg", "--timeout",   "0.5",       "--report", "r.jsonl"};
+    // No --timeout: real conversions get the default, which no machine reaches.
+    const std::vector<std::string> args = {"convert", "in",       "--recursive", "--out-dir", "o",      "-j",
+                                           "2",       "--format", "svg",         "--report",  "r.jsonl"};
     Outcome first = WithFaults(dir, args);
-    EXPECT_EQ(first.Status, 1) << first.Err;
+    EXPECT_EQ(first.Status, 0) << first.Err;
+    // The hung file, on its own under a short --timeout, is stopped and
+    // leaves nothing.
+    WriteFile(dir.File("in/hang-b.cgm"), Metafile(1));
+    Outcome hung = WithFaults(
+        dir, {"convert", "in/hang-b.cgm", "--out-dir", "o", "--format", "svg", "--timeout", "0.5", "--quiet"});
+    EXPECT_EQ(hung.Status, 1) << hung.Err;
     EXPECT_EQ(dir.FilesUnder("o"),
               std::vector<std::string>({"a.svg", "c.svg", "d.svg", "m-0.svg", "m-1.svg", "m-2.svg"}));
     // The first sheet's file goes in place last: without it the file is not done.

@@ -128,18 +128,23 @@ TEST(LumoraBatch, AFolderWithoutCgmFilesIsNamed) {
 }
 
 // SIGTERM to the parent stops every worker; nothing half-written is left.
+// A file that never ends (the stand-in worker's hang-*) keeps the run going
+// until the signal, which is sent once both workers are there (a generous
+// bound for that wait, not a speed goal).
 TEST(LumoraBatch, TerminatingTheParentStopsTheWorkers) {
     Scratch dir;
     std::string files;
     for (int i = 0; i < 6; ++i) {
-        WriteFile(dir.File("f" + std::to_string(i) + ".cgm"), Metafile(11));
-        files += " f" + std::to_string(i) + ".cgm";
+        std::string name = (i == 3 ? "hang-f" : "f") + std::to_string(i) + ".cgm";
+        WriteFile(dir.File(name), Metafile(11));
+        files += " " + name;
     }
-    Outcome r = Shell(dir,
-                      "\"$LUMORA\" convert" + files +
-                          " --out-dir o -j 2 --width 2500 --quiet & p=$!; sleep 0.5; kill -TERM $p; wait $p; "
-                          "rc=$?; sleep 0.2; for q in /proc/[0-9]*; do [ \"$(readlink $q/exe)\" = \"$LUMORA\" ] "
-                          "&& [ \"$(readlink $q/cwd)\" = \"$PWD\" ] && echo \"worker $q left\" >&2; done; exit $rc");
+    Outcome r = Shell(dir, Quote(FAKE_WORKER_EXE) + " convert" + files +
+                               " --out-dir o -j 2 --width 2500 --quiet & p=$!\n"
+                               "for i in $(seq 600); do [ $(pgrep -P $p | wc -l) -ge 2 ] && break; sleep 0.1; done\n"
+                               "kids=$(pgrep -P $p); kill -TERM $p; wait $p; rc=$?\n"
+                               "for k in $kids; do [ -e /proc/$k ] && [ \"$(awk '{print $3}' /proc/$k/stat)\" != Z ] "
+                               "&& echo \"worker $k left\" >&2; done; exit $rc");
     EXPECT_EQ(r.Status, 128 + SIGTERM) << r.Err;
     EXPECT_EQ(r.Err.find("left"), std::string::npos) << r.Err;
     for (const auto& f : dir.FilesUnder("o")) {
