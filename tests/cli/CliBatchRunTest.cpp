@@ -7,9 +7,11 @@
 #include "CliSupport.h"
 
 #include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
+#include <unistd.h>
 #include <utime.h>
 
 namespace clitest {
@@ -200,6 +202,56 @@ TEST(LumoraBatchRun, TheReportHasOneJsonLinePerFile) {
     EXPECT_EQ(Field(byPath["missing.cgm"], "outputs"), "[]");
     const std::string& oddLine = byPath["odd\\u000a\\udcff.cgm"];
     EXPECT_EQ(Field(oddLine, "outputs"), "[\"o/odd\\u000a\\udcff.pdf\"]") << oddLine;
+}
+
+// The report is an output like the others: never an input, put in place
+// whole, and a write that fails is the run's failure.
+TEST(LumoraBatchRun, TheReportIsWrittenAsAnyOutputIs) {
+    Scratch dir;
+    WriteFile(dir.File("a.cgm"), Metafile(1));
+    WriteFile(dir.File("b.cgm"), Metafile(1));
+    const std::string before = Slurp(dir.File("a.cgm"));
+    // An input under another name (a link) is refused, before anything runs.
+    ASSERT_EQ(symlink("a.cgm", dir.File("r.jsonl").c_str()), 0);
+    Outcome linked = Lumora(dir, {"convert", "a.cgm", "b.cgm", "--out-dir", "o", "--report", "r.jsonl"});
+    EXPECT_EQ(linked.Status, 2) << linked.Err;
+    EXPECT_EQ(linked.Err, "lumora: r.jsonl: is an input file; choose another report\ntry lumora --help\n");
+    EXPECT_EQ(Slurp(dir.File("a.cgm")), before);
+    EXPECT_EQ(ModeOf(dir.File("o")), 0u);
+    // An old report is replaced whole, with no temporary left beside it.
+    std::remove(dir.File("r.jsonl").c_str());
+    WriteFile(dir.File("r.jsonl"), Bytes(5000, 'x'));
+    Outcome r = Lumora(dir, {"convert", "a.cgm", "b.cgm", "--out-dir", "o", "--report", "r.jsonl", "--quiet"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Lines(Slurp(dir.File("r.jsonl"))).size(), 2u);
+    EXPECT_EQ(Slurp(dir.File("r.jsonl")).find('x'), std::string::npos);
+    for (const auto& f : dir.FilesUnder("")) EXPECT_NE(f.rfind(".lm", 0), 0u) << f;
+    // A report that cannot be written fails the run, naming it; the files
+    // are converted all the same.
+    Outcome full = Lumora(dir, {"convert", "a.cgm", "b.cgm", "--out-dir", "o2", "--report", "/dev/full", "--quiet"});
+    EXPECT_EQ(full.Status, 1) << full.Err;
+    EXPECT_EQ(full.Err, std::string("lumora: /dev/full: ") + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(dir.FilesUnder("o2"), std::vector<std::string>({"a.png", "b.png"}));
+}
+
+// Every line of a file that did not convert says why, whatever the way it
+// failed.
+TEST(LumoraBatchRun, EveryFailedLineHasItsError) {
+    Scratch dir;
+    WriteFile(dir.File("not.cgm"), Bytes{'n', 'o', 't', '\n'});
+    WriteFile(dir.File("cut.cgm"), Metafile(1, true, false));  // damaged: fails under --strict
+    WriteFile(dir.File("crash-a.cgm"), Metafile(1));
+    WriteFile(dir.File("garbage-b.cgm"), Metafile(1));
+    mkdir(dir.File("folder").c_str(), 0777);
+    Outcome r = WithFaults(dir, {"convert", "not.cgm", "cut.cgm", "crash-a.cgm", "garbage-b.cgm", "missing.cgm",
+                                 "folder", "--out-dir", "o", "--strict", "--report", "r.jsonl", "--quiet"});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    std::vector<std::string> lines = Lines(Slurp(dir.File("r.jsonl")));
+    EXPECT_EQ(lines.size(), 6u);
+    for (const auto& line : lines) {
+        EXPECT_NE(Field(line, "status"), "converted") << line;
+        EXPECT_NE(Field(line, "error"), "") << line;
+    }
 }
 
 // Four shards run one after another make exactly the files of one whole run,
