@@ -175,3 +175,28 @@ TEST(LumoraBatch, AWorkerKilledLeavesNothing) {
 
 }  // namespace
 }  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// A closed standard descriptor is not taken by an output: the messages that
+// would go to it are lost, not written into the file.
+TEST(LumoraBatch, AClosedStandardDescriptorIsNoOutput) {
+    Scratch dir;
+    WriteFile(dir.File("cut.cgm"), Metafile(1, true, false));  // no END METAFILE: a warning
+    Outcome r = Shell(dir,
+                      "\"$LUMORA\" convert cut.cgm -o c1.png 2>&- || exit 11; "
+                      "\"$LUMORA\" dump cut.cgm -o d.json 2>&- || exit 12; "
+                      "\"$LUMORA\" convert cut.cgm --out-dir o --print-outputs --report r.jsonl >&- || exit 13");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Slurp(dir.File("c1.png")).compare(0, 4, "\x89PNG"), 0);
+    std::string json = Slurp(dir.File("d.json"));
+    EXPECT_EQ(json.find("lumora:"), std::string::npos);
+    EXPECT_EQ(json.compare(0, 1, "{"), 0) << json.substr(0, 80);
+    std::string report = Slurp(dir.File("r.jsonl"));
+    EXPECT_EQ(report.compare(0, 9, "{\"path\":\""), 0) << report;
+    EXPECT_EQ(report.find("\to/cut.png"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace clitest
