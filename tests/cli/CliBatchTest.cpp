@@ -176,6 +176,8 @@ TEST(LumoraBatch, AWorkerKilledLeavesNothing) {
 }  // namespace
 }  // namespace clitest
 
+#include <sys/inotify.h>
+
 namespace clitest {
 namespace {
 
@@ -196,6 +198,32 @@ TEST(LumoraBatch, AClosedStandardDescriptorIsNoOutput) {
     std::string report = Slurp(dir.File("r.jsonl"));
     EXPECT_EQ(report.compare(0, 9, "{\"path\":\""), 0) << report;
     EXPECT_EQ(report.find("\to/cut.png"), std::string::npos) << report;
+}
+
+// Several sheets are put in place with the first last: a put-in-place cut
+// short leaves the first sheet missing, and --update converts the file again
+// (LumoraBatchRun.UpdateConvertsOnlyWhatIsMissingOrOlder).
+TEST(LumoraBatch, TheFirstSheetIsPutInPlaceLast) {
+    Scratch dir;
+    WriteFile(dir.File("m.cgm"), Metafile(4));
+    mkdir(dir.File("o").c_str(), 0777);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.File("o").c_str(), IN_MOVED_TO), 0);
+    Outcome r = Lumora(dir, {"convert", "m.cgm", "--out-dir", "o", "--format", "svg", "--quiet"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::vector<std::string> order;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            auto* e = reinterpret_cast<inotify_event*>(buffer + at);
+            if (e->len) order.push_back(e->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    close(watch);
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.back(), "m-0.svg");
 }
 
 }  // namespace
