@@ -226,5 +226,24 @@ TEST(LumoraBatch, TheFirstSheetIsPutInPlaceLast) {
     EXPECT_EQ(order.back(), "m-0.svg");
 }
 
+// A parent killed outright (SIGKILL: it cannot stop them) takes its workers
+// with it, even those on a file that never ends.
+TEST(LumoraBatch, WorkersEndWithAKilledParent) {
+    Scratch dir;
+    WriteFile(dir.File("hang-1.cgm"), Metafile(1));
+    WriteFile(dir.File("hang-2.cgm"), Metafile(1));
+    // The bounds are generous waits for an event, not speed goals.
+    Outcome r = Shell(dir, Quote(FAKE_WORKER_EXE) +
+                               " convert hang-1.cgm hang-2.cgm --out-dir o -j 2 --quiet & p=$!\n"
+                               "for i in $(seq 600); do [ $(pgrep -P $p | wc -l) -ge 2 ] && break; sleep 0.1; done\n"
+                               "kids=$(pgrep -P $p); [ $(echo $kids | wc -w) -ge 2 ] || exit 21\n"
+                               "kill -KILL $p; wait $p\n"
+                               "alive() { for k in $kids; do [ -e /proc/$k ] && "
+                               "[ \"$(awk '{print $3}' /proc/$k/stat 2>/dev/null)\" != Z ] && return 0; done; "
+                               "return 1; }\n"
+                               "for i in $(seq 600); do alive || exit 0; sleep 0.1; done; exit 22");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+}
+
 }  // namespace
 }  // namespace clitest
