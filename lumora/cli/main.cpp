@@ -3,6 +3,7 @@
 
 #include "cli/Commands.h"
 #include "output/TempFiles.h"
+#include "util/Files.h"
 #include "pool/WorkerPool.h"
 
 #include <string>
@@ -13,6 +14,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    lumora::OpenClosedStandardDescriptors();
     lumora::InstallTempFileCleanup();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == lumora::kWorkerCommand)

@@ -33,6 +33,7 @@
 #include <memory>
 #include <thread>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -426,6 +427,20 @@ int PlanBatch(const Options& options, const ConvertSettings& settings, BatchPlan
         std::fprintf(stderr, "lumora: no CGM files found in %s\n", where.c_str());
         return kExitFailed;
     }
+    // A report named like an input would replace that file: `--report *.cgm`
+    // with the report's name left out takes the first CGM file as the report.
+    // Refused as -o refuses its input; every file found counts, those of
+    // other shards too.
+    if (options.Has("--report")) {
+        const std::string& report = options.Get("--report");
+        if (EndsWithNoCase(report, ".cgm") || EndsWithNoCase(report, ".cgm.gz"))
+            return UsageError(QuoteName(report) + ": is a CGM file's name; choose another report");
+        for (const auto& job : plan.Jobs) {
+            struct stat in {};
+            if (stat(job.Input.c_str(), &in) == 0 && S_ISREG(in.st_mode) && IsSameFile(report, in.st_dev, in.st_ino))
+                return UsageError(QuoteName(report) + ": is an input file; choose another report");
+        }
+    }
     std::string outDir = options.Get("--out-dir");
     std::string dir = outDir.back() == '/' ? outDir : outDir + "/";
     SettleNames(plan.Jobs, options, dir, plan.Ext, settings.Format == lmrender::OutputFormat::Pdf);
@@ -463,6 +478,7 @@ struct FileEnd {
     std::string OwnError;               // its error line, from its worker's result (already in Messages)
     std::string Reason;                 // why the batch failed it (a worker stopped, no name for it), shown here
     double Seconds = 0;
+    int ExitCode = 0;  // its worker's job's status
 };
 
 // What the batch shows and records as the files end: messages, a line per
@@ -473,15 +489,34 @@ public:
     BatchReport(const Options& options, const std::vector<Job>& jobs)
         : Opts(options), Jobs(jobs), Terminal(!options.Quiet && isatty(fileno(stderr))), Bar(Terminal, jobs.size()),
           Counter("/" + std::to_string(jobs.size()) + "] ") {}
-    ~BatchReport() {
-        if (File >= 0) close(File);
+
+    // Opens the --report file as any output is: a temporary file beside it,
+    // put in place when the run ends (PutReportInPlace), or a device or pipe
+    // written as the files end. False after printing why it cannot be.
+    bool Open(const std::string& path) {
+        std::string reason;
+        if (!ReportFile.Prepare(path, reason) || !ReportFile.Open(reason)) {
+            PrintFileError(path, reason);
+            return false;
+        }
+        Reporting = true;
+        return true;
     }
 
-    // Opens the --report file; false after printing why it cannot be written.
-    bool Open(const std::string& path) {
-        File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (File < 0) PrintFileError(path, std::strerror(errno));
-        return File >= 0;
+    // Puts the report in place with the lines written so far (at the end, or
+    // when the run is stopped); false after printing why it could not be
+    // written, the old file then untouched.
+    bool PutReportInPlace() {
+        if (!Reporting) return true;
+        Reporting = false;
+        std::string reason = WriteError;
+        if (!reason.empty() || !ReportFile.Commit(reason)) {
+            ReportFile.Abandon();
+            Bar.Clear();
+            PrintFileError(ReportFile.Name(), reason);
+            return false;
+        }
+        return true;
     }
 
     void End(size_t index, const FileEnd& end) {
@@ -513,8 +548,7 @@ public:
     // The summary line and the run's exit status.
     int Close() {
         Bar.Clear();
-        if (File >= 0) close(File);
-        File = -1;
+        bool reported = PutReportInPlace();
         size_t total = Jobs.size();
         if (!Opts.Quiet) {
             std::string summary = "lumora: converted " + std::to_string(total - Failed - Skipped) + " of " +
@@ -523,13 +557,27 @@ public:
             std::fprintf(stderr, "%s\n", summary.c_str());
         }
         if (Opts.Has("--print-outputs") && !FinishStandardOutput()) return kExitFailed;
-        return Failed ? kExitFailed : kExitDone;
+        return Failed || !reported ? kExitFailed : kExitDone;
     }
 
 private:
+    // Why a file failed, never empty: the batch's reason, else the file's own
+    // error line, else the last line its worker printed, else its status.
+    static std::string ErrorOf(const FileEnd& end) {
+        if (!end.Reason.empty()) return end.Reason;
+        if (!end.OwnError.empty()) return end.OwnError;
+        std::string last;
+        std::istringstream lines(end.Messages);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) last = line;
+        if (last.compare(0, 8, "lumora: ") == 0) last.erase(0, 8);
+        if (!last.empty()) return last;
+        return "the conversion ended with status " + std::to_string(end.ExitCode);
+    }
+
     // The file's line of the --report file.
     void Record(const Job& job, const FileEnd& end) {
-        if (File < 0) return;
+        if (!Reporting || !WriteError.empty()) return;
         struct stat st {};
         unsigned long long bytes = stat(job.Input.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
         std::string line = "{\"path\":" + JsonString(job.Input) + ",\"status\":\"" + end.Status + "\",\"outputs\":[";
@@ -543,10 +591,12 @@ private:
         char number[64];
         std::snprintf(number, sizeof number, "%.3f", end.Seconds);
         line += std::string("],\"seconds\":") + number + ",\"bytes\":" + std::to_string(bytes);
-        const std::string& error = end.Reason.empty() ? end.OwnError : end.Reason;
-        if (!end.Ok && !error.empty()) line += ",\"error\":" + JsonString(error);
+        if (!end.Ok) line += ",\"error\":" + JsonString(ErrorOf(end));
         line += "}\n";
-        WriteAll(File, line.data(), line.size());
+        // The first failed write is the report's error, given when the run
+        // ends; the files go on being converted.
+        if (!WriteAll(ReportFile.Descriptor(), line.data(), line.size()))
+            WriteError = std::strerror(errno ? errno : EIO);
     }
 
     const Options& Opts;
@@ -554,7 +604,9 @@ private:
     bool Terminal;
     ProgressBar Bar;
     std::string Counter;
-    int File = -1;
+    OutputTarget ReportFile;
+    bool Reporting = false;
+    std::string WriteError;  // why a line of the report could not be written
     size_t Done = 0, Failed = 0, Skipped = 0;
 };
 
@@ -604,6 +656,9 @@ public:
         Pool.reset();
         if (stop) {
             Report.ClearBar();
+            // What the report holds so far is put in place: a rerun with
+            // --update shows the rest.
+            Report.PutReportInPlace();
             DieBySignal(stop);
         }
         return Report.Close();
@@ -668,6 +723,7 @@ private:
         end.OwnError = std::move(r.Error);
         end.Reason = PoolFailure(r, Pool->Limits());
         end.Seconds = r.Seconds;
+        end.ExitCode = r.ExitCode;
         End(index, end);
     }
 

@@ -324,8 +324,8 @@ bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigne
     }
     // The first sheet's file goes in place last: where it exists, so do the
     // others (a batch's --update relies on that).
-    for (size_t i = targets.size(); i-- > 0;) {
-        auto& target = targets[(i + 1) % targets.size()];
+    for (size_t i = 1; i <= targets.size(); ++i) {
+        auto& target = targets[i % targets.size()];
         if (!target->Commit(reason)) {
             PrintFileError(target->Name(), reason);
             return false;

@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "util/Threads.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -514,6 +515,24 @@ void PrepareWorker(const std::vector<std::string>& args) {
     }
 }
 
+// Ends the worker when its parent is gone, whatever the worker is doing:
+// the parent's end of the job socket closes with the parent, also when it
+// is killed (SIGKILL) and cannot stop its workers. A thread of its own
+// waits for that; a job that never ends cannot keep the worker alive.
+// (A parent-death signal would follow the thread that started the worker,
+// and a batch's threads start replacements and end before the run does.)
+void EndWithParent() {
+    SignalsHeld held;  // the stop signals stay with the worker's main thread
+    std::thread([] {
+        pollfd p{kJobDescriptor, POLLRDHUP, 0};
+        for (;;) {
+            int n = poll(&p, 1, -1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) _exit(kExitFailed);
+        }
+    }).detach();
+}
+
 enum class JobRead { Job, End, Bad };
 
 // Reads the next job's frame from descriptor 3, every count and length
@@ -560,6 +579,7 @@ int RunPoolWorker(const std::vector<std::string>& args, JobRunner run) {
         std::fprintf(stderr, "lumora: %s is started by lumora itself\n", kWorkerCommand);
         return kExitUsage;
     }
+    EndWithParent();
     PrepareWorker(args);
     for (std::vector<std::string> job;;) {
         JobRead read = ReadJob(job);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace lumora {
@@ -73,6 +74,19 @@ bool MakeFolders(const std::string& path, std::string& reason, mode_t mode) {
         return false;
     }
     return true;
+}
+
+void OpenClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: this one.
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            if (opened < 0) _exit(127);  // nowhere safe to write anything
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {

@@ -40,4 +40,9 @@ bool MakeFolders(const std::string& path, std::string& reason, mode_t mode = 077
 // with errno on an error (EIO for a write of nothing).
 bool WriteAll(int fd, const void* data, size_t size);
 
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that
+// no file opened later takes one (a message would land in an output). Called
+// first thing in main, before anything opens a file.
+void OpenClosedStandardDescriptors();
+
 }  // namespace lumora

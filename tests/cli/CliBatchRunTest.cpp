@@ -7,9 +7,11 @@
 #include "CliSupport.h"
 
 #include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
+#include <unistd.h>
 #include <utime.h>
 
 namespace clitest {
@@ -51,16 +53,13 @@ size_t Count(const std::string& text, const std::string& part) {
 
 TEST(LumoraBatchRun, AFailedWorkerFailsItsFileAloneAndTheRunGoesOn) {
     Scratch dir;
-    for (const char* name : {"a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm", "garbage-e.cgm"})
-        WriteFile(dir.File(name), Metafile(1));
-    Outcome r = WithFaults(dir, {"convert", "a.cgm", "crash-b.cgm", "hang-c.cgm", "d.cgm", "garbage-e.cgm", "--out-dir",
-                                 "o", "-j", "2", "--timeout", "0.5", "--format", "svg", "--report", "r.jsonl"});
+    for (const char* name : {"a.cgm", "crash-b.cgm", "d.cgm", "garbage-e.cgm"}) WriteFile(dir.File(name), Metafile(1));
+    // Real conversions run under the default --timeout: no machine reaches it.
+    Outcome r = WithFaults(dir, {"convert", "a.cgm", "crash-b.cgm", "d.cgm", "garbage-e.cgm", "--out-dir", "o", "-j",
+                                 "2", "--format", "svg", "--report", "r.jsonl"});
     EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_NE(r.Err.find("lumora: crash-b.cgm: the worker stopped on signal " + std::to_string(SIGKILL) + " (" +
                          strsignal(SIGKILL) + ")\n"),
-              std::string::npos)
-        << r.Err;
-    EXPECT_NE(r.Err.find("lumora: hang-c.cgm: took longer than 0.5 seconds (--timeout); its worker was stopped\n"),
               std::string::npos)
         << r.Err;
     EXPECT_NE(r.Err.find("lumora: garbage-e.cgm: the worker answered with no result (no result frame where one was "
@@ -68,22 +67,38 @@ TEST(LumoraBatchRun, AFailedWorkerFailsItsFileAloneAndTheRunGoesOn) {
               std::string::npos)
         << r.Err;
     // One failed line per stopped worker.
-    for (const char* name : {"crash-b.cgm", "hang-c.cgm", "garbage-e.cgm"}) {
+    for (const char* name : {"crash-b.cgm", "garbage-e.cgm"}) {
         EXPECT_EQ(Count(r.Err, std::string("lumora: ") + name + ": "), 1u) << name << "\n" << r.Err;
         EXPECT_EQ(Count(r.Err, std::string(" ") + name + " failed\n"), 1u) << name << "\n" << r.Err;
     }
-    EXPECT_NE(r.Err.find("lumora: [2/5] crash-b.cgm failed\n"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("lumora: [3/5] hang-c.cgm failed\n"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("lumora: [5/5] garbage-e.cgm failed\n"), std::string::npos) << r.Err;
-    EXPECT_EQ(r.Err.substr(r.Err.rfind("lumora:")), "lumora: converted 2 of 5 files; 3 failed\n");
+    EXPECT_NE(r.Err.find("lumora: [2/4] crash-b.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [4/4] garbage-e.cgm failed\n"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.substr(r.Err.rfind("lumora:")), "lumora: converted 2 of 4 files; 2 failed\n");
     EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>({"a.svg", "d.svg"}));
     std::map<std::string, std::string> status;
     for (const auto& line : Lines(Slurp(dir.File("r.jsonl")))) status[Field(line, "path")] = Field(line, "status");
-    EXPECT_EQ(status, (std::map<std::string, std::string>{{"a.cgm", "converted"},
-                                                          {"crash-b.cgm", "crashed"},
-                                                          {"hang-c.cgm", "timed out"},
-                                                          {"d.cgm", "converted"},
-                                                          {"garbage-e.cgm", "crashed"}}));
+    EXPECT_EQ(
+        status,
+        (std::map<std::string, std::string>{
+            {"a.cgm", "converted"}, {"crash-b.cgm", "crashed"}, {"d.cgm", "converted"}, {"garbage-e.cgm", "crashed"}}));
+}
+
+// A file that never ends is stopped at --timeout. Only it runs under the
+// short limit: a worker's start alone may take longer on a busy machine.
+TEST(LumoraBatchRun, AHungFileIsStoppedAtTheTimeout) {
+    Scratch dir;
+    WriteFile(dir.File("hang-c.cgm"), Metafile(1));
+    Outcome r = WithFaults(
+        dir, {"convert", "hang-c.cgm", "--out-dir", "o", "-j", "1", "--timeout", "0.5", "--report", "r.jsonl"});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find("lumora: hang-c.cgm: took longer than 0.5 seconds (--timeout); its worker was stopped\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("lumora: [1/1] hang-c.cgm failed\n"), std::string::npos) << r.Err;
+    std::vector<std::string> lines = Lines(Slurp(dir.File("r.jsonl")));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Field(lines[0], "status"), "timed out");
+    EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>());
 }
 
 // A file whose name looks like a warning and fails: its error shows under
@@ -116,12 +131,19 @@ TEST(LumoraBatchRun, AnErrorIsAnErrorWhateverTheFileNameSays) {
 TEST(LumoraBatchRun, UpdateConvertsOnlyWhatIsMissingOrOlder) {
     Scratch dir;
     mkdir(dir.File("in").c_str(), 0777);
-    for (const char* name : {"a.cgm", "hang-b.cgm", "c.cgm", "d.cgm"}) WriteFile(dir.File("in/") + name, Metafile(1));
+    for (const char* name : {"a.cgm", "c.cgm", "d.cgm"}) WriteFile(dir.File("in/") + name, Metafile(1));
     WriteFile(dir.File("in/m.cgm"), Metafile(3));
-    const std::vector<std::string> args = {"convert",  "in",  "--recursive", "--out-dir", "o",        "-j",     "2",
-                                           "--format", "svg", "--timeout",   "0.5",       "--report", "r.jsonl"};
+    // No --timeout: real conversions get the default, which no machine reaches.
+    const std::vector<std::string> args = {"convert", "in",       "--recursive", "--out-dir", "o",      "-j",
+                                           "2",       "--format", "svg",         "--report",  "r.jsonl"};
     Outcome first = WithFaults(dir, args);
-    EXPECT_EQ(first.Status, 1) << first.Err;
+    EXPECT_EQ(first.Status, 0) << first.Err;
+    // The hung file, on its own under a short --timeout, is stopped and
+    // leaves nothing.
+    WriteFile(dir.File("in/hang-b.cgm"), Metafile(1));
+    Outcome hung = WithFaults(
+        dir, {"convert", "in/hang-b.cgm", "--out-dir", "o", "--format", "svg", "--timeout", "0.5", "--quiet"});
+    EXPECT_EQ(hung.Status, 1) << hung.Err;
     EXPECT_EQ(dir.FilesUnder("o"),
               std::vector<std::string>({"a.svg", "c.svg", "d.svg", "m-0.svg", "m-1.svg", "m-2.svg"}));
     // The first sheet's file goes in place last: without it the file is not done.
@@ -180,6 +202,56 @@ TEST(LumoraBatchRun, TheReportHasOneJsonLinePerFile) {
     EXPECT_EQ(Field(byPath["missing.cgm"], "outputs"), "[]");
     const std::string& oddLine = byPath["odd\\u000a\\udcff.cgm"];
     EXPECT_EQ(Field(oddLine, "outputs"), "[\"o/odd\\u000a\\udcff.pdf\"]") << oddLine;
+}
+
+// The report is an output like the others: never an input, put in place
+// whole, and a write that fails is the run's failure.
+TEST(LumoraBatchRun, TheReportIsWrittenAsAnyOutputIs) {
+    Scratch dir;
+    WriteFile(dir.File("a.cgm"), Metafile(1));
+    WriteFile(dir.File("b.cgm"), Metafile(1));
+    const std::string before = Slurp(dir.File("a.cgm"));
+    // An input under another name (a link) is refused, before anything runs.
+    ASSERT_EQ(symlink("a.cgm", dir.File("r.jsonl").c_str()), 0);
+    Outcome linked = Lumora(dir, {"convert", "a.cgm", "b.cgm", "--out-dir", "o", "--report", "r.jsonl"});
+    EXPECT_EQ(linked.Status, 2) << linked.Err;
+    EXPECT_EQ(linked.Err, "lumora: r.jsonl: is an input file; choose another report\ntry lumora --help\n");
+    EXPECT_EQ(Slurp(dir.File("a.cgm")), before);
+    EXPECT_EQ(ModeOf(dir.File("o")), 0u);
+    // An old report is replaced whole, with no temporary left beside it.
+    std::remove(dir.File("r.jsonl").c_str());
+    WriteFile(dir.File("r.jsonl"), Bytes(5000, 'x'));
+    Outcome r = Lumora(dir, {"convert", "a.cgm", "b.cgm", "--out-dir", "o", "--report", "r.jsonl", "--quiet"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Lines(Slurp(dir.File("r.jsonl"))).size(), 2u);
+    EXPECT_EQ(Slurp(dir.File("r.jsonl")).find('x'), std::string::npos);
+    for (const auto& f : dir.FilesUnder("")) EXPECT_NE(f.rfind(".lm", 0), 0u) << f;
+    // A report that cannot be written fails the run, naming it; the files
+    // are converted all the same.
+    Outcome full = Lumora(dir, {"convert", "a.cgm", "b.cgm", "--out-dir", "o2", "--report", "/dev/full", "--quiet"});
+    EXPECT_EQ(full.Status, 1) << full.Err;
+    EXPECT_EQ(full.Err, std::string("lumora: /dev/full: ") + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(dir.FilesUnder("o2"), std::vector<std::string>({"a.png", "b.png"}));
+}
+
+// Every line of a file that did not convert says why, whatever the way it
+// failed.
+TEST(LumoraBatchRun, EveryFailedLineHasItsError) {
+    Scratch dir;
+    WriteFile(dir.File("not.cgm"), Bytes{'n', 'o', 't', '\n'});
+    WriteFile(dir.File("cut.cgm"), Metafile(1, true, false));  // damaged: fails under --strict
+    WriteFile(dir.File("crash-a.cgm"), Metafile(1));
+    WriteFile(dir.File("garbage-b.cgm"), Metafile(1));
+    mkdir(dir.File("folder").c_str(), 0777);
+    Outcome r = WithFaults(dir, {"convert", "not.cgm", "cut.cgm", "crash-a.cgm", "garbage-b.cgm", "missing.cgm",
+                                 "folder", "--out-dir", "o", "--strict", "--report", "r.jsonl", "--quiet"});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    std::vector<std::string> lines = Lines(Slurp(dir.File("r.jsonl")));
+    EXPECT_EQ(lines.size(), 6u);
+    for (const auto& line : lines) {
+        EXPECT_NE(Field(line, "status"), "converted") << line;
+        EXPECT_NE(Field(line, "error"), "") << line;
+    }
 }
 
 // Four shards run one after another make exactly the files of one whole run,

@@ -128,18 +128,23 @@ TEST(LumoraBatch, AFolderWithoutCgmFilesIsNamed) {
 }
 
 // SIGTERM to the parent stops every worker; nothing half-written is left.
+// A file that never ends (the stand-in worker's hang-*) keeps the run going
+// until the signal, which is sent once both workers are there (a generous
+// bound for that wait, not a speed goal).
 TEST(LumoraBatch, TerminatingTheParentStopsTheWorkers) {
     Scratch dir;
     std::string files;
     for (int i = 0; i < 6; ++i) {
-        WriteFile(dir.File("f" + std::to_string(i) + ".cgm"), Metafile(11));
-        files += " f" + std::to_string(i) + ".cgm";
+        std::string name = (i == 3 ? "hang-f" : "f") + std::to_string(i) + ".cgm";
+        WriteFile(dir.File(name), Metafile(11));
+        files += " " + name;
     }
-    Outcome r = Shell(dir,
-                      "\"$LUMORA\" convert" + files +
-                          " --out-dir o -j 2 --width 2500 --quiet & p=$!; sleep 0.5; kill -TERM $p; wait $p; "
-                          "rc=$?; sleep 0.2; for q in /proc/[0-9]*; do [ \"$(readlink $q/exe)\" = \"$LUMORA\" ] "
-                          "&& [ \"$(readlink $q/cwd)\" = \"$PWD\" ] && echo \"worker $q left\" >&2; done; exit $rc");
+    Outcome r = Shell(dir, Quote(FAKE_WORKER_EXE) + " convert" + files +
+                               " --out-dir o -j 2 --width 2500 --quiet & p=$!\n"
+                               "for i in $(seq 600); do [ $(pgrep -P $p | wc -l) -ge 2 ] && break; sleep 0.1; done\n"
+                               "kids=$(pgrep -P $p); kill -TERM $p; wait $p; rc=$?\n"
+                               "for k in $kids; do [ -e /proc/$k ] && [ \"$(awk '{print $3}' /proc/$k/stat)\" != Z ] "
+                               "&& echo \"worker $k left\" >&2; done; exit $rc");
     EXPECT_EQ(r.Status, 128 + SIGTERM) << r.Err;
     EXPECT_EQ(r.Err.find("left"), std::string::npos) << r.Err;
     for (const auto& f : dir.FilesUnder("o")) {
@@ -166,6 +171,78 @@ TEST(LumoraBatch, AWorkerKilledLeavesNothing) {
     EXPECT_EQ(r.Err, "lumora: a.cgm: the worker stopped on signal " + std::to_string(SIGXFSZ) + " (" +
                          strsignal(SIGXFSZ) + ")\n");
     EXPECT_EQ(dir.FilesUnder("o"), std::vector<std::string>());
+}
+
+}  // namespace
+}  // namespace clitest
+
+#include <sys/inotify.h>
+
+namespace clitest {
+namespace {
+
+// A closed standard descriptor is not taken by an output: the messages that
+// would go to it are lost, not written into the file.
+TEST(LumoraBatch, AClosedStandardDescriptorIsNoOutput) {
+    Scratch dir;
+    WriteFile(dir.File("cut.cgm"), Metafile(1, true, false));  // no END METAFILE: a warning
+    Outcome r = Shell(dir,
+                      "\"$LUMORA\" convert cut.cgm -o c1.png 2>&- || exit 11; "
+                      "\"$LUMORA\" dump cut.cgm -o d.json 2>&- || exit 12; "
+                      "\"$LUMORA\" convert cut.cgm --out-dir o --print-outputs --report r.jsonl >&- || exit 13");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Slurp(dir.File("c1.png")).compare(0, 4, "\x89PNG"), 0);
+    std::string json = Slurp(dir.File("d.json"));
+    EXPECT_EQ(json.find("lumora:"), std::string::npos);
+    EXPECT_EQ(json.compare(0, 1, "{"), 0) << json.substr(0, 80);
+    std::string report = Slurp(dir.File("r.jsonl"));
+    EXPECT_EQ(report.compare(0, 9, "{\"path\":\""), 0) << report;
+    EXPECT_EQ(report.find("\to/cut.png"), std::string::npos) << report;
+}
+
+// Several sheets are put in place with the first last: a put-in-place cut
+// short leaves the first sheet missing, and --update converts the file again
+// (LumoraBatchRun.UpdateConvertsOnlyWhatIsMissingOrOlder).
+TEST(LumoraBatch, TheFirstSheetIsPutInPlaceLast) {
+    Scratch dir;
+    WriteFile(dir.File("m.cgm"), Metafile(4));
+    mkdir(dir.File("o").c_str(), 0777);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.File("o").c_str(), IN_MOVED_TO), 0);
+    Outcome r = Lumora(dir, {"convert", "m.cgm", "--out-dir", "o", "--format", "svg", "--quiet"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::vector<std::string> order;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            auto* e = reinterpret_cast<inotify_event*>(buffer + at);
+            if (e->len) order.push_back(e->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    close(watch);
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.back(), "m-0.svg");
+}
+
+// A parent killed outright (SIGKILL: it cannot stop them) takes its workers
+// with it, even those on a file that never ends.
+TEST(LumoraBatch, WorkersEndWithAKilledParent) {
+    Scratch dir;
+    WriteFile(dir.File("hang-1.cgm"), Metafile(1));
+    WriteFile(dir.File("hang-2.cgm"), Metafile(1));
+    // The bounds are generous waits for an event, not speed goals.
+    Outcome r = Shell(dir, Quote(FAKE_WORKER_EXE) +
+                               " convert hang-1.cgm hang-2.cgm --out-dir o -j 2 --quiet & p=$!\n"
+                               "for i in $(seq 600); do [ $(pgrep -P $p | wc -l) -ge 2 ] && break; sleep 0.1; done\n"
+                               "kids=$(pgrep -P $p); [ $(echo $kids | wc -w) -ge 2 ] || exit 21\n"
+                               "kill -KILL $p; wait $p\n"
+                               "alive() { for k in $kids; do [ -e /proc/$k ] && "
+                               "[ \"$(awk '{print $3}' /proc/$k/stat 2>/dev/null)\" != Z ] && return 0; done; "
+                               "return 1; }\n"
+                               "for i in $(seq 600); do alive || exit 0; sleep 0.1; done; exit 22");
+    EXPECT_EQ(r.Status, 0) << r.Err;
 }
 
 }  // namespace

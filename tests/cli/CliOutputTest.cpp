@@ -202,17 +202,24 @@ TEST(LumoraSignals, ABrokenPipeIsAnErrorNotADeath) {
 TEST(LumoraSignals, ASignalIgnoredAtTheStartStaysIgnored) {
     Scratch dir;
     MakeLargeFixture(dir);
+    // The drawing comes through a pipe held open until the signal is sent:
+    // lumora is reading it (its copy is in .tmp) and cannot be done before.
+    // The bound is a generous wait for that copy, not a speed goal.
+    const std::string feed =
+        "exec 3>in; cat large.cgm >&3; "
+        "for i in $(seq 600); do [ -n \"$(ls -A .tmp)\" ] && break; sleep 0.1; done; ";
     // nohup's way: SIGHUP ignored before lumora starts; the run completes.
-    Outcome ignored = Shell(dir,
-                            "trap '' HUP; \"$LUMORA\" convert large.cgm -o out.pdf & p=$!; sleep 0.3; kill -HUP $p; "
-                            "wait $p");
+    Outcome ignored = Shell(dir, "mkfifo in; trap '' HUP; \"$LUMORA\" convert - -o out.pdf <in & p=$!; " + feed +
+                                     "kill -HUP $p; exec 3>&-; wait $p");
     EXPECT_EQ(ignored.Status, 0) << ignored.Err;
     EXPECT_EQ(Slurp(dir.File("out.pdf")).compare(0, 5, "%PDF-"), 0);
     // Caught otherwise: the run ends by the signal, leaving no output and no
     // temporary.
-    Outcome caught = Shell(dir, "\"$LUMORA\" convert large.cgm -o cut.pdf & p=$!; sleep 0.3; kill -HUP $p; wait $p");
+    Outcome caught = Shell(dir, "rm -f in; mkfifo in; \"$LUMORA\" convert - -o cut.pdf <in & p=$!; " + feed +
+                                    "kill -HUP $p; wait $p; rc=$?; exec 3>&-; exit $rc");
     EXPECT_EQ(caught.Status, 128 + SIGHUP);
     for (const auto& f : dir.FilesUnder("")) EXPECT_TRUE(f[0] != '.' || f.rfind(".tmp", 0) == 0) << f;
+    EXPECT_EQ(dir.FilesUnder(".tmp"), std::vector<std::string>());
     EXPECT_EQ(ModeOf(dir.File("cut.pdf")), 0u);
 }
 

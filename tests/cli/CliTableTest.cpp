@@ -485,6 +485,21 @@ TEST(LumoraCli, UsageErrorsAreOneLineAndExitTwo) {
          {},
          "/dev/null",
          2},
+        // `--report *.cgm`, the report's name left out: the first file is no report.
+        {"report named like a CGM file",
+         {"convert", "--out-dir", "out/png", "--report", "good.cgm", "one.cgm"},
+         2,
+         "lumora: good.cgm: is a CGM file's name; choose another report\ntry lumora --help\n",
+         {},
+         "/dev/null",
+         2},
+        {"report that is an input",
+         {"convert", "good.cgm", "--out-dir", "out/png", "--report", "good.cgm"},
+         2,
+         "lumora: good.cgm: is a CGM file's name; choose another report\n",
+         {},
+         "/dev/null",
+         2},
     };
     for (const auto& c : cases) RunCase(c);
 }

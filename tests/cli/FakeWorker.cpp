@@ -17,6 +17,7 @@
 #include "cli/Commands.h"
 #include "pool/JobResult.h"
 #include "output/TempFiles.h"
+#include "util/Files.h"
 #include "pool/WorkerPool.h"
 
 #include <csignal>
@@ -96,6 +97,7 @@ int FakeJob(const std::vector<std::string>& job) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumora::OpenClosedStandardDescriptors();
     lumora::InstallTempFileCleanup();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == lumora::kWorkerCommand)
