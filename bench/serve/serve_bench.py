@@ -93,12 +93,13 @@ def thumbnails(lumora, corpus, tmp, rows):
     server = Server(lumora, [corpus], os.path.join(tmp, "cache-thumbs"), jobs=2)
     try:
         import json
+        # Each file's URL path, encoded by the server: used as it is.
         files = [f[0] for f in json.loads(server.get("/api/list")[1])["files"]]
         start = time.time()
 
         def one(fid):
             try:
-                return server.get("/api/thumb/" + urllib.parse.quote(fid))[0] == 200
+                return server.get("/api/thumb/" + fid)[0] == 200
             except Exception:
                 return False
         with concurrent.futures.ThreadPoolExecutor(8) as pool:

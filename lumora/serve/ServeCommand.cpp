@@ -24,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,12 +34,15 @@ namespace lumora {
 namespace {
 
 constexpr int kDefaultPort = 8632;
-constexpr size_t kMaxFiles = 200000;         // listed per folder
-constexpr size_t kMaxDropBytes = 64u << 20;  // a dropped file
-constexpr unsigned kThumbnailSide = 256;     // pixels
-constexpr double kLightTimeout = 60;         // seconds for a card's info or thumbnail
-constexpr double kHeavyTimeout = 300;        // seconds for a drawing's render or download
-constexpr double kMaxRasterWidth = 8192;     // widest picture the drawing page asks for
+constexpr size_t kMaxFiles = 200000;            // listed per folder
+constexpr size_t kMaxDropBytes = 64u << 20;     // a dropped file
+constexpr uint64_t kMaxDropTotal = 256u << 20;  // every drop kept together
+constexpr size_t kMaxDrops = 64;                // drops kept; the oldest go first
+constexpr size_t kDropIdBytes = 16;             // random bytes of a drop's name
+constexpr unsigned kThumbnailSide = 256;        // pixels
+constexpr double kLightTimeout = 60;            // seconds for a card's info or thumbnail
+constexpr double kHeavyTimeout = 300;           // seconds for a drawing's render or download
+constexpr double kMaxRasterWidth = 8192;        // widest picture the drawing page asks for
 
 struct Root {
     std::string Given;      // as on the command line
@@ -133,11 +137,13 @@ private:
     void SendFile(httplib::Response& res, const std::string& path, const char* type, const std::string& download);
     void NotFound(httplib::Response& res);
     void List(httplib::Response& res);
-    void Info(const std::string& id, httplib::Response& res);
-    void Thumbnail(const std::string& id, httplib::Response& res);
+    void Info(const std::string& id, const httplib::Request& req, httplib::Response& res);
+    void Thumbnail(const std::string& id, const httplib::Request& req, httplib::Response& res);
     void Picture(const std::string& id, const httplib::Request& req, httplib::Response& res);
     void Model(const std::string& id, const httplib::Request& req, httplib::Response& res);
     void Drop(const httplib::Request& req, httplib::Response& res);
+    // Answers 304 when the browser holds what `tag` names; sets the validators.
+    bool NotModified(const httplib::Request& req, httplib::Response& res, const std::string& tag);
     // Runs a job whose output is `file`, unless the cache holds it already.
     bool Make(ServePool& pool, const std::string& file, std::vector<std::string> args, std::string& error);
 
@@ -148,18 +154,14 @@ private:
     ServePool Light;  // cards: info and thumbnails
     ServePool Heavy;  // drawings: large pictures and downloads
     httplib::Server Http;
+    std::mutex Drops;  // making room for a drop and writing it
 };
 
 bool Server::Locate(const std::string& id, Target& target) const {
     struct stat st {};
     if (id.compare(0, 5, "drop/") == 0) {
         std::string key = id.substr(5);
-        size_t dot = key.find('.');
-        std::string hex = key.substr(0, dot);
-        std::string tail = dot == std::string::npos ? std::string() : key.substr(dot);
-        if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos ||
-            (tail != ".cgm" && tail != ".cgm.gz"))
-            return false;
+        if (!IsDropName(key)) return false;
         target.Path = Cache + "/drops/" + key;
     } else {
         size_t slash = id.find('/');
@@ -191,8 +193,42 @@ void Server::SendFile(httplib::Response& res, const std::string& path, const cha
         for (char c : download) name += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
         res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
     }
-    res.set_header("Cache-Control", "private, max-age=3600");
     res.set_content(std::move(data), type);
+}
+
+// What a file makes is named by a key of its path, size and modification
+// time: the key is the answer's ETag, and the browser asks again every time
+// (no-cache), so a file replaced under the same name shows its new picture
+// and facts at the next load, and an unchanged one costs a 304.
+bool Server::NotModified(const httplib::Request& req, httplib::Response& res, const std::string& tag) {
+    std::string etag = "\"" + tag + "\"";
+    res.set_header("ETag", etag);
+    res.set_header("Cache-Control", "private, no-cache");
+    std::string given = req.get_header_value("If-None-Match");
+    if (given.empty() || (given.find(etag) == std::string::npos && given != "*")) return false;
+    res.status = 304;
+    return true;
+}
+
+// An answer that tells why nothing was made: never kept by the browser.
+void Refuse(httplib::Response& res, int status, const std::string& text, const char* type) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(text, type);
+}
+
+// Whether a request that changes something comes from the server's own page
+// (WriteRefusal); answers 403 otherwise, and nothing is stored.
+bool WriteAllowed(const httplib::Request& req, httplib::Response& res) {
+    auto header = [&req](const char* name) -> std::optional<std::string> {
+        if (!req.has_header(name)) return std::nullopt;
+        return req.get_header_value(name);
+    };
+    std::string why = WriteRefusal(header("Sec-Fetch-Site"), header("Origin"), req.get_header_value("Host"),
+                                   req.get_header_value("X-Lumora"));
+    if (why.empty()) return true;
+    Refuse(res, 403, "{\"error\":" + JsonString(why) + "}\n", "application/json");
+    return false;
 }
 
 bool Server::Make(ServePool& pool, const std::string& file, std::vector<std::string> args, std::string& error) {
@@ -210,15 +246,22 @@ bool Server::Make(ServePool& pool, const std::string& file, std::vector<std::str
 
 void Server::List(httplib::Response& res) {
     std::string out = "{\"roots\":[";
-    for (size_t i = 0; i < Roots.size(); ++i) out += (i ? "," : "") + JsonString(Roots[i].Given);
+    for (size_t i = 0; i < Roots.size(); ++i) out += (i ? "," : "") + JsonString(DisplayName(Roots[i].Given));
     out += "],\"files\":[";
     bool first = true;
     for (size_t i = 0; i < Roots.size(); ++i) {
         for (const auto& f : ListCgmFiles(Roots[i].Canonical, kMaxFiles)) {
             out += first ? "\n" : ",\n";
             first = false;
-            out += "[" + JsonString(std::to_string(i) + "/" + f.Relative) + "," + std::to_string(f.Size) + "," +
-                   std::to_string(f.MtimeMs) + "]";
+            // [URL path, folder, name, size, mtime]: the page puts the path in
+            // its URLs as it is and shows the names (U+FFFD for a byte that
+            // is not UTF-8), so no name can break the page.
+            size_t slash = f.Relative.rfind('/');
+            std::string folder = slash == std::string::npos ? std::string() : f.Relative.substr(0, slash);
+            std::string name = f.Relative.substr(slash == std::string::npos ? 0 : slash + 1);
+            out += "[" + JsonString(UrlPath(std::to_string(i) + "/" + f.Relative)) + "," +
+                   JsonString(DisplayName(folder)) + "," + JsonString(DisplayName(name)) + "," +
+                   std::to_string(f.Size) + "," + std::to_string(f.MtimeMs) + "]";
         }
     }
     out += "]}\n";
@@ -226,10 +269,11 @@ void Server::List(httplib::Response& res) {
     res.set_content(out, "application/json");
 }
 
-void Server::Info(const std::string& id, httplib::Response& res) {
+void Server::Info(const std::string& id, const httplib::Request& req, httplib::Response& res) {
     Target t;
     if (!Locate(id, t)) return NotFound(res);
-    std::string file = Cache + "/info/" + CacheKey(t.Path, t.Size, t.MtimeNs, "info") + ".json";
+    std::string key = CacheKey(t.Path, t.Size, t.MtimeNs, "info");
+    std::string file = Cache + "/info/" + key + ".json";
     std::string data;
     if (!ReadWhole(file, data)) {
         ServeResult r = Light.Run({"info", t.Path, "--trace"});
@@ -245,24 +289,28 @@ void Server::Info(const std::string& id, httplib::Response& res) {
             data = "{\"error\":" + JsonString(FailureText(r)) + ",\"outcome\":" + JsonString(OutcomeName(r.How)) +
                    ",\"trace\":" + trace + "}\n";
         }
-        if (r.How != ServeResult::Outcome::TimedOut) WriteWhole(file, data);
+        // A time limit may pass only under load: asked again next time.
+        if (r.How == ServeResult::Outcome::TimedOut) {
+            res.set_header("Cache-Control", "no-store");
+            return res.set_content(data, "application/json");
+        }
+        WriteWhole(file, data);
     }
-    res.set_header("Cache-Control", "private, max-age=3600");
+    if (NotModified(req, res, key)) return;
     res.set_content(data, "application/json");
 }
 
-void Server::Thumbnail(const std::string& id, httplib::Response& res) {
+void Server::Thumbnail(const std::string& id, const httplib::Request& req, httplib::Response& res) {
     Target t;
     if (!Locate(id, t)) return NotFound(res);
     std::string side = std::to_string(kThumbnailSide);
-    std::string file = Cache + "/thumbs/" + CacheKey(t.Path, t.Size, t.MtimeNs, "thumb" + side) + ".png";
+    std::string key = CacheKey(t.Path, t.Size, t.MtimeNs, "thumb" + side);
+    std::string file = Cache + "/thumbs/" + key + ".png";
     std::string error;
     if (!Make(Light, file,
-              {"convert", t.Path, "-o", file, "--sheet", "0", "--width", side, "--height", side, "--quiet"}, error)) {
-        res.status = 422;
-        res.set_content(error + "\n", "text/plain; charset=utf-8");
-        return;
-    }
+              {"convert", t.Path, "-o", file, "--sheet", "0", "--width", side, "--height", side, "--quiet"}, error))
+        return Refuse(res, 422, error + "\n", "text/plain; charset=utf-8");
+    if (NotModified(req, res, key)) return;
     SendFile(res, file, "image/png", std::string());
 }
 
@@ -298,14 +346,12 @@ void Server::Picture(const std::string& id, const httplib::Request& req, httplib
         args.insert(args.end(), {"--width", std::to_string(width)});
         what += "/" + std::to_string(width);
     }
-    std::string file = Cache + "/render/" + CacheKey(t.Path, t.Size, t.MtimeNs, what) + "." + format;
+    std::string key = CacheKey(t.Path, t.Size, t.MtimeNs, what);
+    std::string file = Cache + "/render/" + key + "." + format;
     args[3] = file;
     std::string error;
-    if (!Make(Heavy, file, args, error)) {
-        res.status = 422;
-        res.set_content(error + "\n", "text/plain; charset=utf-8");
-        return;
-    }
+    if (!Make(Heavy, file, args, error)) return Refuse(res, 422, error + "\n", "text/plain; charset=utf-8");
+    if (NotModified(req, res, key)) return;
     const char* type = format == "svg" ? "image/svg+xml" : format == "png" ? "image/png" : "application/pdf";
     std::string download;
     if (req.has_param("download"))
@@ -316,31 +362,38 @@ void Server::Picture(const std::string& id, const httplib::Request& req, httplib
 void Server::Model(const std::string& id, const httplib::Request& req, httplib::Response& res) {
     Target t;
     if (!Locate(id, t)) return NotFound(res);
-    std::string file = Cache + "/render/" + CacheKey(t.Path, t.Size, t.MtimeNs, "json") + ".json";
+    std::string key = CacheKey(t.Path, t.Size, t.MtimeNs, "json");
+    std::string file = Cache + "/render/" + key + ".json";
     std::string error;
-    if (!Make(Heavy, file, {"dump", t.Path, "-o", file, "--quiet"}, error)) {
-        res.status = 422;
-        res.set_content(error + "\n", "text/plain; charset=utf-8");
-        return;
-    }
+    if (!Make(Heavy, file, {"dump", t.Path, "-o", file, "--quiet"}, error))
+        return Refuse(res, 422, error + "\n", "text/plain; charset=utf-8");
+    if (NotModified(req, res, key)) return;
     SendFile(res, file, "application/json", req.has_param("download") ? BaseName(id) + ".json" : std::string());
 }
 
+// A drop is named by 128 random bits, never by its content: another page can
+// neither guess the name of a drop to have it drawn nor have its own bytes
+// answered by an older file of the same hash. At most kMaxDrops files and
+// kMaxDropTotal bytes are kept; the oldest make room for a new one.
 void Server::Drop(const httplib::Request& req, httplib::Response& res) {
-    if (req.body.empty() || req.body.size() > kMaxDropBytes) {
-        res.status = 413;
-        res.set_content("{\"error\":\"a dropped file must hold 1 byte to 64 MiB\"}\n", "application/json");
-        return;
-    }
+    std::string type = req.get_header_value("Content-Type");
+    if (type.substr(0, type.find(';')) != "application/octet-stream")
+        return Refuse(res, 415, "{\"error\":\"a dropped file is sent as application/octet-stream\"}\n",
+                      "application/json");
+    if (req.body.empty() || req.body.size() > kMaxDropBytes)
+        return Refuse(res, 413, "{\"error\":\"a dropped file must hold 1 byte to 64 MiB\"}\n", "application/json");
     bool gzip = req.body.size() >= 2 && static_cast<unsigned char>(req.body[0]) == 0x1f &&
                 static_cast<unsigned char>(req.body[1]) == 0x8b;
-    std::string key = HashHex(req.body) + (gzip ? ".cgm.gz" : ".cgm");
-    std::string path = Cache + "/drops/" + key;
-    if (!Exists(path) && !WriteWhole(path, req.body)) {
-        res.status = 500;
-        res.set_content("{\"error\":\"the cache folder takes no file\"}\n", "application/json");
-        return;
+    std::string hex = RandomHex(kDropIdBytes);
+    if (hex.empty()) return Refuse(res, 500, "{\"error\":\"no random name for the drop\"}\n", "application/json");
+    std::string key = hex + (gzip ? ".cgm.gz" : ".cgm");
+    {
+        std::lock_guard<std::mutex> hold(Drops);
+        EvictOldestDrops(Cache + "/drops", req.body.size(), kMaxDropTotal, kMaxDrops);
+        if (!WriteWhole(Cache + "/drops/" + key, req.body))
+            return Refuse(res, 500, "{\"error\":\"the cache folder takes no file\"}\n", "application/json");
     }
+    res.set_header("Cache-Control", "no-store");
     res.set_content("{\"id\":" + JsonString("drop/" + key) + "}\n", "application/json");
 }
 
@@ -375,21 +428,35 @@ void Server::Routes() {
         });
     };
     asset("library.html", "/");
-    asset("drawing.html", R"(/view/.+)");
+    asset("drawing.html", R"(/view/[\s\S]+)");
     for (const ServeAsset* a = ServeAssets(); a->Name; ++a) {
         std::string route = std::string("/static/") + a->Name;
         asset(a->Name, route.c_str());
     }
     Http.Get("/api/list", [this](const httplib::Request&, httplib::Response& res) { List(res); });
-    Http.Get(R"(/api/info/(.+))",
-             [this](const httplib::Request& req, httplib::Response& res) { Info(req.matches[1], res); });
-    Http.Get(R"(/api/thumb/(.+))",
-             [this](const httplib::Request& req, httplib::Response& res) { Thumbnail(req.matches[1], res); });
-    Http.Get(R"(/api/picture/(.+))",
+    Http.Get(R"(/api/info/([\s\S]+))",
+             [this](const httplib::Request& req, httplib::Response& res) { Info(req.matches[1], req, res); });
+    Http.Get(R"(/api/thumb/([\s\S]+))",
+             [this](const httplib::Request& req, httplib::Response& res) { Thumbnail(req.matches[1], req, res); });
+    Http.Get(R"(/api/picture/([\s\S]+))",
              [this](const httplib::Request& req, httplib::Response& res) { Picture(req.matches[1], req, res); });
-    Http.Get(R"(/api/model/(.+))",
+    Http.Get(R"(/api/model/([\s\S]+))",
              [this](const httplib::Request& req, httplib::Response& res) { Model(req.matches[1], req, res); });
-    Http.Post("/api/drop", [this](const httplib::Request& req, httplib::Response& res) { Drop(req, res); });
+    // Every request that may change something: the drop, and any other POST,
+    // PUT, DELETE or PATCH (no such route, refused all the same). Checked
+    // once the body is read (at most kMaxDropBytes, httplib refuses a longer
+    // one from its Content-Length and drains it unread), so that a refused
+    // body is never taken for a request on the same connection.
+    Http.Post("/api/drop", [this](const httplib::Request& req, httplib::Response& res) {
+        if (WriteAllowed(req, res)) Drop(req, res);
+    });
+    auto nothing = [](const httplib::Request& req, httplib::Response& res) {
+        if (WriteAllowed(req, res)) Refuse(res, 405, "nothing here changes that way\n", "text/plain; charset=utf-8");
+    };
+    Http.Post(R"([\s\S]*)", nothing);
+    Http.Put(R"([\s\S]*)", nothing);
+    Http.Delete(R"([\s\S]*)", nothing);
+    Http.Patch(R"([\s\S]*)", nothing);
     Http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) res.set_content(std::to_string(res.status) + "\n", "text/plain; charset=utf-8");
     });
@@ -405,7 +472,7 @@ int Server::Run() {
         }
     }
     Routes();
-    Http.set_payload_max_length(kMaxDropBytes + 1);
+    Http.set_payload_max_length(kMaxDropBytes);
     // Requests wait on workers: enough threads that the pages and the list
     // never queue behind thumbnails.
     Http.new_task_queue = [] { return new httplib::ThreadPool(32); };

@@ -1,12 +1,18 @@
 #include "serve/ServePaths.h"
 
 #include "du/Hash.h"
+#include "util/Quoting.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumora {
 
@@ -75,6 +81,127 @@ bool HostAllowed(const std::string& host, const std::string& bind, int port) {
     // check cannot list: loopback names only, as above.
     if (bind == "0.0.0.0" || bind == "::") return false;
     return name == bound;
+}
+
+std::string WriteRefusal(const std::optional<std::string>& fetchSite, const std::optional<std::string>& origin,
+                         const std::string& host, const std::string& marker) {
+    if (fetchSite) {
+        if (*fetchSite != "same-origin") return "a request from another site changes nothing here";
+    } else if (origin) {
+        std::string own = "http://" + host;
+        std::string given = *origin;
+        for (char& c : own) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (given != own) return "a request from another origin changes nothing here";
+    } else {
+        return "a request that does not say where it comes from changes nothing here";
+    }
+    if (marker != "1") return "a request without X-Lumora: 1 changes nothing here";
+    return std::string();
+}
+
+std::string RandomHex(size_t bytes) {
+    std::string raw(bytes, '\0');
+    size_t got = 0;
+    while (got < bytes) {
+        ssize_t n = getrandom(&raw[got], bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < bytes) {
+        int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::string();
+        got = 0;
+        while (got < bytes) {
+            ssize_t n = read(fd, &raw[got], bytes - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        close(fd);
+        if (got < bytes) return std::string();
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : raw) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+std::string UrlPath(const std::string& raw) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : raw) {
+        if (std::isalnum(c) && c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string DisplayName(const std::string& raw) {
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+    size_t at = 0;
+    while (at < raw.size()) {
+        size_t n = Utf8Length(p + at, raw.size() - at);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            ++at;
+        } else {
+            out.append(raw, at, n);
+            at += n;
+        }
+    }
+    return out;
+}
+
+bool IsDropName(const std::string& name) {
+    if (name.size() < 36 || name.find_first_not_of("0123456789abcdef") != 32) return false;
+    std::string tail = name.substr(32);
+    return tail == ".cgm" || tail == ".cgm.gz";
+}
+
+void EvictOldestDrops(const std::string& folder, uint64_t incoming, uint64_t maxBytes, size_t maxCount) {
+    struct Drop {
+        std::string Path;
+        uint64_t Size;
+        int64_t MtimeNs;
+    };
+    std::vector<Drop> drops;
+    uint64_t total = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (!IsDropName(e->d_name)) continue;
+            std::string path = folder + "/" + e->d_name;
+            struct stat st {};
+            if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            drops.push_back({path, static_cast<uint64_t>(st.st_size),
+                             static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+            total += static_cast<uint64_t>(st.st_size);
+        }
+        closedir(dir);
+    }
+    std::sort(drops.begin(), drops.end(), [](const Drop& a, const Drop& b) {
+        return a.MtimeNs != b.MtimeNs ? a.MtimeNs < b.MtimeNs : a.Path < b.Path;
+    });
+    size_t count = drops.size();
+    for (const Drop& d : drops) {
+        if (count < maxCount && total + incoming <= maxBytes) break;
+        if (unlink(d.Path.c_str()) == 0 || errno == ENOENT) {
+            --count;
+            total -= d.Size;
+        }
+    }
 }
 
 std::string HashHex(const std::string& data) {

@@ -5,6 +5,7 @@
 #include "util/Files.h"  // IsCgmName, WalkCgmFiles
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,41 @@ std::string CacheKey(const std::string& path, uint64_t size, int64_t mtimeNs, co
 
 // The 16 hex digits of the FNV-1a hash (64 bits) of `data`.
 std::string HashHex(const std::string& data);
+
+// Why a request that changes the server's state (any method but GET, HEAD
+// and OPTIONS) is refused, or empty when it is let in. A page of another
+// origin may send a "simple" request (a form, fetch in no-cors mode) without
+// asking, so the request must come from the server's own page: the browser's
+// `Sec-Fetch-Site` says same-origin, or, without it, `Origin` is this server
+// (`http://` and the Host the request was addressed to); with neither header
+// it is refused. And it must carry `X-Lumora: 1`, a header no simple request
+// can hold, so a browser that sends neither fetch header still asks first (a
+// preflight this server never grants).
+std::string WriteRefusal(const std::optional<std::string>& fetchSite, const std::optional<std::string>& origin,
+                         const std::string& host, const std::string& marker);
+
+// `bytes` random bytes from the kernel (getrandom, else /dev/urandom) as
+// lowercase hex digits; empty when neither gives them.
+std::string RandomHex(size_t bytes);
+
+// A server path as a URL path: every byte but letters, digits, '-', '.',
+// '_', '~' and '/' as %XX, so that any name (bytes that are not UTF-8, a
+// newline, '#', '?', '%') reaches the server whole and the page never has to
+// encode it.
+std::string UrlPath(const std::string& raw);
+
+// A name to show: every byte that is not part of valid UTF-8 becomes U+FFFD.
+std::string DisplayName(const std::string& raw);
+
+// Whether `name` is a drop's file name: 32 hex digits, then ".cgm" or
+// ".cgm.gz".
+bool IsDropName(const std::string& name);
+
+// Makes room in the drop folder for one more file of `incoming` bytes:
+// removes the oldest files (by modification time) until at most `maxCount`
+// - 1 stay and their bytes and `incoming` together are at most `maxBytes`.
+// Only drops count (IsDropName); a file being written is left alone.
+void EvictOldestDrops(const std::string& folder, uint64_t incoming, uint64_t maxBytes, size_t maxCount);
 
 // One file found under a served folder.
 struct FoundFile {

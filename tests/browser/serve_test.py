@@ -9,7 +9,9 @@ missing."""
 
 import argparse
 import base64
+import functools
 import http.client
+import http.server
 import json
 import os
 import re
@@ -17,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.parse
@@ -51,16 +54,18 @@ class Served:
         self.host = match.group(1)
         self.base = "http://" + self.host
 
-    def raw(self, path, host=None, method="GET"):
+    def raw(self, path, host=None, method="GET", headers=None, body=b""):
         """Status, headers and body of a request sent byte for byte as given
         (no client-side normalisation of '..')."""
         hostname, port = self.host.rsplit(":", 1)
         c = http.client.HTTPConnection(hostname, int(port), timeout=120)
         c.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
         c.putheader("Host", host or self.host)
-        if method == "POST":
-            c.putheader("Content-Length", "0")
-        c.endheaders()
+        if method != "GET":
+            c.putheader("Content-Length", str(len(body)))
+        for name, value in (headers or {}).items():
+            c.putheader(name, value)
+        c.endheaders(body or None)
         r = c.getresponse()
         body = r.read()
         c.close()
@@ -107,8 +112,19 @@ class ServeTest(unittest.TestCase):
         shutil.copy(small, os.path.join(outside, "secret.cgm"))
         os.symlink(os.path.join(outside, "secret.cgm"), os.path.join(lib, "escape.cgm"))
         os.symlink(outside, os.path.join(lib, "escaped-folder"))
+        # A file the tests replace on disk.
+        shutil.copy(small, os.path.join(lib, "replaced.cgm"))
+        # Names no page may trip over, one folder of them: bytes that are not
+        # UTF-8, Latin-1, a newline, URL syntax.
+        names = os.path.join(cls.tmp, "names")
+        os.makedirs(names)
+        cls.hostile_names = [b"bad\xff\xfe.cgm", b"caf\xe9-latin1.cgm", b"line\nbreak.cgm", b"hash#1.cgm",
+                             b"what?.cgm", b"100%.cgm", b"%41-not-A.cgm", b"a+b&c=d;e.cgm", "na\u00efve.cgm".encode()]
+        for name in cls.hostile_names:
+            shutil.copy(small.encode(), os.path.join(names.encode(), name))
         cls.lib = lib
-        cls.server = Served(ARGS.lumora, [corpus, lib], os.path.join(cls.tmp, "cache"))
+        cls.cache = os.path.join(cls.tmp, "cache")
+        cls.server = Served(ARGS.lumora, [corpus, lib, names], cls.cache)
 
         options = webdriver.ChromeOptions()
         options.binary_location = find_chromium()
@@ -321,10 +337,19 @@ class ServeTest(unittest.TestCase):
         self.wait(lambda: "/view/drop/" in self.driver.current_url, what="the dropped file's page")
         self.wait(lambda: self.js("return document.body.dataset.ready") == "true", what="the dropped drawing")
         self.assertEqual(self.js("return document.getElementById('title').textContent"), "dropped.cgm")
-        # Kept in the cache only: the served folders are unchanged.
+        # Kept in the cache only: the served folders are unchanged. Its name
+        # is 128 random bits, never a hash of its bytes.
         self.assertNotIn("dropped.cgm", os.listdir(self.lib))
-        status, _, _ = self.server.raw("/api/drop", method="POST")
+        self.assertRegex(self.driver.current_url, r"/view/drop/[0-9a-f]{32}\.cgm(#|$)")
+        own = {"Sec-Fetch-Site": "same-origin", "X-Lumora": "1", "Content-Type": "application/octet-stream"}
+        status, _, _ = self.server.raw("/api/drop", method="POST", headers=own)
         self.assertEqual(status, 413)
+        ids = []
+        for _ in range(2):
+            status, _, body = self.server.raw("/api/drop", method="POST", headers=own, body=self.small_bytes)
+            self.assertEqual(status, 200)
+            ids.append(json.loads(body)["id"])
+        self.assertNotEqual(ids[0], ids[1])
 
     def test_6_damaged_file_shows_its_warning(self):
         self.open_drawing(self.server.base + "/view/1/cut-short.cgm")
@@ -353,7 +378,150 @@ class ServeTest(unittest.TestCase):
         self.assertRegex(self.js("return document.getElementById('picture').getAttribute('href')"),
                          r"format=png&width=(2048|4096|8192)")
 
+    def card_states(self, prefix):
+        return self.js("""
+            return [...document.querySelectorAll('.card')].filter(c => c.getAttribute('href').startsWith(arguments[0]))
+                .map(c => ({name: c.querySelector('.name').textContent, href: c.getAttribute('href'),
+                            error: c.classList.contains('error'),
+                            thumb: !!(c.querySelector('img') && c.querySelector('img').naturalWidth > 0)}))""",
+                       prefix)
+
+    def test_11_hostile_names_show_and_open(self):
+        self.open_library()
+        self.fill_every_card()
+        cards = self.card_states("/view/2/")
+        self.assertEqual(sorted(c["name"] for c in cards),
+                         sorted(n.decode("utf-8", "replace") for n in self.hostile_names))
+        for c in cards:
+            self.assertTrue(c["thumb"] and not c["error"], repr(c))
+        for c in cards:
+            self.open_drawing(self.server.base + c["href"])
+            self.assertEqual(self.js("return document.body.dataset.ready"), "true", repr(c))
+            self.assertEqual(self.js("return document.getElementById('title').textContent"), c["name"])
+
+    def test_12_replaced_file_shows_its_new_drawing(self):
+        path = os.path.join(self.lib, "replaced.cgm")
+        url = self.server.base + "/view/1/replaced.cgm"
+        facts = """return [...document.querySelectorAll('#facts dt')].map(
+                       d => d.textContent + '=' + d.nextElementSibling.textContent).join('|')"""
+        shown = """const done = arguments[arguments.length - 1];
+                   fetch(document.getElementById('picture').getAttribute('href')).then(r => r.text()).then(done)"""
+        self.open_drawing(url)
+        before_facts, before_svg = self.js(facts), self.driver.execute_async_script(shown)
+        other = os.path.join(self.corpus, "real", "gnuplot-mono.bin.cgm")
+        shutil.copy(other, path + ".new")
+        later = os.stat(path).st_mtime + 10
+        os.utime(path + ".new", (later, later))
+        os.replace(path + ".new", path)
+        self.driver.refresh()
+        self.wait(lambda: self.js("return document.body.dataset.ready") == "true", what="the new drawing")
+        after_facts, after_svg = self.js(facts), self.driver.execute_async_script(shown)
+        self.assertNotEqual(after_facts, before_facts)
+        self.assertNotEqual(after_svg, before_svg)
+        picture = self.js("return document.getElementById('picture').getAttribute('href')")
+        self.assertEqual(after_svg.encode(), self.server.raw(picture)[2])
+        # An unchanged file costs a 304 only.
+        status, headers, _ = self.server.raw(picture)
+        self.assertIn("no-cache", headers["Cache-Control"])
+        self.assertEqual(self.server.raw(picture, headers={"If-None-Match": headers["ETag"]})[0], 304)
+
     # ---- what the server refuses
+    def drops(self):
+        folder = os.path.join(self.cache, "drops")
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def test_10_other_origins_change_nothing(self):
+        s = self.server
+        before = self.drops()
+        body = self.small_bytes
+        own = {"Sec-Fetch-Site": "same-origin", "X-Lumora": "1", "Content-Type": "application/octet-stream"}
+        refused = [
+            ("POST", {}, "no header at all"),
+            ("POST", {"Content-Type": "text/plain"}, "a text/plain form"),
+            ("POST", dict(own, **{"Sec-Fetch-Site": "cross-site"}), "another site"),
+            ("POST", dict(own, **{"Sec-Fetch-Site": "same-site", "Origin": "http://localhost:9999"}), "another port"),
+            ("POST", {"Origin": "http://localhost:9999", "X-Lumora": "1"}, "Origin of another port"),
+            ("POST", {"Sec-Fetch-Site": "same-origin", "Content-Type": "text/plain"}, "no X-Lumora"),
+            ("PUT", own, "PUT from the page itself: no such route"),
+            ("DELETE", {"Origin": "http://evil.example"}, "DELETE"),
+            ("PATCH", {}, "PATCH"),
+        ]
+        for method, headers, what in refused:
+            status = s.raw("/api/drop", method=method, headers=headers, body=body)[0]
+            if what.startswith("PUT"):
+                self.assertNotEqual(status, 200, what)
+            else:
+                self.assertEqual(status, 403, what)
+        self.assertEqual(s.raw("/api/drop", method="POST", headers=dict(own, **{"Content-Type": "text/plain"}),
+                               body=body)[0], 415)
+        # Too large by its Content-Length: refused without its body (never
+        # sent here; the server gives up waiting for it).
+        hostname, port = s.host.rsplit(":", 1)
+        c = http.client.HTTPConnection(hostname, int(port), timeout=60)
+        c.putrequest("POST", "/api/drop", skip_host=True, skip_accept_encoding=True)
+        for name, value in dict(own, Host=s.host, **{"Content-Length": str(65 << 20)}).items():
+            c.putheader(name, value)
+        c.endheaders()
+        self.assertEqual(c.getresponse().status, 413)
+        c.close()
+        # A refused request's body is never read as a request of its own.
+        smuggled = ("POST /api/drop HTTP/1.1\r\nHost: %s\r\nSec-Fetch-Site: same-origin\r\nX-Lumora: 1\r\n"
+                    "Content-Type: application/octet-stream\r\nContent-Length: %d\r\n\r\n" % (s.host, len(body)))
+        c = http.client.HTTPConnection(hostname, int(port), timeout=60)
+        c.connect()
+        payload = smuggled.encode() + body
+        c.sock.sendall(("POST /api/drop HTTP/1.1\r\nHost: %s\r\nContent-Type: text/plain\r\n"
+                        "Content-Length: %d\r\n\r\n" % (s.host, len(payload))).encode() + payload)
+        answer = b""
+        while True:
+            chunk = c.sock.recv(65536)
+            if not chunk:
+                break
+            answer += chunk
+        c.close()
+        self.assertTrue(answer.startswith(b"HTTP/1.1 403"), answer[:200])
+        self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer)
+        self.assertEqual(self.drops(), before)
+
+        # A page of another origin tries both ways a browser lets it: fetch
+        # in no-cors mode and a text/plain form.
+        other = os.path.join(self.tmp, "other-origin")
+        os.makedirs(other, exist_ok=True)
+        with open(os.path.join(other, "attack.html"), "w") as f:
+            f.write("""<!DOCTYPE html><html><body>
+<form id="form" method="post" enctype="text/plain" action="%s/api/drop"><input name="x" value="y"></form>
+</body></html>""" % s.base)
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Quiet, directory=other)
+        attacker = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=attacker.serve_forever, daemon=True).start()
+        try:
+            self.driver.get("http://localhost:%d/attack.html" % attacker.server_address[1])
+            outcome = self.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+                fetch(arguments[1] + '/api/drop', {method: 'POST', mode: 'no-cors', body: bytes,
+                                                   headers: {'X-Lumora': '1'}})
+                    .then(r => done('answered ' + r.type), e => done('failed ' + e));""",
+                base64.b64encode(body).decode(), s.base)
+            # The request is sent; the browser withholds the answer (opaque,
+            # or a network error under Cross-Origin-Resource-Policy).
+            self.assertRegex(outcome, r"^(answered opaque|failed TypeError)")
+            self.js("document.getElementById('form').submit()")
+            self.wait(lambda: self.driver.current_url.startswith(s.base + "/api/drop"), what="the form's answer")
+            self.wait(lambda: "changes nothing" in self.js("return document.body ? document.body.textContent : ''"),
+                      what="the refusal")
+        finally:
+            attacker.shutdown()
+            attacker.server_close()
+        self.assertEqual(self.drops(), before)
+        # The server's own page still drops.
+        self.test_5_dropping_a_file_shows_it()
+        self.assertGreater(len(self.drops()), len(before))
+
     def test_8_refuses_paths_outside_the_folders_and_foreign_hosts(self):
         s = self.server
         self.assertEqual(s.raw("/api/info/1/cut-short.cgm")[0], 200)

@@ -1,10 +1,23 @@
-// What both pages share: the path of an id in URLs, sizes in words, and
-// dropping a file on the page to view it.
+// What both pages share: names from URL paths, sizes in words, and dropping
+// a file on the page to view it. A file's URL path comes from the server
+// encoded byte by byte and is used as it is: the page never encodes a name.
 'use strict';
 
 const lumora = {
-  // "0/sub/a b.cgm" -> "0/sub/a%20b.cgm": each part encoded, the slashes kept.
-  idPath(id) { return id.split('/').map(encodeURIComponent).join('/'); },
+  // The text of a URL path's part: "a%20b%FF.cgm" -> "a b\uFFFD.cgm". A byte
+  // that is not UTF-8 shows as U+FFFD; nothing throws.
+  pathText(part) {
+    const bytes = [];
+    for (let i = 0; i < part.length; i++) {
+      if (part[i] === '%' && /^[0-9a-fA-F]{2}$/.test(part.substr(i + 1, 2))) {
+        bytes.push(parseInt(part.substr(i + 1, 2), 16));
+        i += 2;
+      } else {
+        for (const b of new TextEncoder().encode(part[i])) bytes.push(b);
+      }
+    }
+    return new TextDecoder('utf-8').decode(new Uint8Array(bytes));
+  },
 
   size(bytes) {
     if (bytes < 1024) return bytes + ' B';
@@ -21,15 +34,17 @@ const lumora = {
 
   // Sends a dropped file to the server's cache and opens its page.
   async view(file) {
+    // X-Lumora is what no page of another origin can send without asking
+    // first: the server changes nothing for a request that lacks it.
     const answer = await fetch('/api/drop', { method: 'POST', body: file,
-      headers: { 'Content-Type': 'application/octet-stream' } });
+      headers: { 'Content-Type': 'application/octet-stream', 'X-Lumora': '1' } });
     const result = await answer.json().catch(() => ({ error: 'the server gave no answer' }));
     if (!answer.ok || !result.id) {
       alert('lumora: ' + file.name + ': ' + (result.error || 'not accepted'));
       return;
     }
     sessionStorage.setItem('lumora-drop-' + result.id, file.name);
-    location.href = '/view/' + lumora.idPath(result.id);
+    location.href = '/view/' + result.id;
   },
 };
 

@@ -12,7 +12,9 @@
 
 (() => {
   const kBaseLevel = 1024, kTopLevel = 8192;
-  const id = location.pathname.slice('/view/'.length).split('/').map(decodeURIComponent).join('/');
+  // The file's URL path as the library gave it (encoded byte by byte): put
+  // into every URL as it is.
+  const id = location.pathname.slice('/view/'.length);
   const viewport = document.getElementById('viewport');
   const svg = document.getElementById('view');
   const picture = document.getElementById('picture');
@@ -27,7 +29,7 @@
   let sharpen = 0;
 
   const name = id.startsWith('drop/') ? (sessionStorage.getItem('lumora-drop-' + id) || 'dropped file')
-    : id.slice(id.lastIndexOf('/') + 1);
+    : lumora.pathText(id.slice(id.lastIndexOf('/') + 1));
   $('title').textContent = name;
   document.title = name + ' – lumora';
 
@@ -44,7 +46,7 @@
   }
 
   function pictureUrl(format, extra) {
-    return '/api/picture/' + lumora.idPath(id) + '?sheet=' + sheet + '&format=' + format + (extra || '');
+    return '/api/picture/' + id + '?sheet=' + sheet + '&format=' + format + (extra || '');
   }
 
   function scale() { return viewport.clientWidth / box.w; }
@@ -173,12 +175,12 @@
   }
 
   async function start() {
-    const base = '/api/model/' + lumora.idPath(id) + '?download=1';
+    const base = '/api/model/' + id + '?download=1';
     $('dl-json').href = base;
-    $('dl-pdf').href = '/api/picture/' + lumora.idPath(id) + '?format=pdf&download=1';
+    $('dl-pdf').href = '/api/picture/' + id + '?format=pdf&download=1';
     say('Loading…');
     try {
-      const r = await fetch('/api/info/' + lumora.idPath(id));
+      const r = await fetch('/api/info/' + id);
       if (r.status === 404) { say('No such drawing here.', true); return; }
       info = await r.json();
     } catch (e) {

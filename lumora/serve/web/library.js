@@ -9,7 +9,7 @@
   const filter = document.getElementById('filter');
   const sort = document.getElementById('sort');
   const count = document.getElementById('count');
-  let entries = [];  // { id, name, folder, size, mtime, card }
+  let entries = [];  // { path, name, folder, size, mtime, card }
 
   // Facts of at most four cards are asked for at once: the browser keeps its
   // other connections for thumbnails and pages.
@@ -19,7 +19,7 @@
     while (running < 4 && queue.length) {
       const entry = queue.shift();
       running++;
-      fetch('/api/info/' + lumora.idPath(entry.id))
+      fetch('/api/info/' + entry.path)
         .then((r) => (r.ok ? r.json() : { error: 'HTTP ' + r.status }))
         .catch(() => ({ error: 'the server did not answer' }))
         .then((info) => fill(entry, info))
@@ -59,7 +59,7 @@
     const img = lumora.element('img');
     img.alt = entry.name;
     img.decoding = 'async';
-    img.src = '/api/thumb/' + lumora.idPath(entry.id);
+    img.src = '/api/thumb/' + entry.path;
     img.addEventListener('error', () => {
       card.querySelector('.thumb').replaceChildren(lumora.element('div', 'none', 'no thumbnail'));
     });
@@ -79,7 +79,7 @@
 
   function makeCard(entry, index) {
     const card = lumora.element('a', 'card');
-    card.href = '/view/' + lumora.idPath(entry.id);
+    card.href = '/view/' + entry.path;
     card.dataset.index = index;
     card.dataset.state = 'waiting';
     const thumb = lumora.element('div', 'thumb');
@@ -97,7 +97,7 @@
     const words = filter.value.trim().toLowerCase();
     const key = sort.value;
     const order = entries.slice();
-    if (key === 'name') order.sort((a, b) => a.name.localeCompare(b.name) || a.id.localeCompare(b.id));
+    if (key === 'name') order.sort((a, b) => a.name.localeCompare(b.name) || a.path.localeCompare(b.path));
     else if (key === 'date') order.sort((a, b) => b.mtime - a.mtime);
     else order.sort((a, b) => b.size - a.size);
     let shown = 0;
@@ -119,14 +119,12 @@
       status.textContent = 'The server did not answer.';
       return;
     }
-    entries = list.files.map(([id, size, mtime]) => {
-      const slash = id.lastIndexOf('/');
-      const first = id.indexOf('/');
-      const root = list.roots[Number(id.slice(0, first))];
-      const sub = slash > first ? id.slice(first + 1, slash) : '';
+    // [URL path, folder, name, size, mtime]: the path goes into URLs as it
+    // is, the names (valid text) are shown.
+    entries = list.files.map(([path, sub, name, size, mtime]) => {
+      const root = list.roots[Number(path.slice(0, path.indexOf('/')))];
       const folder = list.roots.length > 1 ? (sub ? root + '/' + sub : root) : sub;
-      const name = id.slice(slash + 1);
-      return { id, name, lowerName: name.toLowerCase(), folder, size, mtime };
+      return { path, name, lowerName: name.toLowerCase(), folder, size, mtime };
     });
     entries.forEach((entry, index) => { entry.card = makeCard(entry, index); });
     status.textContent = entries.length ? '' : 'No CGM files here.';
