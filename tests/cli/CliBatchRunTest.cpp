@@ -227,11 +227,23 @@ TEST(LumoraBatchRun, TheReportIsWrittenAsAnyOutputIs) {
     EXPECT_EQ(Slurp(dir.File("r.jsonl")).find('x'), std::string::npos);
     for (const auto& f : dir.FilesUnder("")) EXPECT_NE(f.rfind(".lm", 0), 0u) << f;
     // A report that cannot be written fails the run, naming it; the files
-    // are converted all the same.
-    Outcome full = Lumora(dir, {"convert", "a.cgm", "b.cgm", "--out-dir", "o2", "--report", "/dev/full", "--quiet"});
+    // are converted all the same. The report outgrows the largest file the
+    // run may write (1 KiB; the tiny pictures stay below it), as on a full
+    // disk, and the write fails instead of killing the process.
+    std::vector<std::string> args = {"convert"}, expected;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "c" + std::to_string(10 + i) + ".cgm";
+        const std::string a = Slurp(dir.File("a.cgm"));
+        WriteFile(dir.File(name), Bytes(a.begin(), a.end()));
+        args.push_back(name);
+        expected.push_back("c" + std::to_string(10 + i) + ".png");
+    }
+    for (const char* a : {"--out-dir", "o2", "--width", "8", "--report", "big.jsonl", "--quiet", "-j", "1"})
+        args.push_back(a);
+    Outcome full = Lumora(dir, args, "/dev/null", std::string(), "ulimit -f 2; trap '' XFSZ");
     EXPECT_EQ(full.Status, 1) << full.Err;
-    EXPECT_EQ(full.Err, std::string("lumora: /dev/full: ") + std::strerror(ENOSPC) + "\n");
-    EXPECT_EQ(dir.FilesUnder("o2"), std::vector<std::string>({"a.png", "b.png"}));
+    EXPECT_EQ(full.Err, std::string("lumora: big.jsonl: ") + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(dir.FilesUnder("o2"), expected);
 }
 
 // Every line of a file that did not convert says why, whatever the way it
