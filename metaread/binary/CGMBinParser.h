@@ -124,7 +124,7 @@ protected:
     void ReadFontList();
     void ReadScalingMode();
     void ReadColourSelectionMode();
-    // LINE or EDGE WIDTH SPECIFICATION MODE.
+    // The line or edge width mode (clear text: LINEWIDTHMODE, EDGEWIDTHMODE).
     void ReadWidthMode(cgm::Pen pen);
     void ReadMarkerSizeMode();
     // The picture descriptor elements, also met in the defaults replacement;

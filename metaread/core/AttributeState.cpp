@@ -238,7 +238,7 @@ void AttributeState::SetCharacterOrientation(float upX, float upY, float baseX, 
 
 void AttributeState::SetCharacterExpansion(double factor, lm2d::DrawingData& drawing) {
     // A factor beyond single precision (or no number) describes no text.
-    if (!(std::fabs(factor) <= 3.4028234663852886e38)) return;
+    if (!FitsFloat(factor)) return;
     SetInverseExpansion(static_cast<float>(factor), drawing);
     Text.SetExpansionFactor(factor);
 }

@@ -142,7 +142,7 @@ public:
     // SCALING MODE: metric scaling by `factor` millimetres per VDC unit, or
     // abstract (scale 1).
     void SetScalingMode(bool metric, double factor);
-    // LINE / EDGE WIDTH SPECIFICATION MODE (pen Line or Edge): the mode holds
+    // The line or edge width mode (pen Line or Edge; LINEWIDTHMODE): the mode holds
     // for later pictures too; outside the body the drawing's width unit follows.
     void SetWidthMode(Pen pen, int mode, lm2d::DrawingData& drawing);
     // BACKGROUND COLOUR: a picture's own lasts until the next picture start.

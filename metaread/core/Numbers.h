@@ -3,10 +3,16 @@
 
 namespace cgm {
 
+// The largest single-precision value.
+constexpr double kFloatMax = 3.4028234663852886e38;
+
+// True when v converts to single precision without overflowing (not NaN).
+constexpr bool FitsFloat(double v) { return v >= -kFloatMax && v <= kFloatMax; }
+
 // Single precision, saturating instead of overflowing to infinity.
 constexpr float SaturatedFloat(double v) {
-    if (v > 3.4028234663852886e38) return 3.4028234663852886e38f;
-    if (v < -3.4028234663852886e38) return -3.4028234663852886e38f;
+    if (v > kFloatMax) return static_cast<float>(kFloatMax);
+    if (v < -kFloatMax) return static_cast<float>(-kFloatMax);
     return static_cast<float>(v);
 }
 
