@@ -100,6 +100,10 @@ TEST(LumoraOutputs, AFileTheUserMayNotWriteIsRefused) {
         as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         chmod(dir.Path.c_str(), 0777);
         chmod(dir.File("out").c_str(), 0777);
+        // A build in a folder that user cannot enter (a checkout under a
+        // private temporary folder) cannot be run as that user at all.
+        if (Shell(dir, as + "\"$LUMORA\" --version >version").Status != 0)
+            GTEST_SKIP() << "the build cannot be run as an ordinary user from where it lies";
     }
     Outcome r = Shell(dir, as + "\"$LUMORA\" convert one.cgm -o out/ro.png");
     EXPECT_EQ(r.Status, 1);
