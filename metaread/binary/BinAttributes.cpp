@@ -2,9 +2,9 @@
 // nothing: each decodes its parameters and hands them to the shared
 // attribute state (core/AttributeState.h), which sets the pens and attribute
 // members of the drawing data that the next primitives are drawn with.
-// Everything set here outlives END PICTURE; BEGIN PICTURE only resets pens 0
-// to 3, the line styles and the coordinate scale. In the defaults
-// replacement the same handlers set the defaults.
+// Everything set here holds to the end of its picture; BEGIN PICTURE puts
+// it back to its default. In the defaults replacement the same handlers set
+// the defaults.
 
 #include "binary/CGMBinParser.h"
 

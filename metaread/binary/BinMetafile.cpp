@@ -19,10 +19,10 @@ void CGMBinParser::ReadBeginMetafile() {
     VdcIntegerPrecision = 16;
     VdcRealForm = static_cast<int>(cgm::RealForm::Fixed);
     VdcRealPrecision = 32;
+    PictureVdcPrecisions = VdcPrecisions();
     // One budget for every metafile of the load.
     if (!ContinuedMetafile) RasterCells.Reset();
-    Attributes.StartMetafile();
-    TargetDrawing->LineWidthUnit = 1;
+    Attributes.StartMetafile(*TargetDrawing);
     if (!ContinuedMetafile) TargetDrawing->Metafile.Encoding = "binary";
 }
 
@@ -38,7 +38,11 @@ void CGMBinParser::ReadMetafileDescriptor() {
     for (;;) {
         ReadElementHeader();
         ReadElementParams();
-        if (Stop || ElementKey == cgm::kBeginPicture) break;
+        if (Stop) break;
+        if (ElementKey == cgm::kBeginPicture) {
+            PictureVdcPrecisions = {VdcIntegerPrecision, VdcRealForm, VdcRealPrecision};
+            break;
+        }
         switch (ElementKey) {
             case cgm::kMetafileVersion: SetMetafileVersion(ReadInt(IntegerPrecision, true)); break;
             case cgm::kMetafileDescription: {

@@ -27,11 +27,14 @@ void CGMBinParser::ReadPictureDescriptor() {
 }
 
 // BEGIN PICTURE: a new sheet number (the sheet itself is made by the first
-// primitive), and the pens, line styles and scale every picture starts with.
-// The other attributes carry over from the picture before.
+// primitive), and every attribute and control (the VDC precisions included)
+// back to what the metafile descriptor left.
 void CGMBinParser::StartPicture() {
     DoNewSheet(CurrentSheet);
-    Attributes.StartPicture(*TargetDrawing, VdcType, false);
+    VdcIntegerPrecision = PictureVdcPrecisions.Integer;
+    VdcRealForm = PictureVdcPrecisions.RealForm;
+    VdcRealPrecision = PictureVdcPrecisions.Real;
+    Attributes.StartPicture(*TargetDrawing, VdcType);
 }
 
 // COLOUR TABLE: direct colours from the start index on; colours beyond the

@@ -105,6 +105,13 @@ public:
     int VdcIntegerPrecision = 16;
     int VdcRealForm = static_cast<int>(cgm::RealForm::Fixed);
     int VdcRealPrecision = 32;
+    // The VDC precisions every picture starts with: what the metafile
+    // descriptor (its defaults replacement) left.
+    struct VdcPrecisions {
+        int Integer = 16;
+        int RealForm = static_cast<int>(cgm::RealForm::Fixed);
+        int Real = 32;
+    } PictureVdcPrecisions;
 
 protected:
     // Drops the rest of the current element's parameter data.

@@ -20,9 +20,6 @@ constexpr FillStyle kFillStyleOfHatch[] = {
     FillStyle::HatchDiagonalCross,  // 6 positive and negative slope cross
 };
 
-// Reset at BEGIN PICTURE, in this order; the marker pen is left alone.
-constexpr Pen kPictureStartPens[] = {Pen::Edge, Pen::Line, Pen::Fill, Pen::Text};
-
 const dg::Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 
 // What the defaults replacement is read for: the picture descriptor elements
@@ -93,6 +90,46 @@ void AttributeState::ResetColours() {
     // index 1 the foreground.
     ColourTable[0] = dg::Color(1.0f, 1.0f, 1.0f, 1.0f);
     ColourSelectionMode = 0;
+    NoteTableChanges = false;
+    ReplacedEntries.clear();
+    EntryReplaced.clear();
+}
+
+DrawingAttributes DrawingAttributes::Initial() {
+    DrawingAttributes initial;
+    initial.State.FillStyle = FillStyleCode(FillStyle::Hollow);
+    return initial;
+}
+
+DrawingAttributes DrawingAttributes::Of(const lm2d::DrawingData& drawing) {
+    DrawingAttributes a;
+    a.State = drawing;
+    a.TextAngle = drawing.TextAngle;
+    a.CharacterHeight = drawing.CharacterHeight;
+    a.InverseCharacterExpansion = drawing.InverseCharacterExpansion;
+    a.TextSkew = drawing.TextSkew;
+    a.FontName = drawing.FontName;
+    return a;
+}
+
+// Clipping, ends and corners are left to the picture controls.
+void DrawingAttributes::ApplyTo(lm2d::DrawingData& drawing) const {
+    lm2d::DrawState state = State;
+    state.Clip = drawing.Clip;
+    std::copy(drawing.ClipRectangle, drawing.ClipRectangle + 4, state.ClipRectangle);
+    state.LineCap = drawing.LineCap;
+    state.LineDashCap = drawing.LineDashCap;
+    state.LineJoin = drawing.LineJoin;
+    state.EdgeCap = drawing.EdgeCap;
+    state.EdgeDashCap = drawing.EdgeDashCap;
+    state.EdgeJoin = drawing.EdgeJoin;
+    state.MitreLimit = drawing.MitreLimit;
+    static_cast<lm2d::DrawState&>(drawing) = state;
+    drawing.TextAngle = TextAngle;
+    drawing.CharacterHeight = CharacterHeight;
+    drawing.InverseCharacterExpansion = InverseCharacterExpansion;
+    drawing.TextSkew = TextSkew;
+    drawing.FontName = FontName;
 }
 
 void TextAttributes::SetAlignment(int horizontal, int vertical, double continuousHorizontal,
@@ -115,92 +152,85 @@ void TextAttributes::SetRestrictedType(int type) {
     if (type >= lm2d::TextLayout::Basic && type <= lm2d::TextLayout::Justified) RestrictedType = type;
 }
 
-void AttributeState::StartLoad() {
-    Marker = MarkerAttributes();
-    PenColours.StartLoad();
-    Controls.Reset();
-}
+void AttributeState::StartLoad() { Controls.Reset(); }
 
-void AttributeState::StartMetafile() {
+void AttributeState::StartMetafile(lm2d::DrawingData& drawing) {
     static_cast<PictureAttributes&>(*this) = PictureAttributes();
     Defaults = PictureAttributes();
-    MarkerSizeMode = 1;
-    HorizontalAlignment = 0;
-    TextPath = 0;
-    Text = TextAttributes();
+    DrawingDefaults = DrawingAttributes::Initial();
+    DrawingDefaults.ApplyTo(drawing);
     Controls.StartMetafile();
+    // The table carries over to a further metafile as its metafile
+    // descriptor left it.
+    RestoreColourTable();
+    NoteTableChanges = false;
 }
 
-void AttributeState::StartPicture(lm2d::DrawingData& drawing, int vdcType, bool restoreDefaults) {
+void AttributeState::TakePictureDefaults(const lm2d::DrawingData& drawing) {
+    Defaults = *this;
+    DrawingDefaults = DrawingAttributes::Of(drawing);
+    Controls.Defaults = Controls.Current;
+    // From here on a change to the table holds for its picture only.
+    ReplacedEntries.clear();
+    EntryReplaced.assign(ColourTable.size(), false);
+    NoteTableChanges = true;
+}
+
+void AttributeState::StartPicture(lm2d::DrawingData& drawing, int vdcType) {
     InstallLineStyles(drawing, Styles);
-    for (Pen pen : kPictureStartPens) drawing.Pens.SetPenIndexColor(PenIndex(pen), kBlack);
-    for (Pen pen : kPictureStartPens) drawing.Pens.SetPenIndexWidth(PenIndex(pen), 0.0f);
-    if (restoreDefaults) {
-        RestoreDefaults(drawing);
-    } else {
-        CoordinateScale = Defaults.CoordinateScale;
+    const dg::Color background = Background;
+    static_cast<PictureAttributes&>(*this) = Defaults;
+    DrawingDefaults.ApplyTo(drawing);
+    // The drawing has one background for all its sheets: it follows only a
+    // change.
+    if (background != Background) {
+        drawing.Background = Background;
+        drawing.HasBackground = true;
     }
+    RestoreColourTable();
     Controls.StartPicture();
     // A picture without VDC EXTENT has that of the defaults, or the VDC type's.
     const double unit = vdcType == 1 ? 1.0 : 32767.0;
     double extent[4] = {0.0, 0.0, unit, unit};
-    if (Defaults.HaveVdcExtent)
-        for (int i = 0; i < 4; ++i) extent[i] = Defaults.VdcExtent[i];
+    if (HaveVdcExtent)
+        for (int i = 0; i < 4; ++i) extent[i] = VdcExtent[i];
     UsePictureExtent(extent);
-    PenColours.StartPicture();
     PenColours.Apply(drawing.Pens, ColourTable, ColourSelectionMode);
 }
 
-// The whole snapshot becomes current; the drawing data takes a width or
-// background only where the current value differed from the default, and
-// always the fill style of the restored interior style and hatch index (a
-// defaults block's style reaches the first picture too).
-void AttributeState::RestoreDefaults(lm2d::DrawingData& drawing) {
-    const PictureAttributes current = *this;
-    static_cast<PictureAttributes&>(*this) = Defaults;
-    if (current.LineWidth != LineWidth) drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Line), LineWidth);
-    if (current.EdgeWidth != EdgeWidth) drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Edge), EdgeWidth);
-    drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
-    if (current.Background != Background) {
-        drawing.Background = Background;
-        drawing.HasBackground = true;
+void AttributeState::RestoreColourTable() {
+    for (auto it = ReplacedEntries.rbegin(); it != ReplacedEntries.rend(); ++it) {
+        ColourTable[it->first] = it->second;
+        EntryReplaced[it->first] = false;
     }
+    ReplacedEntries.clear();
 }
 
 void AttributeState::SetScalingMode(bool metric, double factor) {
     CoordinateScale = metric ? SaturatedFloat(factor) : 1.0f;
     // Metric scaling by 1 is no scaling.
     ScaleMode = metric && CoordinateScale != 1.0f ? 1 : 0;
-    if (!InDefaults()) return;
-    Defaults.ScaleMode = ScaleMode;
-    Defaults.CoordinateScale = CoordinateScale;
 }
 
 void AttributeState::SetWidthMode(Pen pen, int mode, lm2d::DrawingData& drawing) {
     const bool line = pen == Pen::Line;
-    // Every stage sets the default: a picture descriptor's mode holds for the
-    // pictures after it too.
     (line ? LineWidthMode : EdgeWidthMode) = mode;
-    (line ? Defaults.LineWidthMode : Defaults.EdgeWidthMode) = mode;
     if (Where != Stage::PictureBody) (line ? drawing.LineWidthUnit : drawing.EdgeWidthUnit) = WidthUnitOf(mode);
 }
 
 void AttributeState::SetBackground(const dg::Color& colour, lm2d::DrawingData& drawing) {
     Background = colour;
-    if (InDefaults()) Defaults.Background = colour;
     drawing.Background = colour;
     drawing.HasBackground = true;
 }
 
 void AttributeState::SetLineWidth(float width, lm2d::DrawingData& drawing) {
     LineWidth = width;
-    if (InDefaults()) Defaults.LineWidth = width;
     drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Line), width);
 }
 
 void AttributeState::SetEdgeWidth(float width, lm2d::DrawingData& drawing) {
     EdgeWidth = width;
-    if (InDefaults()) Defaults.EdgeWidth = width;
     drawing.Pens.SetPenIndexWidth(PenIndex(Pen::Edge), width);
 }
 
@@ -216,13 +246,11 @@ void AttributeState::SetEdgeVisibility(bool on, lm2d::DrawingData& drawing) cons
 
 void AttributeState::SetInteriorStyle(int style, lm2d::DrawingData& drawing) {
     InteriorStyle = style;
-    if (InDefaults()) Defaults.InteriorStyle = style;
     drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
 }
 
 void AttributeState::SetHatchIndex(int index, lm2d::DrawingData& drawing) {
     HatchIndex = index;
-    if (InDefaults()) Defaults.HatchIndex = index;
     if (IsHatched(InteriorStyle)) drawing.FillStyle = FillStyleOf(InteriorStyle, HatchIndex);
 }
 
@@ -249,19 +277,19 @@ void AttributeState::SetInverseExpansion(float factor, lm2d::DrawingData& drawin
 }
 
 void AttributeState::SetClipRectangle(const double corners[4], lm2d::DrawingData& drawing) {
-    PictureControls::Values& values = ControlValues();
+    PictureControls::Values& values = Controls.Current;
     for (int i = 0; i < 4; ++i) values.ClipRectangle[i] = corners[i];
     values.HaveClipRectangle = true;
     ControlsChanged(drawing);
 }
 
 void AttributeState::SetClipIndicator(bool on, lm2d::DrawingData& drawing) {
-    ControlValues().Clip = on;
+    Controls.Current.Clip = on;
     ControlsChanged(drawing);
 }
 
 void AttributeState::SetCaps(Pen pen, long capCode, long dashCapCode, lm2d::DrawingData& drawing) {
-    PictureControls::Values& v = ControlValues();
+    PictureControls::Values& v = Controls.Current;
     if (pen == Pen::Line)
         PictureControls::SetCaps(v.LineCap, v.LineDashCap, capCode, dashCapCode);
     else
@@ -270,19 +298,19 @@ void AttributeState::SetCaps(Pen pen, long capCode, long dashCapCode, lm2d::Draw
 }
 
 void AttributeState::SetJoin(Pen pen, long code, lm2d::DrawingData& drawing) {
-    PictureControls::Values& v = ControlValues();
+    PictureControls::Values& v = Controls.Current;
     PictureControls::SetJoin(pen == Pen::Line ? v.LineJoin : v.EdgeJoin, code);
     ControlsChanged(drawing);
 }
 
 void AttributeState::SetMitreLimit(double limit, lm2d::DrawingData& drawing) {
-    PictureControls::SetMitreLimit(ControlValues().MitreLimit, limit);
+    PictureControls::SetMitreLimit(Controls.Current.MitreLimit, limit);
     ControlsChanged(drawing);
 }
 
 void AttributeState::DefineLineType(int type, float length, lm2d::LineStyle::LengthUnitType unit, const float* elements,
                                     size_t count, lm2d::DrawingData& drawing) {
-    Controls.DefineLineType(ControlValues(), type, length, unit, elements, count, drawing.LineStyles);
+    Controls.DefineLineType(Controls.Current, type, length, unit, elements, count, drawing.LineStyles);
 }
 
 void AttributeState::SetMarkerSizeMode(int mode) {
@@ -291,12 +319,9 @@ void AttributeState::SetMarkerSizeMode(int mode) {
 }
 
 void AttributeState::SetVdcExtent(const double extent[4]) {
-    if (!InDefaults()) {
-        UsePictureExtent(extent);
-        return;
-    }
-    for (int i = 0; i < 4; ++i) Defaults.VdcExtent[i] = extent[i];
-    Defaults.HaveVdcExtent = true;
+    for (int i = 0; i < 4; ++i) VdcExtent[i] = extent[i];
+    HaveVdcExtent = true;
+    if (!InDefaults()) UsePictureExtent(extent);
 }
 
 void AttributeState::UsePictureExtent(const double extent[4]) {
@@ -340,7 +365,14 @@ void AttributeState::SetMaximumColourIndex(long long index, long long maxEntries
 bool AttributeState::SetTableColour(long long index, const dg::Color& colour) {
     if (index < 0 || index >= ColourTableSize || static_cast<unsigned long long>(index) >= ColourTable.size())
         return false;
-    ColourTable[static_cast<size_t>(index)] = colour;
+    const size_t i = static_cast<size_t>(index);
+    // The first change of an entry in a picture notes what to put back; the
+    // note is at most one per entry, whatever the file repeats.
+    if (NoteTableChanges && i < EntryReplaced.size() && !EntryReplaced[i]) {
+        EntryReplaced[i] = true;
+        ReplacedEntries.emplace_back(static_cast<uint32_t>(i), ColourTable[i]);
+    }
+    ColourTable[i] = colour;
     return true;
 }
 

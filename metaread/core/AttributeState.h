@@ -5,10 +5,10 @@
 // colour table with its size and selection mode, the font list, and what a
 // picture starts with.
 //
-// A new attribute: a field below (in PictureAttributes when the metafile
-// defaults may set it, so that the defaults snapshot carries it), a setter
-// that puts it into the drawing data, and in each reader one dispatch key
-// that decodes the value and calls the setter.
+// A new attribute: a field in PictureAttributes (or a member of the drawing
+// data's state, which DrawingAttributes carries), so that every picture
+// starts from its default; a setter that puts it into the drawing data; and
+// in each reader one dispatch key that decodes the value and calls the setter.
 #pragma once
 
 #include "core/LineStyles.h"
@@ -36,24 +36,6 @@ bool IsDefaultsReplacementElement(int key);
 // LINE WIDTH, EDGE WIDTH and MARKER SIZE SPECIFICATION MODE values.
 enum class SpecificationMode : int { Absolute = 0, Scaled = 1, Fractional = 2, Millimetres = 3 };
 
-// The attributes that the metafile defaults may set and that a picture can
-// start with again: the metafile defaults are a second copy of this struct.
-struct PictureAttributes {
-    int LineWidthMode = 1;
-    int EdgeWidthMode = 1;
-    float LineWidth = 1.0f;
-    float EdgeWidth = 1.0f;
-    int InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
-    int HatchIndex = 1;
-    // SCALING MODE: 0 abstract, 1 metric with CoordinateScale millimetres per VDC unit.
-    int ScaleMode = 0;
-    float CoordinateScale = 1.0f;
-    dg::Color Background{1.0f, 1.0f, 1.0f, 1.0f};
-    // VDC EXTENT of the defaults: every picture's extent until its own.
-    bool HaveVdcExtent = false;
-    double VdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
-};
-
 // The text attributes that only the label's layout reads (the drawing data's
 // label members hold the others), in the file's codes, handed to every label.
 struct TextAttributes {
@@ -74,6 +56,56 @@ struct TextAttributes {
     void SetRestrictedType(int type);
 };
 
+// Everything an element can change that a picture starts with again: the
+// attribute state's part of it. Each picture starts from the values the
+// metafile descriptor and its defaults replacement left (Defaults).
+struct PictureAttributes {
+    int LineWidthMode = 1;
+    int EdgeWidthMode = 1;
+    float LineWidth = 1.0f;
+    float EdgeWidth = 1.0f;
+    int InteriorStyle = static_cast<int>(cgm::InteriorStyle::Hollow);
+    int HatchIndex = 1;
+    // SCALING MODE: 0 abstract, 1 metric with CoordinateScale millimetres per VDC unit.
+    int ScaleMode = 0;
+    float CoordinateScale = 1.0f;
+    dg::Color Background{1.0f, 1.0f, 1.0f, 1.0f};
+    // VDC EXTENT as given; without one the VDC type's.
+    bool HaveVdcExtent = false;
+    double VdcExtent[4] = {0.0, 0.0, 0.0, 0.0};
+    // MARKER SIZE SPECIFICATION MODE and the marker attributes.
+    int MarkerSizeMode = 1;
+    MarkerAttributes Marker;
+    // The shift TEXT ALIGNMENT asks of labels (AlignmentShiftFor) and the
+    // TEXT PATH (TextPathFor).
+    int HorizontalAlignment = 0;
+    int TextPath = 0;
+    // Alignment, spacing, expansion and restricted text type as the labels'
+    // layout reads them.
+    TextAttributes Text;
+    // Which pens a colour element set.
+    PenDefaults PenColours;
+    int ColourSelectionMode = 0;
+};
+
+// The attributes the drawing data holds (the setters write them there): the
+// drawing state but for clipping, ends and corners (PictureControls' own),
+// and the label members.
+struct DrawingAttributes {
+    lm2d::DrawState State;
+    float TextAngle = 0.0f;
+    float CharacterHeight = 1.0f;
+    float InverseCharacterExpansion = 1.0f;
+    float TextSkew = 0.0f;
+    du::Symbol FontName;
+
+    // What a metafile starts with: black pens of width 0, solid lines and
+    // edges, a hollow interior, scaled widths, edges off, no font.
+    static DrawingAttributes Initial();
+    static DrawingAttributes Of(const lm2d::DrawingData& drawing);
+    void ApplyTo(lm2d::DrawingData& drawing) const;
+};
+
 // The drawing's fill style for an interior style and hatch index: solid,
 // hatched (pattern and hatch alike, by the hatch index; indexes other than 1
 // to 6 hatch horizontally) or hollow (hollow, empty and unknown styles).
@@ -85,35 +117,29 @@ bool IsHatched(int interiorStyle);
 constexpr int WidthUnitOf(int mode) { return mode == 0 ? 3 : 1; }
 
 // What the next primitives are drawn with. The current values are the
-// PictureAttributes this class derives from; Defaults holds the metafile
-// defaults.
+// PictureAttributes this class derives from and the drawing data's members;
+// Defaults and DrawingDefaults are what every picture of the metafile starts
+// with.
 class AttributeState : public PictureAttributes {
 public:
+    // Taken when the metafile descriptor ends (TakePictureDefaults): the
+    // standard defaults as the defaults replacement changed them.
     PictureAttributes Defaults;
+    DrawingAttributes DrawingDefaults;
     // Set by the walk and by the readers around their defaults replacement.
     Stage Where = Stage::MetafileDescriptor;
     // The encoding's line style table (LINE TYPE and EDGE TYPE values).
     LineStyleTable Styles = LineStyleTable::Binary;
-    // Kept for the whole load: MARKER SIZE SPECIFICATION MODE (no default
-    // of its own), the marker attributes, and which pens a colour element set.
-    int MarkerSizeMode = 1;
-    MarkerAttributes Marker;
-    // Kept for the whole load: the shift TEXT ALIGNMENT asks of labels
-    // (AlignmentShiftFor) and the TEXT PATH (TextPathFor).
-    int HorizontalAlignment = 0;
-    int TextPath = 0;
-    // Kept for the whole load: alignment, spacing, expansion and restricted
-    // text type as the labels' layout reads them.
-    TextAttributes Text;
-    PenDefaults PenColours;
-    // Indexed colours: ColourTableSize entries are in use (the table may hold more).
+    // Indexed colours: ColourTableSize entries are in use (the table may hold
+    // more). MAXIMUM COLOUR INDEX sizes it for the load; every picture starts
+    // from the entries the metafile descriptor left.
     std::vector<dg::Color> ColourTable;
     int ColourTableSize = 256;
-    int ColourSelectionMode = 0;
+    // Kept for the whole load.
     std::vector<std::string> FontList;
     // Clipping, line and edge ends and corners, defined line types: their
-    // defaults and the current picture's (every picture starts from the
-    // defaults, in both encodings), and the patterns installed in this load.
+    // defaults and the current picture's, and the patterns installed in this
+    // load.
     PictureControls Controls;
 
     AttributeState();
@@ -121,29 +147,33 @@ public:
     // The colour table of 256 entries (0 white, the others black) and
     // indexed colour selection.
     void ResetColours();
-    // The start of a load: markers and pen marks.
+    // The start of a load: the installed line type patterns.
     void StartLoad();
-    // The start of a metafile: current values and defaults to their initial values.
-    void StartMetafile();
+    // The start of a metafile: the current values, the drawing's included,
+    // to the standard's initial values.
+    void StartMetafile(lm2d::DrawingData& drawing);
+    // The end of the metafile descriptor: what it and its defaults
+    // replacement left becomes what every picture starts with.
+    void TakePictureDefaults(const lm2d::DrawingData& drawing);
 
-    // BEGIN PICTURE: the encoding's line styles (Styles), the line, edge, fill and
-    // text pens black and of width 0, the coordinate scale of the defaults
-    // (with `restoreDefaults` the whole defaults snapshot), the picture's
-    // VDC extent, and the default colour for every pen not set.
-    void StartPicture(lm2d::DrawingData& drawing, int vdcType, bool restoreDefaults);
+    // BEGIN PICTURE: every attribute and control back to what the metafile
+    // descriptor left (TakePictureDefaults), the drawing's members and the
+    // colour table included; the encoding's line styles (Styles); the
+    // picture's VDC extent; and the default colour for every pen not set.
+    void StartPicture(lm2d::DrawingData& drawing, int vdcType);
 
     bool InDefaults() const { return Where == Stage::MetafileDefaults; }
 
     // Each element's meaning, for both readers: a reader decodes the values
-    // and calls one of these. In the defaults replacement a value with a
-    // default becomes the default too.
+    // and calls one of these. A value set in the defaults replacement is
+    // current when the metafile descriptor ends, so it becomes the default.
 
     // ---- Picture descriptor -----------------------------------------------------
     // SCALING MODE: metric scaling by `factor` millimetres per VDC unit, or
     // abstract (scale 1).
     void SetScalingMode(bool metric, double factor);
-    // The line or edge width mode (pen Line or Edge; LINEWIDTHMODE): the mode holds
-    // for later pictures too; outside the body the drawing's width unit follows.
+    // The line or edge width mode (pen Line or Edge; LINEWIDTHMODE); outside
+    // the body the drawing's width unit follows.
     void SetWidthMode(Pen pen, int mode, lm2d::DrawingData& drawing);
     // BACKGROUND COLOUR: a picture's own lasts until the next picture start.
     void SetBackground(const dg::Color& colour, lm2d::DrawingData& drawing);
@@ -175,8 +205,8 @@ public:
     // ---- Markers --------------------------------------------------------------
     void SetMarkerSizeMode(int mode);
     // VDC EXTENT (unscaled): in the defaults replacement every picture's
-    // extent until its own; elsewhere the extent markers are sized from and
-    // clipping defaults to.
+    // extent until its own; in a picture also the extent markers are sized
+    // from and clipping defaults to.
     void SetVdcExtent(const double extent[4]);
 
     // ---- Line types, clipping, ends and corners --------------------------------
@@ -189,8 +219,7 @@ public:
     void ApplyControls(lm2d::DrawingData& drawing) const { Controls.Apply(drawing, CoordinateScale); }
     // CLIP RECTANGLE (unscaled VDC), CLIP INDICATOR, LINE / EDGE CAP (codes
     // out of range unspecified), LINE / EDGE JOIN, MITRE LIMIT and LINE AND
-    // EDGE TYPE DEFINITION: into the defaults in the defaults replacement,
-    // the current picture's elsewhere; in a body the drawing follows at once.
+    // EDGE TYPE DEFINITION; in a body the drawing follows at once.
     void SetClipRectangle(const double corners[4], lm2d::DrawingData& drawing);
     void SetClipIndicator(bool on, lm2d::DrawingData& drawing);
     void SetCaps(Pen pen, long capCode, long dashCapCode, lm2d::DrawingData& drawing);
@@ -208,7 +237,8 @@ public:
     // MAXIMUM COLOUR INDEX: the table grows to index + 1 entries (index is a
     // valid index), at most `maxEntries`; it never shrinks.
     void SetMaximumColourIndex(long long index, long long maxEntries);
-    // One COLOUR TABLE entry; false when `index` lies outside the table in use.
+    // One COLOUR TABLE entry; false when `index` lies outside the table in
+    // use. In a picture the entry holds until the next picture start.
     bool SetTableColour(long long index, const dg::Color& colour);
     // After a COLOUR TABLE: pens no colour element set follow the new entry 1.
     void ColourTableChanged(lm2d::DrawingData& drawing);
@@ -220,14 +250,18 @@ public:
     void SetTextFontIndex(long long index, lm2d::DrawingData& drawing) const;
 
 private:
-    void RestoreDefaults(lm2d::DrawingData& drawing);
     void UsePictureExtent(const double extent[4]);
-    // Where control elements go: the defaults in the defaults replacement.
-    PictureControls::Values& ControlValues() { return InDefaults() ? Controls.Defaults : Controls.Current; }
+    // The colour table entries a picture changed back to what the metafile
+    // descriptor left: each entry's first change in the picture is noted
+    // with the colour it replaced.
+    void RestoreColourTable();
     void ControlsChanged(lm2d::DrawingData& drawing) const {
         if (Where == Stage::PictureBody) ApplyControls(drawing);
     }
     size_t FontBytes = 0;
+    bool NoteTableChanges = false;
+    std::vector<std::pair<uint32_t, dg::Color>> ReplacedEntries;
+    std::vector<bool> EntryReplaced;
 };
 
 }  // namespace cgm

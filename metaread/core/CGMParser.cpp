@@ -55,6 +55,8 @@ void CGMParser::ReadFile(int, long) {
     for (;;) {
         Attributes.Where = cgm::Stage::MetafileDescriptor;
         ReadMetafileDescriptor();
+        // Every picture starts from what the descriptor left.
+        Attributes.TakePictureDefaults(*TargetDrawing);
         ReadPictures();
         if (Stop || State != cgm::WalkState::MetafileEnded || !ReadNextMetafileStart()) break;
         ContinuedMetafile = true;
@@ -75,8 +77,6 @@ void CGMParser::StartMetafile() {
     Attributes.StartLoad();
     ColourExtent.Reset();
     ReadBeginMetafile();
-    // The interior style every metafile starts with is hollow.
-    TargetDrawing->FillStyle = cgm::FillStyleCode(cgm::FillStyle::Hollow);
 }
 
 void CGMParser::ReadPictures() {

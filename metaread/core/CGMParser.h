@@ -129,8 +129,8 @@ protected:
     // The shared state to its defaults.
     void _Init();
     // The start of every metafile of a load: the walk state and what a
-    // metafile declares afresh (marker attributes, colour value extent, which
-    // pens a colour element set), then the encoding's defaults.
+    // metafile declares afresh (the line type patterns, the colour value
+    // extent), then the encoding's defaults, which reset every attribute.
     void StartMetafile();
     // The pictures of one metafile, up to END METAFILE or the end of the data.
     void ReadPictures();

@@ -5,8 +5,8 @@
 // Each picture starts from the defaults: the metafile's standard defaults,
 // or what its defaults replacement set (clipping on, to the VDC extent; ends
 // and corners unspecified; no definitions). The readers decode their bytes or
-// tokens into Values (Defaults in the defaults replacement, Current
-// elsewhere) and hand Current to the drawing with Apply.
+// tokens into Current; the attribute state makes what the metafile
+// descriptor left the Defaults, and hands Current to the drawing with Apply.
 #pragma once
 
 #include "lm2d/DrawingData.h"

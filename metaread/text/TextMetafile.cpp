@@ -37,7 +37,7 @@ void CGMTextParser::ReadBeginMetafile() {
     RealRange[0] = -32768.0;
     RealRange[1] = 32767.0;
     VdcRange = DefaultVdcRange = VdcRanges();
-    Attributes.StartMetafile();
+    Attributes.StartMetafile(*TargetDrawing);
     if (!ContinuedMetafile) TargetDrawing->Metafile.Encoding = "clear text";
 }
 

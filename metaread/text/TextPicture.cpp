@@ -25,12 +25,12 @@ void CGMTextParser::ReadPictureDescriptor() {
     State = cgm::WalkState::PictureBody;
 }
 
-// BEGPIC: a new sheet number, the clear-text line styles, the pens, and the
-// whole metafile defaults (VDC ranges included) current again.
+// BEGPIC: a new sheet number, and every attribute and control (VDC ranges
+// included) back to what the metafile descriptor left.
 void CGMTextParser::StartPicture() {
     DoNewSheet(CurrentSheet);
     VdcRange = DefaultVdcRange;
-    Attributes.StartPicture(*TargetDrawing, VdcType, true);
+    Attributes.StartPicture(*TargetDrawing, VdcType);
 }
 
 void CGMTextParser::ReadColourTable() {

@@ -77,14 +77,13 @@ TEST(BinPictureDescriptor, PictureStartInstallsPensAndLineStyles) {
     w.BeginMetafile().BeginPicture().BackgroundColour(0, 255, 0).VdcExtent(0, 0, 100, 100);
     w.BeginPictureBody().EndPicture().EndMetafile();
     LoadInto(l, w.Out);
-    for (int pen = 0; pen < 4; ++pen) {
+    // Every pen starts the metafile black and of width 0, whatever the
+    // drawing held; no colour element set one, so they take the default
+    // colour index 1 (black in the default table).
+    for (int pen = 0; pen < lm2d::PenList::kPens; ++pen) {
         EXPECT_EQ(l.Drawing->Pens.GetPen(pen).Colour, dg::Color(0, 0, 0, 1)) << pen;
         EXPECT_EQ(l.Drawing->Pens.GetPen(pen).Width, 0.0f) << pen;
     }
-    // The marker pen keeps its width; no colour element set it, so it takes the
-    // default colour index 1 (black in the default table).
-    EXPECT_EQ(l.Drawing->Pens.GetPen(4).Colour, dg::Color(0, 0, 0, 1));
-    EXPECT_EQ(l.Drawing->Pens.GetPen(4).Width, 5.0f);
     ASSERT_EQ(l.Drawing->LineStyles.Size(), 11u);
     EXPECT_EQ(l.Drawing->LineStyles.GetLineStyle(0)->Pattern, lm2d::LineStyle::INVISIBLE);
     EXPECT_EQ(l.Drawing->LineStyles.GetLineStyle(1)->Pattern, lm2d::LineStyle::SOLID);

@@ -192,7 +192,8 @@ TEST(ColourReaders, BinaryPensTakeDefaultIndexOne) {
     w.Polyline({{0, 0}, {1, 1}});
     w.EdgeColour(0);
     w.EndPicture();
-    // The next picture: the pens set in the last one follow entry 1 again.
+    // The next picture: the pens set in the last one follow entry 1 again, of
+    // the table the metafile left (the picture's table ended with it).
     w.BeginPicture().BeginPictureBody();
     w.Polyline({{0, 0}, {1, 1}});
     w.EndPicture().EndMetafile();
@@ -206,7 +207,7 @@ TEST(ColourReaders, BinaryPensTakeDefaultIndexOne) {
     }
     const auto& second = cgmtest::SheetOf(*d, 1).GetPrimitives();
     ASSERT_EQ(second.size(), 1u);
-    ExpectColour(d->GetStates()[second[0].State].Pens[1].Colour, 0, 0, 1);
+    ExpectColour(d->GetStates()[second[0].State].Pens[1].Colour, 0, 0, 0);
 }
 
 TEST(ColourReaders, BinaryColourElementKeepsItsPen) {

@@ -1,4 +1,4 @@
-// The default colour index 1: which pens follow it, across pictures, colour
+// The default colour index 1: which pens follow it, from picture to picture, colour
 // table changes and colour selection modes.
 
 #include "core/PenDefaults.h"
@@ -25,10 +25,12 @@ std::vector<dg::Color> Table(const dg::Color& entry1, size_t size = 256) {
 
 dg::Color ColourOf(const lm2d::PenList& pens, Pen pen) { return pens.GetPen(cgm::PenIndex(pen)).Colour; }
 
-// What a reader does at BEGIN PICTURE: pens 0 to 3 black, then the defaults.
-void BeginPicture(cgm::PenDefaults& d, lm2d::PenList& pens, const std::vector<dg::Color>& table, int mode) {
-    for (int pen : {1, 0, 2, 3}) pens.SetPenIndexColor(pen, kBlack);
-    d.StartPicture();
+// What BEGIN PICTURE does: the pens and their marks back to what the
+// metafile's defaults left (`start`), then the default colour.
+void BeginPicture(cgm::PenDefaults& d, lm2d::PenList& pens, const std::vector<dg::Color>& table, int mode,
+                  const cgm::PenDefaults& start = cgm::PenDefaults(), const lm2d::PenList& startPens = {}) {
+    pens = startPens;
+    d = start;
     d.Apply(pens, table, mode);
 }
 
@@ -50,7 +52,6 @@ TEST(PenDefaults, UnsetPensTakeEntryOneInIndexedMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cgm::PenDefaults d;
-        d.StartLoad();
         lm2d::PenList pens;
         BeginPicture(d, pens, c.table, c.mode);
         for (Pen pen : kAllPens) EXPECT_EQ(ColourOf(pens, pen), c.expected);
@@ -92,29 +93,28 @@ TEST(PenDefaults, SelectionModeChangesFollowed) {
     for (Pen pen : kAllPens) EXPECT_EQ(ColourOf(pens, pen), kBlue);
 }
 
-TEST(PenDefaults, BeginPictureFreesPensZeroToThreeButNotTheMarkerPen) {
+TEST(PenDefaults, BeginPictureFreesEveryPenButThoseTheDefaultsSet) {
+    // The defaults replacement gave the marker pen red.
+    cgm::PenDefaults start;
+    lm2d::PenList startPens;
+    startPens.SetPenIndexColor(cgm::PenIndex(Pen::Marker), kRed);
+    start.PenSet(Pen::Marker);
+
     cgm::PenDefaults d;
-    d.StartLoad();
     lm2d::PenList pens;
-    BeginPicture(d, pens, Table(kBlue), 0);
+    BeginPicture(d, pens, Table(kBlue), 0, start, startPens);
     for (Pen pen : kAllPens) {
-        pens.SetPenIndexColor(cgm::PenIndex(pen), kRed);
+        pens.SetPenIndexColor(cgm::PenIndex(pen), kBlack);
         d.PenSet(pen);
     }
-    BeginPicture(d, pens, Table(kGreen), 0);  // the next picture
+    BeginPicture(d, pens, Table(kGreen), 0, start, startPens);  // the next picture
     for (Pen pen : {Pen::Line, Pen::Edge, Pen::Fill, Pen::Text}) {
         EXPECT_FALSE(d.IsSet(pen));
         EXPECT_EQ(ColourOf(pens, pen), kGreen);
     }
-    // MARKER COLOUR of the earlier picture still holds: BEGIN PICTURE leaves
-    // the marker pen alone.
+    // The picture's MARKER COLOUR ended with it; the defaults' holds.
     EXPECT_TRUE(d.IsSet(Pen::Marker));
     EXPECT_EQ(ColourOf(pens, Pen::Marker), kRed);
-
-    d.StartLoad();  // a new load frees the marker pen as well
-    EXPECT_FALSE(d.IsSet(Pen::Marker));
-    d.Apply(pens, Table(kGreen), 0);
-    EXPECT_EQ(ColourOf(pens, Pen::Marker), kGreen);
 }
 
 TEST(PenDefaults, DefaultColourIsOpaque) {

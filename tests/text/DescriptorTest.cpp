@@ -158,18 +158,17 @@ TEST(TextDescriptor, DefaultsAreRestoredAtEveryPicture) {
         "BEGPIC 'two'; BEGPICBODY; LINE 0 0 3 3; ENDPIC; ENDMF;");
     ASSERT_EQ(p.Drawing->GetTotalDrawingSheets(), 2u);
     EXPECT_EQ(p.CurrentSheet, 2u);
-    // The first picture's start found the current width equal to the
-    // default, so the line pen keeps the width 0 set at BEGPIC.
+    // Both pictures start with the defaults' width and colour.
     const auto& first = p.Primitives(0);
     ASSERT_EQ(first.size(), 2u);
-    EXPECT_FLOAT_EQ(p.StateOf(first[0]).Pens[0].Width, 0.0f);
-    EXPECT_EQ(p.StateOf(first[0]).Pens[0].Colour, dg::Color(0, 0, 0, 1));  // defaults colour overwritten
+    EXPECT_FLOAT_EQ(p.StateOf(first[0]).Pens[0].Width, 3.0f);
+    EXPECT_EQ(p.StateOf(first[0]).Pens[0].Colour, dg::Color(1, 0, 0, 1));
     EXPECT_FLOAT_EQ(p.StateOf(first[1]).Pens[0].Width, 7.0f);
-    // The second picture restores the default width.
     const auto& second = p.Primitives(1);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_FLOAT_EQ(p.StateOf(second[0]).Pens[0].Width, 3.0f);
-    EXPECT_EQ(p.StateOf(second[0]).LineType, 2);  // not reset at picture start
+    EXPECT_EQ(p.StateOf(second[0]).Pens[0].Colour, dg::Color(1, 0, 0, 1));
+    EXPECT_EQ(p.StateOf(second[0]).LineType, 1);
     // The picture's own background lasted for its picture only.
     EXPECT_EQ(p.Drawing->Background, dg::Color(0, 0, 1, 1));
     EXPECT_TRUE(p.Drawing->HasBackground);

@@ -63,8 +63,12 @@ std::string LabelText(const lm2d::LabelRecord& l) {
     return "'" + l.Text + "' at " + Num(l.Position.x) + "," + Num(l.Position.y) + " height " + Num(l.Height) +
            " expansion " + Num(l.Expansion) + " angle " + Num(l.Angle) + " skew " + Num(l.Skew) + " path " +
            std::to_string(l.Layout.TextPath) + " align " + std::to_string(l.Layout.HorizontalAlignment) +
-           std::to_string(l.Layout.VerticalAlignment) + " factor " + Num(l.Layout.ExpansionFactor);
+           std::to_string(l.Layout.VerticalAlignment) + " factor " + Num(l.Layout.ExpansionFactor) + " spacing " +
+           Num(l.Layout.CharacterSpacing) + " restricted " + std::to_string(l.Layout.RestrictedType) + " font '" +
+           l.Font.c_str() + "'";
 }
+
+std::string SheetText(lm2d::DrawingData& d, unsigned i);
 
 // The drawing model as text: the metafile's facts, the background, and
 // every primitive of every sheet with its state, points or label.
@@ -72,9 +76,16 @@ std::string ModelText(lm2d::DrawingData& d) {
     std::string out = "metafile '" + d.Metafile.Name + "' '" + d.Metafile.Description + "' v" +
                       std::to_string(d.Metafile.Version) + "\n";
     if (d.HasBackground) out += "background " + ColourText(d.Background) + "\n";
-    for (unsigned i = 0; i < d.GetTotalDrawingSheets(); ++i) {
-        lm2d::DrawingSheetData& sheet = *d.GetDrawingSheet(i, false);
-        out += "sheet " + std::to_string(i) + "\n";
+    for (unsigned i = 0; i < d.GetTotalDrawingSheets(); ++i)
+        out += "sheet " + std::to_string(i) + "\n" + SheetText(d, i);
+    return out;
+}
+
+// One sheet's primitives with their states, points or labels.
+std::string SheetText(lm2d::DrawingData& d, unsigned i) {
+    std::string out;
+    if (lm2d::DrawingSheetData* s = d.GetDrawingSheet(i, false)) {
+        lm2d::DrawingSheetData& sheet = *s;
         for (const lm2d::Primitive& p : sheet.GetPrimitives()) {
             const bool label = p.Kind == Kind::Label || p.Kind == Kind::FontLabel;
             out += std::string(lm2d::KindName(p.Kind)) + ": " + StateText(d, d.GetStates()[p.State], !label) + "\n  ";
@@ -348,6 +359,157 @@ const std::vector<Twin>& Twins() {
     };
     return twins;
 }
+
+// Every picture starts from the defaults. Each row sets one attribute or
+// control in the first picture (in its descriptor or its body) and, for the
+// second run, gives it a value in a METAFILE DEFAULTS REPLACEMENT. Both
+// pictures draw the same probe; the second picture must draw it as a file
+// that never set the attribute draws its first.
+struct PictureStartRow {
+    const char* Name;
+    bool InDescriptor;  // the setting stands in the picture descriptor
+    const char* Set;    // clear text
+    std::function<void(CgmWriter&)> SetBinary;
+    const char* Default;  // clear text in the defaults replacement; null: none
+    std::function<cgmtest::Bytes(CgmWriter&)> DefaultBinary;
+};
+
+const std::vector<PictureStartRow>& PictureStartRows() {
+    using W = CgmWriter;
+    static const std::vector<PictureStartRow> rows = {
+        {"LineType", false, "LINETYPE 2;", [](W& w) { w.LineType(2); }, "LINETYPE 4;",
+         [](W& w) { return w.ElementBytes(5, 2, w.Make().Index(4)); }},
+        {"LineWidth", false, "LINEWIDTH 3;", [](W& w) { w.LineWidth(3); }, "LINEWIDTH 2;",
+         [](W& w) { return w.ElementBytes(5, 3, w.Make().Real(2)); }},
+        // Entry 0 of the default table is white, every other entry black.
+        {"LineColour", false, "LINECOLR 0;", [](W& w) { w.LineColour(0); }, "LINECOLR 0;",
+         [](W& w) { return w.ElementBytes(5, 4, w.Make().ColourIndex(0)); }},
+        {"MarkerTypeSizeColour", false, "MARKERTYPE 4; MARKERSIZE 3; MARKERCOLR 2;",
+         [](W& w) { w.Element(5, 6, w.Make().Index(4)).Element(5, 7, w.Make().Real(3)).MarkerColour(2); },
+         "MARKERTYPE 2; MARKERSIZE 2; MARKERCOLR 3;",
+         [](W& w) {
+             return Mfdr({w.ElementBytes(5, 6, w.Make().Index(2)), w.ElementBytes(5, 7, w.Make().Real(2)),
+                          w.ElementBytes(5, 8, w.Make().ColourIndex(3))});
+         }},
+        {"EdgeVisibilityTypeWidthColour", false, "EDGEVIS ON; EDGETYPE 2; EDGEWIDTH 3; EDGECOLR 2;",
+         [](W& w) { w.EdgeVisibility(1).EdgeType(2).EdgeWidth(3).EdgeColour(2); },
+         "EDGEVIS ON; EDGETYPE 3; EDGEWIDTH 2; EDGECOLR 3;",
+         [](W& w) {
+             return Mfdr({w.ElementBytes(5, 30, w.Make().Enum(1)), w.ElementBytes(5, 27, w.Make().Index(3)),
+                          w.ElementBytes(5, 28, w.Make().Real(2)), w.ElementBytes(5, 29, w.Make().ColourIndex(3))});
+         }},
+        {"InteriorStyleHatchFillColour", false, "INTSTYLE HATCH; HATCHINDEX 4; FILLCOLR 2;",
+         [](W& w) { w.InteriorStyle(3).HatchIndex(4).FillColour(2); }, "INTSTYLE SOLID;",
+         [](W& w) { return w.ElementBytes(5, 22, w.Make().Enum(1)); }},
+        {"TextAttributes", false,
+         "TEXTCOLR 2; CHARHEIGHT 7; CHARORI 0 1 1 1; CHAREXPAN 0.5; CHARSPACE 0.2; TEXTALIGN CTR HALF 0 0; "
+         "TEXTPATH LEFT; TEXTFONTINDEX 2; RESTRTEXTTYPE 2;",
+         [](W& w) {
+             w.TextColour(2).CharacterHeight(7).CharacterOrientation(0, 1, 1, 1).CharacterExpansion(0.5);
+             w.Element(5, 13, w.Make().Real(0.2)).TextAlignment(2, 3).TextPath(1).TextFontIndex(2);
+             w.Element(5, 42, w.Make().Index(2));
+         },
+         nullptr, nullptr},
+        {"ColourTable", false, "COLRTABLE 1 255 0 0;",
+         [](W& w) {
+             w.ColourTable(1, {{255, 0, 0}});
+         },
+         "COLRTABLE 1 0 0 255;", [](W& w) { return w.ElementBytes(5, 34, w.Make().ColourIndex(1).Rgb(0, 0, 255)); }},
+        {"ClipRectangleAndIndicator", false, "CLIPRECT (0,0) (20,20); CLIP OFF;",
+         [](W& w) { w.ClipRectangle(0, 0, 20, 20).ClipIndicator(0); }, "CLIPRECT (5,5) (30,30);",
+         [](W& w) {
+             return w.ElementBytes(3, 5, w.Make().Points({{5, 5}, {30, 30}}));
+         }},
+        {"LineEnds", false, "LINECAP 3 2; LINEJOIN 3; MITRELIMIT 5;",
+         [](W& w) { w.LineCap(3, 2).LineJoin(3).MitreLimit(5); }, "LINECAP 2 1;",
+         [](W& w) { return w.ElementBytes(5, 37, w.Make().Index(2).Index(1)); }},
+        {"WidthModes", true, "LINEWIDTHMODE ABS; EDGEWIDTHMODE ABS;", [](W& w) { w.LineWidthMode(0).EdgeWidthMode(0); },
+         "LINEWIDTHMODE ABS;", [](W& w) { return w.ElementBytes(2, 3, w.Make().Enum(0)); }},
+        {"VdcExtent", true, "VDCEXT (0,0) (200,100);", [](W& w) { w.VdcExtent(0, 0, 200, 100); },
+         "VDCEXT (0,0) (400,400);",
+         [](W& w) {
+             return w.ElementBytes(2, 6, w.Make().Points({{0, 0}, {400, 400}}));
+         }},
+        {"ScalingMode", true, "SCALEMODE METRIC 0.5;", [](W& w) { w.ScalingMode(1, 0.5); }, "SCALEMODE METRIC 0.25;",
+         [](W& w) { return w.ElementBytes(2, 1, w.Make().Enum(1).Float32(0.25)); }},
+    };
+    return rows;
+}
+
+// Both pictures draw a line, a polygon, a label, a restricted label and a marker.
+const char kProbeText[] =
+    "LINE (10,10) (90,10); POLYGON (10,20) (90,20) (50,80); TEXT (10,90) FINAL 'A'; "
+    "RESTRTEXT 40 10 (10,95) FINAL 'AB'; MARKER (50,50);";
+void ProbeBinary(CgmWriter& w) {
+    w.Polyline({{10, 10}, {90, 10}}).Polygon({{10, 20}, {90, 20}, {50, 80}}).Text(10, 90, "A");
+    w.RestrictedText(40, 10, 10, 95, "AB").Polymarker({{50, 50}});
+}
+
+// A metafile of two pictures that both draw the probe; `set` in the first.
+struct PictureStartFile {
+    std::string Text;
+    cgmtest::Bytes Binary;
+};
+
+PictureStartFile MakePictureStartFile(const PictureStartRow& row, bool set, bool defaults) {
+    PictureStartFile f;
+    std::string desc = set && row.InDescriptor ? std::string(row.Set) + " " : "";
+    std::string body = set && !row.InDescriptor ? std::string(row.Set) + " " : "";
+    f.Text = "BEGMF 'o'; MAXCOLRINDEX 7; FONTLIST 'Times' 'Courier'; ";
+    if (defaults) f.Text += std::string("BEGMFDEFAULTS; ") + row.Default + " ENDMFDEFAULTS; ";
+    f.Text += "BEGPIC 'one'; " + desc + "BEGPICBODY; " + body + kProbeText + " ENDPIC; ";
+    f.Text += std::string("BEGPIC 'two'; BEGPICBODY; ") + kProbeText + " ENDPIC; ENDMF;";
+
+    CgmWriter w;
+    w.BeginMetafile("o").MaximumColourIndex(7).FontList({"Times", "Courier"});
+    if (defaults) w.MetafileDefaults(row.DefaultBinary(w));
+    w.BeginPicture("one");
+    if (set && row.InDescriptor) row.SetBinary(w);
+    w.BeginPictureBody();
+    if (set && !row.InDescriptor) row.SetBinary(w);
+    ProbeBinary(w);
+    w.EndPicture().BeginPicture("two").BeginPictureBody();
+    ProbeBinary(w);
+    w.EndPicture().EndMetafile();
+    f.Binary = w.Data();
+    return f;
+}
+
+class PictureStart : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(PictureStart, EveryPictureStartsFromTheDefaults) {
+    const PictureStartRow& row = PictureStartRows()[GetParam()];
+    for (bool defaults : {false, true}) {
+        if (defaults && !row.Default) continue;
+        SCOPED_TRACE(defaults ? "with a defaults replacement" : "standard defaults");
+        const PictureStartFile setFile = MakePictureStartFile(row, true, defaults);
+        const PictureStartFile plainFile = MakePictureStartFile(row, false, defaults);
+        lm2d::DrawingDataPtr setText = cgmtest::LoadFile(setFile.Text);
+        lm2d::DrawingDataPtr setBinary = cgmtest::LoadBytes(setFile.Binary);
+        lm2d::DrawingDataPtr plain = cgmtest::LoadFile(plainFile.Text);
+        ASSERT_EQ(setText->GetTotalDrawingSheets(), 2u);
+        // The encodings agree.
+        EXPECT_EQ(ModelText(*setText), ModelText(*setBinary));
+        EXPECT_EQ(ModelText(*plain), ModelText(*cgmtest::LoadBytes(plainFile.Binary)));
+        // The setting changed the first picture, and the second is drawn as
+        // if it had never been set.
+        if (!defaults) {
+            EXPECT_NE(SheetText(*setText, 0), SheetText(*plain, 0));
+        }
+        EXPECT_EQ(SheetText(*setText, 1), SheetText(*plain, 0));
+        EXPECT_EQ(SheetText(*plain, 1), SheetText(*plain, 0));
+    }
+    if (!row.Default) return;
+    // The defaults replacement's value is what the pictures start with.
+    lm2d::DrawingDataPtr standard = cgmtest::LoadFile(MakePictureStartFile(row, false, false).Text);
+    lm2d::DrawingDataPtr replaced = cgmtest::LoadFile(MakePictureStartFile(row, false, true).Text);
+    EXPECT_NE(SheetText(*standard, 0), SheetText(*replaced, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PictureStart, ::testing::Range<size_t>(0, PictureStartRows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return PictureStartRows()[info.param].Name;
+                         });
 
 class TwinEncodings : public ::testing::TestWithParam<size_t> {};
 
