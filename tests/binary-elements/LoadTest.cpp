@@ -123,7 +123,7 @@ TEST(BinaryDrawLoad, ArcStyleIsForgottenAtTheNextPictureBody) {
     EXPECT_FALSE(second[0].Filled);
 }
 
-TEST(BinaryDrawLoad, AttributesOutliveEndPictureExceptThePensBeginPictureResets) {
+TEST(BinaryDrawLoad, BeginPictureResetsEveryAttribute) {
     cgmtest::CgmWriter w;
     w.BeginMetafile();
     w.BeginPicture().BeginPictureBody();
@@ -152,15 +152,14 @@ TEST(BinaryDrawLoad, AttributesOutliveEndPictureExceptThePensBeginPictureResets)
     EXPECT_FLOAT_EQ(before.Pens[1].Width, 3.0f);
     for (int pen = 0; pen < 5; ++pen) EXPECT_EQ(before.Pens[pen].Colour, red) << pen;
 
-    // Kept: types, fill style, edge visibility, the marker pen.
-    EXPECT_EQ(after.LineType, 9);
-    EXPECT_EQ(after.EdgeType, 4);
-    EXPECT_EQ(after.FillStyle, 7);
-    EXPECT_TRUE(after.EdgeVisible);
-    EXPECT_EQ(after.Pens[4].Colour, red);
-    // Reset by BEGIN PICTURE: pens 0 to 3, to the default colour index 1.
-    for (int pen = 0; pen < 4; ++pen) {
-        EXPECT_EQ(after.Pens[pen].Colour, red) << pen;
+    // Reset by BEGIN PICTURE: types, fill style, edge visibility, widths, the
+    // colour table and every pen, to the default colour index 1 (black).
+    EXPECT_EQ(after.LineType, 1);
+    EXPECT_EQ(after.EdgeType, 1);
+    EXPECT_EQ(after.FillStyle, cgm::FillStyleCode(cgm::FillStyle::Hollow));
+    EXPECT_FALSE(after.EdgeVisible);
+    for (int pen = 0; pen < 5; ++pen) {
+        EXPECT_EQ(after.Pens[pen].Colour, black) << pen;
         EXPECT_FLOAT_EQ(after.Pens[pen].Width, 0.0f) << pen;
     }
 }

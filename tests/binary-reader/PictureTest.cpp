@@ -134,12 +134,15 @@ TEST(BinColourTable, LoadsUpToTheEdgeOfTheTable) {
     }
 }
 
-TEST(BinColourTable, EntriesStayForTheNextLoad) {
+// The metafile's entries stay for the next load; a picture's end with it.
+TEST(BinColourTable, MetafileEntriesStayForTheNextLoad) {
     CgmWriter w;
-    w.BeginMetafile().BeginPicture().ColourTable(5, {{0, 0, 255}}).BeginPictureBody().EndPicture().EndMetafile();
+    w.BeginMetafile().MetafileDefaults(w.ElementBytes(5, 34, w.Make().ColourIndex(5).Rgb(0, 0, 255)));
+    w.BeginPicture().ColourTable(6, {{0, 255, 0}}).BeginPictureBody().EndPicture().EndMetafile();
     Loaded l = LoadBytes(w.Out);
     LoadInto(l, OnePicture([](CgmWriter&) {}));
     EXPECT_EQ(l.Parser->Attributes.ColourTable[5], dg::Color(0, 0, 1, 1));
+    EXPECT_EQ(l.Parser->Attributes.ColourTable[6], dg::Color(0, 0, 0, 1));
 }
 
 TEST(BinPictureSheets, EmptyPicturesGiveTheirSheetNumberBack) {
@@ -289,14 +292,14 @@ TEST(BinPictureBody, VdcPrecisionsInTheBody) {
     EXPECT_EQ(FirstPolyline(OnlySheet(l)), (PointVec{{100000, -100000}, {0, 1}}));
 }
 
-TEST(BinPictureBody, ColourSelectionModeLastsIntoLaterPictures) {
+TEST(BinPictureBody, ColourSelectionModeEndsWithItsPicture) {
     CgmWriter w;
     w.BeginMetafile();
     w.BeginPicture().BeginPictureBody().ColourSelectionMode(1).EndPicture();
     w.BeginPicture().BeginPictureBody().EndPicture();
     w.EndMetafile();
     Loaded l = LoadBytes(w.Out);
-    EXPECT_EQ(l.Parser->Attributes.ColourSelectionMode, 1);
+    EXPECT_EQ(l.Parser->Attributes.ColourSelectionMode, 0);
 }
 
 }  // namespace

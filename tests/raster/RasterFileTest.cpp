@@ -41,8 +41,9 @@ TEST(RasterFileTest, CellArrayLandsOnItsPictureSheet) {
 // the picture that ends it.
 TEST(RasterFileTest, TileArrayOpenAcrossPictures) {
     CgmWriter w;
-    w.BeginMetafile().BeginPicture().BeginPictureBody();
-    w.ColourTable(1, {{0, 255, 0}, {0, 0, 255}});
+    // The table of the whole metafile: a picture's own would end with it.
+    w.BeginMetafile().MetafileDefaults(w.ElementBytes(5, 34, w.Make().ColourIndex(1).Rgb(0, 255, 0).Rgb(0, 0, 255)));
+    w.BeginPicture().BeginPictureBody();
     w.Polyline({{0, 0}, {1, 1}});
     TileArraySpec s;
     s.TilesInPath = 2;
