@@ -44,12 +44,12 @@ Bytes Illustration(int visibility = 0) {
     return w.Data();
 }
 
-struct Run {
+struct Outcome {
     int Status;
     std::string Out;
 };
 
-Run Lumora(const cgmtest::TempDir& dir, const std::string& args) {
+Outcome Lumora(const cgmtest::TempDir& dir, const std::string& args) {
     const std::string out = dir.File("stdout");
     const std::string command = std::string("cd '") + dir.Path + "' && '" + LUMORA_EXE + "' " + args + " > '" + out +
                                 "' 2> '" + dir.File("stderr") + "'";
@@ -60,7 +60,7 @@ Run Lumora(const cgmtest::TempDir& dir, const std::string& args) {
 TEST(LumoraObjects, ColumnsAndJsonLines) {
     cgmtest::TempDir dir;
     dir.Write("plate.cgm", Illustration());
-    Run tsv = Lumora(dir, "objects plate.cgm");
+    Outcome tsv = Lumora(dir, "objects plate.cgm");
     ASSERT_EQ(tsv.Status, 0) << Slurp(dir.File("stderr"));
     EXPECT_EQ(tsv.Out,
               "sheet\tid\ttype\tname\tlayer\txmin\tymin\txmax\tymax\tlink\n"
@@ -68,16 +68,16 @@ TEST(LumoraObjects, ColumnsAndJsonLines) {
               "0\t2 a&b\tgrobject\t2\tCALL OUTS\t10\t10\t30\t20\tparts.html#row2\n"
               "0\thidden\tlayer\t\t\t0\t50\t200\t50\t\n"
               "0\tpart\tgrobject\t\t\t100\t60\t140\t90\t\n");
-    Run json = Lumora(dir, "objects plate.cgm --json");
+    Outcome json = Lumora(dir, "objects plate.cgm --json");
     ASSERT_EQ(json.Status, 0);
     EXPECT_NE(
         json.Out.find("{\"sheet\":0,\"id\":\"2 a&b\",\"type\":\"grobject\",\"name\":\"2\",\"layer\":\"CALL "
                       "OUTS\",\"parent\":\"L1\",\"box\":[10,10,30,20],\"region\":true,\"link\":\"parts.html#row2\"}\n"),
         std::string::npos)
         << json.Out;
-    Run info = Lumora(dir, "info plate.cgm");
+    Outcome info = Lumora(dir, "info plate.cgm");
     EXPECT_NE(info.Out.find("\"objects\":4"), std::string::npos) << info.Out;
-    Run dump = Lumora(dir, "dump plate.cgm");
+    Outcome dump = Lumora(dir, "dump plate.cgm");
     EXPECT_NE(
         dump.Out.find("\"links\":[{\"uri\":\"parts.html#row2\",\"description\":\"Part 2\",\"behaviour\":\"_blank\"}]"),
         std::string::npos)
@@ -109,21 +109,25 @@ TEST(LumoraObjects, SvgGroupsAndPdfLinks) {
 }
 
 // The hidden layer's line is not drawn: the same picture with the layer
-// shown draws one path more (before the objects' group).
+// shown draws one line more (a subpath of its own) before the objects' group.
 TEST(LumoraObjects, HiddenLayerIsNotDrawn) {
     cgmtest::TempDir dir;
-    dir.Write("hidden.cgm", Illustration(0));
-    dir.Write("shown.cgm", Illustration(1));
-    ASSERT_EQ(Lumora(dir, "convert hidden.cgm -o hidden.svg").Status, 0);
-    ASSERT_EQ(Lumora(dir, "convert shown.cgm -o shown.svg").Status, 0);
-    auto drawnPaths = [&](const std::string& name) {
+    for (const char* v : {"0", "1"})
+        dir.Write(std::string("layer") + v + ".cgm",
+                  std::string("BEGMF 'h'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (200,100); BEGAPS 'L' 'layer' STLIST; "
+                              "APSATTR 'visibility' 5 1 ") +
+                      v + "; BEGAPSBODY; LINE (0,50) (200,50); ENDAPS; ENDPIC; ENDMF;");
+    ASSERT_EQ(Lumora(dir, "convert layer0.cgm -o hidden.svg").Status, 0);
+    ASSERT_EQ(Lumora(dir, "convert layer1.cgm -o shown.svg").Status, 0);
+    auto moves = [&](const std::string& name) {
         const std::string svg = Slurp(dir.File(name));
         const std::string drawn = svg.substr(0, svg.find("<g id=\"cgm-objects\""));
         size_t n = 0;
-        for (size_t at = drawn.find("<path"); at != std::string::npos; at = drawn.find("<path", at + 1)) ++n;
+        for (size_t at = drawn.find("M "); at != std::string::npos; at = drawn.find("M ", at + 1)) ++n;
         return n;
     };
-    EXPECT_EQ(drawnPaths("shown.svg"), drawnPaths("hidden.svg") + 1);
+    EXPECT_EQ(moves("shown.svg"), moves("hidden.svg") + 1);
+    EXPECT_NE(Slurp(dir.File("hidden.svg")).find("display=\"none\""), std::string::npos);
 }
 
 }  // namespace

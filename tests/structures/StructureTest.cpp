@@ -243,7 +243,9 @@ void Check(const Row& row, const lm2d::DrawingData& d, const cgmtest::TraceCaptu
     EXPECT_EQ(Lines(d), row.Objects);
     ASSERT_GE(d.GetTotalDrawingSheets(), 1u);
     EXPECT_EQ(d.GetDrawingSheet(0)->GetPrimitives().size(), row.Primitives);
-    if (trace && !row.Trace.empty()) EXPECT_EQ(trace->CountPrefix(row.Trace), 1) << row.Trace;
+    if (trace && !row.Trace.empty()) {
+        EXPECT_EQ(trace->CountPrefix(row.Trace), 1) << row.Trace;
+    }
 }
 
 class Structures : public ::testing::TestWithParam<size_t> {};
