@@ -285,6 +285,42 @@ const char kClearTextFigures[] =
     "BEGFIGURE; ARC3PT 0 200 50 250 100 200;\n"
     "ENDPIC; ENDMF;\n";
 
+// Application structures: a layer holding hotspots with every attribute,
+// each region shape, a link, an unknown attribute, and one left open.
+Bytes Structures() {
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("aps").BeginPicture("p").BeginPictureBody();
+    w.BeginStructure("L1", "layer").StructureAttribute("layername", w.StringMember({"CALL OUTS"}));
+    w.StructureAttribute("visibility", w.EnumMember(1)).BeginStructureBody();
+    const int shapes[][2] = {{1, 4}, {2, 6}, {3, 8}, {4, 8}};
+    for (const auto& shape : shapes) {
+        w.BeginStructure("hot" + std::to_string(shape[0]), "grobject");
+        w.StructureAttribute("name", w.StringMember({std::to_string(shape[0])}));
+        std::vector<double> values;
+        for (int i = 0; i < shape[1]; ++i) values.push_back(10.0 * i + shape[0]);
+        Bytes region = w.IndexMember(shape[0]);
+        Bytes vdc = w.VdcMember(values);
+        region.insert(region.end(), vdc.begin(), vdc.end());
+        w.StructureAttribute("region", region);
+        w.StructureAttribute("linkuri", w.StringMember({"parts.html#p", "Part", "_blank"}));
+        w.StructureAttribute("screentip", w.StringMember({"tip"}));
+        w.StructureAttribute("viewcontext", w.VdcMember({0, 0, 100, 100}));
+        w.StructureAttribute("partno", w.StringMember({"X-1"}));
+        w.BeginStructureBody().Text(10.0 * shape[0], 10, std::to_string(shape[0])).EndStructure();
+    }
+    w.EndStructure().BeginStructure("open", "grobject").BeginStructureBody().Polyline({{0, 0}, {50, 50}});
+    w.EndPicture().EndMetafile();
+    return w.Data();
+}
+
+const char kClearTextStructures[] =
+    "BEGMF 'aps'; BEGPIC 'p'; BEGPICBODY;\n"
+    "BEGAPS 'L1' 'layer' STLIST; APSATTR 'layername' 14 1 'CALL OUTS'; APSATTR 'visibility' 5 1 1; BEGAPSBODY;\n"
+    "BEGAPS 'hot1' 'grobject' STLIST; APSATTR 'name' 14 1 '1'; APSATTR 'region' 11 1 3 16 8 0 0 10 0 10 10 0 10;\n"
+    "APSATTR 'linkuri' 14 3 'parts.html#p' 'Part' '_blank'; APSATTR 'screentip' 14 1 'tip'; BEGAPSBODY;\n"
+    "TEXT (5,5) FINAL '1'; ENDAPS; ENDAPS; BEGAPS 'open' 'grobject' STLIST; BEGAPSBODY; LINE (0,0) (50,50);\n"
+    "ENDPIC; ENDMF;\n";
+
 // Cell arrays, hatches and pattern indexes of clear text, and a line reaching
 // beyond the declared VDC range.
 const char kClearTextCellsAndHatches[] =
@@ -358,5 +394,10 @@ int main(int argc, char** argv) {
         Bytes(kClearTextCellsAndHatches, kClearTextCellsAndHatches + sizeof kClearTextCellsAndHatches - 1));
     Put(dir, "TextFuzzer", "figures-metafiles",
         Bytes(kClearTextFigures, kClearTextFigures + sizeof kClearTextFigures - 1));
+    Put(dir, "LoadFuzzer", "structures", Structures());
+    Put(dir, "LoadFuzzer", "structures-text",
+        Bytes(kClearTextStructures, kClearTextStructures + sizeof kClearTextStructures - 1));
+    Put(dir, "TextFuzzer", "structures",
+        Bytes(kClearTextStructures, kClearTextStructures + sizeof kClearTextStructures - 1));
     return 0;
 }

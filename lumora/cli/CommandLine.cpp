@@ -77,6 +77,8 @@ const OptionSpec kOptions[] = {
      "an IP address"},
     {"--cache", nullptr, OptionKind::Path, "serve", "DIR", "$XDG_CACHE_HOME/lumora or ~/.cache/lumora",
      "where thumbnails, drawings and dropped files are kept", 0, 0, "a folder"},
+    {"--json", nullptr, OptionKind::Flag, "objects", nullptr, nullptr,
+     "one JSON object per line instead of tab-separated columns", 0, 0, nullptr},
     {"--recursive", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,
      "with --out-dir: folders are searched for *.cgm and *.cgm.gz", 0, 0, nullptr},
     {"--update", nullptr, OptionKind::Flag, "convert", nullptr, nullptr,

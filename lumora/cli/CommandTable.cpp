@@ -53,6 +53,15 @@ const CommandSpec kCommands[] = {
        "print what the metafile says of itself, its sheets and counts and\n"
        "the damage found, as one JSON object"},
       {nullptr, nullptr}}},
+    {"objects",
+     RunObjects,
+     Module::None,
+     true,
+     {{"objects FILE [--json]",
+       "list the objects of every sheet (layers, parts, hotspots): sheet, id,\n"
+       "type, name, layer, bounding box and link; tab-separated with a header\n"
+       "line, or one JSON object per line"},
+      {nullptr, nullptr}}},
     {"serve",
      nullptr,
      Module::Serve,

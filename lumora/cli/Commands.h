@@ -43,6 +43,7 @@ int RunDump(const Options& options);
 int RunStructure(const Options& options);
 int RunLoad(const Options& options);
 int RunInfo(const Options& options);
+int RunObjects(const Options& options);
 // In the serve module (liblumora-serve.so), with the HTTP library.
 int RunServe(const Options& options);
 // In the convert module (liblumora-convert.so), with the renderer.

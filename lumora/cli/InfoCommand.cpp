@@ -1,6 +1,6 @@
 // lumora info: what a library card and a drawing's information panel show,
 // as one small JSON object on standard output: the metafile's own facts, the
-// sheets with their primitive and point counts, and the damage found.
+// sheets with their primitive, point and object counts, and the damage found.
 
 #include "util/Quoting.h"
 #include "hosting/Loading.h"
@@ -29,7 +29,7 @@ int RunInfo(const Options& options) {
         if (named.insert(font).second) out += (named.size() > 1 ? "," : "") + JsonString(font, StrayByte::Latin1);
     out += "],\"sheets\":[";
     std::map<std::string, unsigned long long> total;
-    unsigned long long points = 0;
+    unsigned long long points = 0, objects = 0;
     for (unsigned s = 0; s < drawing.GetTotalDrawingSheets(); ++s) {
         const lm2d::DrawingSheetData* sheet = drawing.GetDrawingSheet(s);
         unsigned long long sheetPoints = 0;
@@ -38,8 +38,10 @@ int RunInfo(const Options& options) {
             sheetPoints += p.Count;
         }
         points += sheetPoints;
+        objects += sheet->GetObjects().size();
         out += (s ? "," : "") + std::string("{\"primitives\":") + std::to_string(sheet->GetPrimitives().size()) +
-               ",\"points\":" + std::to_string(sheetPoints) + "}";
+               ",\"points\":" + std::to_string(sheetPoints) +
+               ",\"objects\":" + std::to_string(sheet->GetObjects().size()) + "}";
     }
     out += "],\"counts\":{";
     bool first = true;
@@ -47,7 +49,7 @@ int RunInfo(const Options& options) {
         out += (first ? "" : ",") + JsonString(k.first, StrayByte::Latin1) + ":" + std::to_string(k.second);
         first = false;
     }
-    out += "},\"points\":" + std::to_string(points) +
+    out += "},\"points\":" + std::to_string(points) + ",\"objects\":" + std::to_string(objects) +
            ",\"damage\":{\"count\":" + std::to_string(loaded.Damage.Count()) +
            ",\"text\":" + JsonString(loaded.Damage.Describe(), StrayByte::Latin1) + "}}\n";
     std::fputs(out.c_str(), stdout);

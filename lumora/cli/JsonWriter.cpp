@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace lumora {
 
@@ -338,6 +339,83 @@ void WritePrimitive(Out& o, const DrawingData& d, const DrawingSheetData& sheet,
     o.Raw('}');
 }
 
+void WriteObject(Out& o, const DrawingObject& ob) {
+    o.Raw("{\"id\":");
+    o.Str(ob.Id);
+    o.Raw(",\"type\":");
+    o.Str(ob.Type);
+    o.Raw(",\"parent\":");
+    o.Int(ob.Parent);
+    o.Raw(",\"primitives\":[");
+    o.Int(ob.PrimitiveFirst);
+    o.Raw(',');
+    o.Int(ob.PrimitiveEnd);
+    o.Raw("],\"closed\":");
+    o.Bool(ob.Closed);
+    const std::pair<const char*, const std::string*> texts[] = {{"name", &ob.Name},
+                                                                {"layername", &ob.LayerName},
+                                                                {"layerdesc", &ob.LayerDescription},
+                                                                {"screentip", &ob.Screentip},
+                                                                {"content", &ob.Content}};
+    for (const auto& t : texts) {
+        if (t.second->empty()) continue;
+        o.Raw(',');
+        o.Key(t.first);
+        o.Str(*t.second);
+    }
+    if (!ob.Regions.empty()) {
+        o.Raw(",\"regions\":[");
+        for (size_t i = 0; i < ob.Regions.size(); ++i) {
+            if (i) o.Raw(',');
+            o.Raw("{\"type\":");
+            o.Int(ob.Regions[i].Type);
+            o.Raw(',');
+            WritePoints(o, "points", ob.Regions[i].Points.data(), ob.Regions[i].Points.size());
+            o.Raw('}');
+        }
+        o.Raw(']');
+    }
+    if (!ob.ViewContext.empty()) {
+        o.Raw(',');
+        WritePoints(o, "viewcontext", ob.ViewContext.data(), ob.ViewContext.size());
+    }
+    if (!ob.Links.empty()) {
+        o.Raw(",\"links\":[");
+        for (size_t i = 0; i < ob.Links.size(); ++i) {
+            if (i) o.Raw(',');
+            o.Raw("{\"uri\":");
+            o.Str(ob.Links[i].Uri);
+            o.Raw(",\"description\":");
+            o.Str(ob.Links[i].Description);
+            o.Raw(",\"behaviour\":");
+            o.Str(ob.Links[i].Behaviour);
+            o.Raw('}');
+        }
+        o.Raw(']');
+    }
+    if (ob.Visibility >= 0) {
+        o.Raw(",\"visibility\":");
+        o.Bool(ob.Visibility == 1);
+    }
+    if (ob.Interactivity >= 0) {
+        o.Raw(",\"interactivity\":");
+        o.Bool(ob.Interactivity == 1);
+    }
+    if (!ob.Other.empty()) {
+        o.Raw(",\"other\":[");
+        for (size_t i = 0; i < ob.Other.size(); ++i) {
+            if (i) o.Raw(',');
+            o.Raw("{\"name\":");
+            o.Str(ob.Other[i].Name);
+            o.Raw(",\"value\":");
+            o.Str(ob.Other[i].Value);
+            o.Raw('}');
+        }
+        o.Raw(']');
+    }
+    o.Raw('}');
+}
+
 }  // namespace
 
 bool WriteDrawingJson(const DrawingData& d, std::FILE* file) {
@@ -356,6 +434,13 @@ bool WriteDrawingJson(const DrawingData& d, std::FILE* file) {
             o.Raw(first ? "\n" : ",\n");
             first = false;
             WritePrimitive(o, d, *sheet, p);
+        }
+        o.Raw("],\"objects\":[");
+        first = true;
+        for (const DrawingObject& ob : sheet->GetObjects()) {
+            o.Raw(first ? "\n" : ",\n");
+            first = false;
+            WriteObject(o, ob);
         }
         o.Raw("]}");
     }

@@ -582,11 +582,14 @@ private:
         unsigned long long bytes = stat(job.Input.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
         std::string line = "{\"path\":" + JsonString(job.Input) + ",\"status\":\"" + end.Status + "\",\"outputs\":[";
         unsigned sheets = 0;
+        unsigned long long objects = 0;
         for (size_t i = 0; i < end.Written.size(); ++i) {
             line += (i ? "," : "") + JsonString(end.Written[i].Path);
             sheets += end.Written[i].Sheets;
+            objects += end.Written[i].Objects;
         }
-        line += "],\"sheets\":" + std::to_string(sheets) + ",\"warnings\":[";
+        line += "],\"sheets\":" + std::to_string(sheets) + ",\"objects\":" + std::to_string(objects) +
+                ",\"warnings\":[";
         for (size_t i = 0; i < end.Warnings.size(); ++i) line += (i ? "," : "") + JsonString(end.Warnings[i]);
         char number[64];
         std::snprintf(number, sizeof number, "%.3f", end.Seconds);

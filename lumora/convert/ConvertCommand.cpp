@@ -389,8 +389,12 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         !WriteSheetFiles(drawing, sheets, settings, files, progress))
         return kExitFailed;
     if (written)
-        for (size_t i = 0; i < files.Targets.size(); ++i)
-            written->push_back({files.Targets[i]->Name(), static_cast<unsigned>(files.Groups[i].size())});
+        for (size_t i = 0; i < files.Targets.size(); ++i) {
+            size_t objects = 0;
+            for (unsigned sheet : files.Groups[i]) objects += drawing.GetDrawingSheet(sheet)->GetObjects().size();
+            written->push_back({files.Targets[i]->Name(), static_cast<unsigned>(files.Groups[i].size()),
+                                static_cast<unsigned>(objects)});
+        }
     return kExitDone;
 }
 

@@ -67,9 +67,10 @@ std::string EncodeJobResult(const JobResult& result) {
     std::string outputs, warnings;
     uint32_t outputCount = 0, warningCount = 0;
     for (const auto& o : result.Outputs) {
-        if (outputCount == kMaxResultOutputs || outputs.size() + 8 + o.Path.size() > room / 2) break;
+        if (outputCount == kMaxResultOutputs || outputs.size() + 12 + o.Path.size() > room / 2) break;
         PutWord(outputs, o.Sheets);
         PutText(outputs, o.Path);
+        PutWord(outputs, o.Objects);
         ++outputCount;
     }
     for (const auto& w : result.Warnings) {
@@ -112,6 +113,7 @@ bool DecodeJobResult(const std::string& body, JobResult& result, std::string& er
         WrittenFile file;
         if (!in.Word(file.Sheets)) return in.Short(error);
         if (!in.Text(file.Path, error)) return false;
+        if (!in.Word(file.Objects)) return in.Short(error);
         result.Outputs.push_back(std::move(file));
     }
     if (!ReadCount(in, kMaxResultWarnings, "warnings", count, error)) return false;

@@ -6,8 +6,8 @@
 // named "x: warning: y.cgm" is no warning).
 //
 // The frame: "LMR1", the body's length (4 bytes, little-endian), the body.
-// The body: the exit status; the number of outputs, each as its sheet count
-// and its name; the number of warnings, each a line; the error line. A name or
+// The body: the exit status; the number of outputs, each as its sheet count,
+// its name and its object count; the number of warnings, each a line; the error line. A name or
 // line is its length (4 bytes) and its bytes. Every count and length has a
 // limit below; the reader checks each against its limit and against what is
 // left of the body, and a frame that breaks one is refused whole.
@@ -19,10 +19,12 @@
 
 namespace lumora {
 
-// A file a command wrote and the number of sheets drawn in it.
+// A file a command wrote, the number of sheets drawn in it and the objects
+// (an illustration's layers, parts, hotspots) those sheets hold.
 struct WrittenFile {
     std::string Path;
     unsigned Sheets = 0;
+    unsigned Objects = 0;
 };
 
 struct JobResult {

@@ -27,6 +27,10 @@ void CGMBinParser::DispatchBodyElement() {
         case cgm::kEndTileArray: EndTileArray(); break;
         case cgm::kBeginFigure: BeginFigure(); break;
         case cgm::kEndFigure: EndFigure(); break;
+        case cgm::kBeginApplicationStructure: ReadBeginStructure(); break;
+        case cgm::kBeginApplicationStructureBody: Structures.BeginBody(); break;
+        case cgm::kEndApplicationStructure: EndStructure(); break;
+        case cgm::kApplicationStructureAttribute: ReadStructureAttribute(); break;
         case cgm::kColourSelectionMode: ReadColourSelectionMode(); break;
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;

@@ -17,6 +17,7 @@
 //   BinCurves.cpp          circles, arcs, ellipses, Bezier curves and B-splines
 //   BinText.cpp            text and text attributes
 //   BinAttributes.cpp      line, marker, fill and edge attributes
+//   BinStructures.cpp      application structures and their attributes
 
 #include "core/ParamCursor.h"
 #include "core/CGMParser.h"
@@ -211,6 +212,12 @@ protected:
     void ReadJoin(cgm::Pen pen);
     void ReadMitreLimit();
     void ReadLineTypeDefinition();
+
+    // Application structures (BinStructures.cpp).
+    void ReadBeginStructure();
+    void ReadStructureAttribute();
+    // The members of a structured data record held in data[0, size).
+    void DecodeRecord(const unsigned char* data, size_t size, cgm::StructuredRecord& record);
 
     // Raster elements.
     void ReadCellArray();

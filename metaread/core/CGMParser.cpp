@@ -44,6 +44,7 @@ bool CGMParser::Load(const char* fileName, lm2d::DrawingData* drawing) {
 void CGMParser::ReadFile(int, long) {
     ContinuedMetafile = false;
     FigurePieces.reset();
+    Structures.Reset();
     FigureArcPoints = cgm::limits::kFigureArcPointBudget;
     StartMetafile();
     CurrentSheet = 0;
@@ -66,6 +67,7 @@ void CGMParser::ReadFile(int, long) {
     TargetDrawing->Metafile.Fonts = Attributes.FontList;
     // The data ended inside a figure: it is drawn as far as it came.
     EndFigure();
+    FinishStructures();
     // A drawing always has a sheet, also when the data ended inside a picture
     // that had not drawn yet.
     if (CurrentSheet == 0 || TargetDrawing->GetTotalDrawingSheets() == 0) TargetDrawing->SetDrawingSheetSize(1);
@@ -108,11 +110,13 @@ bool CGMParser::Read(dg::FPoint3D& point) {
 
 void CGMParser::DoNewSheet(unsigned int& sheet) {
     EndFigure();
+    FinishStructures();
     sheet += 1;
 }
 
 bool CGMParser::DoEndSheet(unsigned int& sheet) {
     EndFigure();
+    FinishStructures();
     sheet = TargetDrawing->GetTotalDrawingSheets();
     return true;
 }

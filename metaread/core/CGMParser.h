@@ -5,6 +5,7 @@
 // GetParserHandle, which decides the encoding from the first bytes of a file
 // and makes the reader for it, lives with the host glue (host/ParserFactory.cpp).
 
+#include "core/AppStructures.h"
 #include "core/AttributeState.h"
 #include "core/ColourValueExtent.h"
 #include "core/Export.h"
@@ -161,6 +162,15 @@ protected:
     // metric scale also gives the picture's sheet its unit.
     void SetScalingMode(bool metric, double factor);
 
+    // Application structures (core/AppStructures.h): the readers decode,
+    // these place each structure among the picture's primitives.
+    void BeginStructure(std::string id, std::string type);
+    void EndStructure();
+    void StructureAttribute(std::string name, const cgm::StructuredRecord& record);
+    // At the end of a picture (or of the data): the sheet gets its objects.
+    void FinishStructures();
+    uint32_t SheetPrimitiveCount() const;
+
     std::unique_ptr<du::FileReader> Reader;
     unsigned char LastChar = 0;
     bool CharPushedBack = false;
@@ -183,6 +193,8 @@ protected:
     unsigned int CurrentSheet = 0;
     // The attributes both encodings share (core/AttributeState.h).
     cgm::AttributeState Attributes;
+    // The open picture's application structures.
+    cgm::AppStructures Structures;
     // The declared colour value extent, kept for the whole load.
     cgm::ColourValueExtent ColourExtent;
 };

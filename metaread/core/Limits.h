@@ -68,6 +68,19 @@ constexpr long long kRasterBudgetCellsPerByte = 1024;
 constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
 constexpr size_t kPngInterlacedLimit = 256u * 1024 * 1024;
 
+// ---- Application structures -------------------------------------------------
+// Nesting of BEGIN APPLICATION STRUCTURE, and structures one picture keeps;
+// one beyond either is read (its END still closes it) but not kept.
+constexpr size_t kMaxStructureDepth = 64;
+constexpr size_t kMaxStructuresPerPicture = 65536;
+// Attributes one structure keeps; the rest are dropped.
+constexpr size_t kMaxStructureAttributes = 256;
+// Members and values (numbers and strings together) of one structured data
+// record, and the characters of a string in it; the rest is dropped.
+constexpr size_t kMaxRecordMembers = 256;
+constexpr size_t kMaxRecordValues = 65536;
+constexpr size_t kMaxStructureTextLength = 65536;
+
 // ---- B-splines --------------------------------------------------------------
 // Largest order the basis functions can be computed for (degree 49).
 constexpr int32_t kNurbMaxOrder = 50;

@@ -17,6 +17,7 @@
 //   TextPicture.cpp         stage 2: picture descriptor, picture start, colour table
 //   TextPictureBody.cpp     stage 3: dispatch and handlers of the picture body
 //   TextControls.cpp        clipping, line and edge ends and corners, line type definitions
+//   TextStructures.cpp      application structures and their attributes
 
 #include "core/CGMParser.h"
 #include "core/ElementKeys.h"
@@ -208,6 +209,8 @@ protected:
     void ReadTextAlignment();                                // TEXTALIGN
     void ReadCellArray();                                    // CELLARRAY
     void ReadRestrictedTextType();                           // RESTRTEXTTYPE
+    void ReadBeginStructure();                               // BEGAPS
+    void ReadStructureAttribute();                           // APSATTR
 
     // Reused buffers: no allocation per element once they have grown.
     std::string Token;

@@ -11,6 +11,9 @@ const TextKeyword KeywordTable[kTextKeywordCount + 1] = {
     {cgm::kEndPicture, "ENDPIC"},
     {cgm::kBeginFigure, "BEGFIGURE"},
     {cgm::kEndFigure, "ENDFIGURE"},
+    {cgm::kBeginApplicationStructure, "BEGAPS"},
+    {cgm::kBeginApplicationStructureBody, "BEGAPSBODY"},
+    {cgm::kEndApplicationStructure, "ENDAPS"},
     // Class 1: metafile descriptor
     {cgm::kMetafileVersion, "MFVERSION"},
     {cgm::kMetafileDescription, "MFDESC"},
@@ -99,6 +102,8 @@ const TextKeyword KeywordTable[kTextKeywordCount + 1] = {
     {cgm::kLineJoin, "LINEJOIN"},
     {cgm::kEdgeCap, "EDGECAP"},
     {cgm::kEdgeJoin, "EDGEJOIN"},
+    // Class 9: application structure descriptor
+    {cgm::kApplicationStructureAttribute, "APSATTR"},
     {cgm::kNoOp, "NONOP"},
 };
 

@@ -20,7 +20,7 @@ struct TextKeyword {
 // The keywords in table order, followed by the terminating "NONOP" entry
 // (key cgm::kNoOp), which is not a keyword. The incremental forms share the
 // key of the absolute forms.
-constexpr int kTextKeywordCount = 90;
+constexpr int kTextKeywordCount = 94;
 extern const TextKeyword KeywordTable[kTextKeywordCount + 1];
 
 // Index in KeywordTable of the upper-case name of `length` characters, or -1.

@@ -94,6 +94,10 @@ void CGMTextParser::DispatchBodyElement() {
         case cgm::kBeginFigure: BeginFigure(); break;
         case cgm::kEndFigure: EndFigure(); break;
         case cgm::kRestrictedTextType: ReadRestrictedTextType(); break;
+        case cgm::kBeginApplicationStructure: ReadBeginStructure(); break;
+        case cgm::kBeginApplicationStructureBody: Structures.BeginBody(); break;
+        case cgm::kEndApplicationStructure: EndStructure(); break;
+        case cgm::kApplicationStructureAttribute: ReadStructureAttribute(); break;
         default:  // everything else is skipped
             break;
     }

@@ -203,6 +203,43 @@ public:
     CgmWriter& EndPicture() { return Element(0, 5); }
     CgmWriter& BeginFigure() { return Element(0, 8); }
     CgmWriter& EndFigure() { return Element(0, 9); }
+    // BEGIN APPLICATION STRUCTURE: identifier, type, inheritance flag
+    // (0 state list, 1 application structure).
+    CgmWriter& BeginStructure(const std::string& id, const std::string& type, int inheritance = 0) {
+        return Element(0, 21, Make().String(id).String(type).Enum(inheritance));
+    }
+    CgmWriter& BeginStructureBody() { return Element(0, 22); }
+    CgmWriter& EndStructure() { return Element(0, 23); }
+    // APPLICATION STRUCTURE ATTRIBUTE: the attribute type and a structured
+    // data record made with Record() (carried like a string).
+    CgmWriter& StructureAttribute(const std::string& name, const Bytes& record) {
+        return Element(9, 1, Make().String(name).String(std::string(record.begin(), record.end())));
+    }
+    // A record member of `type` with `count` values, written by `values`.
+    template <typename F>
+    Bytes RecordMember(int type, int count, F values) const {
+        Params m = Make();
+        m.Index(type).Integer(count);
+        values(m);
+        return m.Data;
+    }
+    // A member of strings (type 14, string fixed) and one of VDC values (16).
+    Bytes StringMember(const std::vector<std::string>& texts, int type = 14) const {
+        return RecordMember(type, static_cast<int>(texts.size()), [&](Params& m) {
+            for (const auto& t : texts) m.String(t);
+        });
+    }
+    Bytes VdcMember(const std::vector<double>& values) const {
+        return RecordMember(16, static_cast<int>(values.size()), [&](Params& m) {
+            for (double v : values) m.Vdc(v);
+        });
+    }
+    Bytes IndexMember(int value) const {
+        return RecordMember(11, 1, [&](Params& m) { m.Index(value); });
+    }
+    Bytes EnumMember(int value) const {
+        return RecordMember(5, 1, [&](Params& m) { m.Enum(value); });
+    }
 
     // ---- Metafile descriptor (class 1); they update the writer's precisions ----
     CgmWriter& MetafileVersion(int v = 1) { return Element(1, 1, Make().Integer(v)); }

@@ -5,6 +5,7 @@
 // on purpose, so a line type is compared by the kind of line it draws.
 
 #include "support/CgmWriter.h"
+#include "support/ObjectText.h"
 #include "support/WholeLoad.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ std::string SheetText(lm2d::DrawingData& d, unsigned i) {
             out += "\n";
         }
     }
-    return out;
+    return out + cgmtest::ObjectsText(d);
 }
 
 struct Twin {
@@ -355,6 +356,34 @@ const std::vector<Twin>& Twins() {
              const unsigned char* pixels = bitmaps[0].Block.get() + 54;  // BGR, one row
              EXPECT_EQ((std::vector<int>{pixels[0], pixels[1], pixels[2]}), (std::vector<int>{255, 255, 255}));
              EXPECT_EQ((std::vector<int>{pixels[3], pixels[4], pixels[5]}), (std::vector<int>{0, 0, 0}));
+         }},
+        {"ApplicationStructuresNestedWithTheirAttributes",
+         "BEGMF 'o'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (10,0); BEGAPS 'L1' 'layer' STLIST; "
+         "APSATTR 'layername' 14 1 'Parts'; BEGAPSBODY; BEGAPS 'hot1' 'grobject' STLIST; APSATTR 'name' 14 1 '2'; "
+         "APSATTR 'region' 11 1 3 16 6 0 0 10 0 10 10; APSATTR 'linkuri' 14 3 'parts.html#row2' 'Part 2' '_blank'; "
+         "APSATTR 'screentip' 14 1 'Bolt'; APSATTR 'visibility' 5 1 0; APSATTR 'partno' 14 1 'B-7'; BEGAPSBODY; "
+         "TEXT (5,5) FINAL '2'; ENDAPS; LINE (0,0) (0,10); ENDAPS; ENDPIC; ENDMF;",
+         [](CgmWriter& w) {
+             w.BeginMetafile("o").BeginPicture("p").BeginPictureBody().Polyline({{0, 0}, {10, 0}});
+             w.BeginStructure("L1", "layer").StructureAttribute("layername", w.StringMember({"Parts"}));
+             w.BeginStructureBody().BeginStructure("hot1", "grobject");
+             w.StructureAttribute("name", w.StringMember({"2"}));
+             w.StructureAttribute("region", Mfdr({w.IndexMember(3), w.VdcMember({0, 0, 10, 0, 10, 10})}));
+             w.StructureAttribute("linkuri", w.StringMember({"parts.html#row2", "Part 2", "_blank"}));
+             w.StructureAttribute("screentip", w.StringMember({"Bolt"}));
+             w.StructureAttribute("visibility", w.EnumMember(0));
+             w.StructureAttribute("partno", w.StringMember({"B-7"}));
+             w.BeginStructureBody().Text(5, 5, "2").EndStructure().Polyline({{0, 0}, {0, 10}}).EndStructure();
+             w.EndPicture().EndMetafile();
+         },
+         [](lm2d::DrawingData& d) {
+             const auto& objects = d.GetDrawingSheet(0, true)->GetObjects();
+             ASSERT_EQ(objects.size(), 2u);
+             EXPECT_EQ(cgmtest::ObjectLine(objects[0]), "object 'L1' layer parent -1 prims [1,3) layername 'Parts'");
+             EXPECT_EQ(cgmtest::ObjectLine(objects[1]),
+                       "object 'hot1' grobject parent 0 prims [1,2) name '2' screentip 'Bolt' region 3 (0.000,0.000) "
+                       "(10.000,0.000) (10.000,10.000) link 'parts.html#row2' 'Part 2' '_blank' visibility 0 "
+                       "other partno='B-7'");
          }},
     };
     return twins;

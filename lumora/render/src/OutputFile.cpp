@@ -1,4 +1,5 @@
 #include "lmrender/OutputFile.h"
+#include "ObjectOverlay.h"
 #include "lmrender/PngEncoder.h"
 #include "util/Threads.h"
 
@@ -76,17 +77,35 @@ public:
     // cell arrays and tiles as the cells they are (as the PNG output does)
     // rather than smoothing a 7 x 5 array into a blur.
     void MarkCrispImages() { SvgHead = true; }
+    // SVG: `markup` goes in before the document's end tag (the last bytes
+    // are held back until Finish).
+    void InsertBeforeSvgEnd(std::string markup) {
+        Insert = std::move(markup);
+        HoldTail = !Insert.empty();
+    }
     // Whatever is still held back goes out (the end of the surface).
     bool Finish() {
-        if (!SvgHead) return true;
-        SvgHead = false;
-        return Raw(reinterpret_cast<const unsigned char*>(Held.data()), Held.size());
+        bool ok = true;
+        if (SvgHead) {
+            SvgHead = false;
+            ok = Emit(reinterpret_cast<const unsigned char*>(Held.data()), Held.size());
+        }
+        if (HoldTail) {
+            HoldTail = false;
+            size_t at = Tail.rfind("</svg>");
+            if (at == std::string::npos) at = Tail.size();
+            Tail.insert(at, Insert);
+            ok = Raw(reinterpret_cast<const unsigned char*>(Tail.data()), Tail.size()) && ok;
+        }
+        return ok;
     }
 
 private:
     // Bytes held back while looking for the end of the root's start tag;
     // past this many the document is passed on untouched.
     static constexpr size_t kMaxSvgHead = 4096;
+    // Bytes held back at the end of an SVG document: its end tag among them.
+    static constexpr size_t kTailKept = 64;
     // PNG signature (8 bytes) and IHDR chunk (4 + 4 + 13 + 4).
     static constexpr uint64_t kHeaderBytes = 33;
 
@@ -99,7 +118,18 @@ private:
             data += head;
             length -= head;
         }
-        return Raw(data, length);
+        return Emit(data, length);
+    }
+
+    // Bytes after the head: all but the last few go out while a tail is held.
+    bool Emit(const unsigned char* data, size_t length) {
+        if (!HoldTail) return Raw(data, length);
+        Tail.append(reinterpret_cast<const char*>(data), length);
+        if (Tail.size() <= 2 * kTailKept) return true;
+        const size_t out = Tail.size() - kTailKept;
+        if (!Raw(reinterpret_cast<const unsigned char*>(Tail.data()), out)) return false;
+        Tail.erase(0, out);
+        return true;
     }
 
     bool PutSvgHead(const unsigned char* data, size_t length) {
@@ -111,7 +141,8 @@ private:
             if (end > root && Held[end - 1] == '/') --end;
             Held.insert(end, " style=\"image-rendering:crisp-edges;image-rendering:pixelated\"");
         }
-        return Finish();
+        SvgHead = false;
+        return Emit(reinterpret_cast<const unsigned char*>(Held.data()), Held.size());
     }
 
     bool Raw(const unsigned char* data, size_t length) {
@@ -152,6 +183,9 @@ private:
     int Fd;
     bool SvgHead = false;
     std::string Held;
+    bool HoldTail = false;
+    std::string Tail;
+    std::string Insert;
     int FirstError = 0;
     uint64_t Written = 0;
     uint32_t PixelsPerMetre = 0;
@@ -252,6 +286,7 @@ bool WriteOneSheet(const lm2d::DrawingData& drawing, const lm2d::DrawingSheetDat
                                              static_cast<int>(std::ceil(page.Height)));
     } else {
         stream.MarkCrispImages();
+        stream.InsertBeforeSvgEnd(SvgObjectLayer(sheet, page));
         surface = cairo_svg_surface_create_for_stream(FdStream::Write, &stream, page.Width, page.Height);
     }
     cairo_t* cr = cairo_create(surface);
@@ -385,6 +420,7 @@ bool WritePdfFile(const lm2d::DrawingData& drawing, const std::vector<unsigned>&
         PrimitiveProgress perPage;
         if (progress) perPage = [&progress, i](size_t done, size_t total) { progress(i, done, total); };
         DrawPage(cr, drawing, *chosen[i], pages[i], true, perPage);
+        PdfObjectLinks(cr, *chosen[i], pages[i]);
         cairo_show_page(cr);
     }
     bool ok = Check(cairo_status(cr), stream, error);

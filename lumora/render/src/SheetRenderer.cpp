@@ -5,6 +5,7 @@
 #include "FontResolver.h"
 #include "Hatch.h"
 #include "LabelPainter.h"
+#include "ObjectOverlay.h"
 #include "SheetAccess.h"
 #include "StrokeStyle.h"
 #include "ThinLines.h"
@@ -74,7 +75,10 @@ public:
         // Work is counted in points as well as primitives: one polyline can
         // hold a million of them.
         uint64_t work = 0, reported = 0;
+        // The marks of hidden layers are not drawn.
+        const std::vector<char> hidden = HiddenPrimitives(Sheet);
         for (size_t i = 0; i < prims.size(); ++i) {
+            if (!hidden.empty() && hidden[i]) continue;
             const lm2d::Primitive& p = prims[i];
             const lm2d::DrawState& s = p.State < states.size() ? states[p.State] : kDefaultState;
             if (p.State != ClipState) UseClip(p.State, s);

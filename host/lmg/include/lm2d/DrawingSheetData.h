@@ -3,11 +3,13 @@
 // drawing state in force at the time.
 
 #include "dg/Geometry.h"
+#include "lm2d/Objects.h"
 #include "lm2d/PointList.h"
 #include "lm2d/PointPool.h"
 #include "lm2d/Primitives.h"
 #include "lmg/Export.h"
 
+#include <utility>
 #include <vector>
 
 namespace lm2d {
@@ -53,6 +55,11 @@ public:
 
     unsigned char Unit = 0;  // dg::LengthUnit code
 
+    // The sheet's objects (lm2d/Objects.h), handed over once the sheet is
+    // complete; a later call replaces them.
+    void SetObjects(std::vector<DrawingObject> objects) { Objects = std::move(objects); }
+    const std::vector<DrawingObject>& GetObjects() const { return Objects; }
+
     // Gives back memory reserved for points and records that were never
     // added (the drawing calls it when primitives start going to another
     // sheet; later additions still work).
@@ -86,6 +93,7 @@ private:
     std::vector<BitmapRecord> Bitmaps;
     std::vector<DerivedArcsRecord> Derived;
     std::vector<RegionRecord> Regions;
+    std::vector<DrawingObject> Objects;
     uint64_t HeldAtRelease = 0;  // records + points when spare memory was last given back
 };
 
