@@ -11,7 +11,19 @@ cold cache each time:
   zoom step             '+' pressed until the next frame is painted; for a
                         raster view, also until the sharper picture arrives
 
-usage: serve_bench.py LUMORA DATA_DIR CORPUS_DIR"""
+and without a browser (these run without selenium too):
+
+  listing               /api/list of a library of 1,000 and of 10,000 files
+                        (the first answer of a fresh server: the folder walk)
+  first picture, HTTP   the 5M-point plot's first sheet as the drawing page
+                        asks for a heavy one (PNG, 1,024 pixels), cold cache
+  8 parallel downloads  the server process's peak resident size (sampled
+                        every 5 ms) while 8 clients download the plot's JSON
+                        model (some hundreds of MB) at once, the model made
+                        before; the workers are other processes, not counted
+
+usage: serve_bench.py LUMORA DATA_DIR CORPUS_DIR
+SERVE_BENCH_BROWSER=0 skips the rows that need chromium."""
 
 import concurrent.futures
 import os
@@ -40,6 +52,23 @@ class Server:
     def get(self, path):
         with urllib.request.urlopen(self.base + path, timeout=900) as r:
             return r.status, r.read()
+
+    def drain(self, path):
+        """Reads the answer in chunks, keeping none of it; its size."""
+        size = 0
+        with urllib.request.urlopen(self.base + path, timeout=900) as r:
+            while True:
+                chunk = r.read(1 << 20)
+                if not chunk:
+                    return size
+                size += len(chunk)
+
+    def rss(self):
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) * 1024
+        return 0
 
     def stop(self):
         self.proc.terminate()
@@ -145,22 +174,100 @@ def drawing(lumora, path, label, mode, tmp, driver, rows):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def listing(lumora, corpus, tmp, rows):
+    sample = os.path.join(corpus, "real", "fig2dev-shapes.txt.cgm")
+    for count in (1000, 10000):
+        folder = os.path.join(tmp, "list-%d" % count)
+        for i in range(count):
+            sub = os.path.join(folder, "part-%02d" % (i % 50))
+            os.makedirs(sub, exist_ok=True)
+            shutil.copy(sample, os.path.join(sub, "drawing-%05d.cgm" % i))
+        server = Server(lumora, [folder], os.path.join(tmp, "cache-list-%d" % count))
+        try:
+            times = []
+            for _ in range(3):
+                start = time.time()
+                status, body = server.get("/api/list")
+                times.append(time.time() - start)
+            rows.append(("library, %s files" % format(count, ","), "/api/list (best of 3, %d KB)" % (len(body) // 1024),
+                         "%.0f ms" % (min(times) * 1000)))
+        finally:
+            server.stop()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def plot_http(lumora, path, tmp, rows):
+    folder = os.path.join(tmp, "plot-http")
+    os.makedirs(folder)
+    shutil.copy(path, folder)
+    server = Server(lumora, [folder], os.path.join(tmp, "cache-plot-http"))
+    name = "0/" + urllib.parse.quote(os.path.basename(path))
+    try:
+        start = time.time()
+        server.get("/api/info/" + name)
+        server.get("/api/picture/" + name + "?sheet=0&format=png&width=1024")
+        rows.append(("5M-point plot", "first picture over HTTP (info + PNG 1,024)", "%.2f s" % (time.time() - start)))
+        # The model made once, then eight clients download it together.
+        start = time.time()
+        size = server.drain("/api/model/" + name)
+        rows.append(("5M-point plot", "JSON model made (%d MB)" % (size >> 20), "%.1f s" % (time.time() - start)))
+        base = server.rss()
+        peak = [base]
+        done = [False]
+
+        def sample():
+            while not done[0]:
+                try:
+                    peak[0] = max(peak[0], server.rss())
+                except OSError:
+                    return
+                time.sleep(0.005)
+        import threading
+        watcher = threading.Thread(target=sample)
+        watcher.start()
+        start = time.time()
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            sizes = list(pool.map(lambda _: server.drain("/api/model/" + name + "?download=1"), range(8)))
+        seconds = time.time() - start
+        done[0] = True
+        watcher.join()
+        rows.append(("8 parallel downloads", "%d x %d MB in %.1f s" % (len(sizes), size >> 20, seconds),
+                     "server resident %d MB before, peak %d MB" % (base >> 20, peak[0] >> 20)))
+    finally:
+        server.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
     lumora, data, corpus = sys.argv[1:]
     no_proxy()
+    tmp = tempfile.mkdtemp(prefix="lumora-serve-bench-")
+    rows = []
+    plot = os.path.join(data, "graph-5M.cgm")
+    try:
+        listing(lumora, corpus, tmp, rows)
+        if os.path.exists(plot):
+            plot_http(lumora, plot, tmp, rows)
+        else:
+            rows.append(("5M-point plot", "no graph-5M.cgm", "-"))
+    except Exception:
+        shutil.rmtree(tmp, ignore_errors=True)
+        raise
+    browser_rows = os.environ.get("SERVE_BENCH_BROWSER", "1") != "0"
     try:
         import selenium  # noqa: F401
     except ImportError:
-        print("serve bench: skipped, python3-selenium is not installed")
-        return 0
-    if not shutil.which("chromium") or not shutil.which("chromedriver"):
-        print("serve bench: skipped, chromium or chromedriver is not installed")
-        return 0
-    tmp = tempfile.mkdtemp(prefix="lumora-serve-bench-")
-    rows = []
+        browser_rows = False
+        rows.append(("browser rows", "skipped: python3-selenium is not installed", "-"))
+    if browser_rows and (not shutil.which("chromium") or not shutil.which("chromedriver")):
+        browser_rows = False
+        rows.append(("browser rows", "skipped: chromium or chromedriver is not installed", "-"))
+    if not browser_rows:
+        shutil.rmtree(tmp, ignore_errors=True)
+        return report(rows)
     driver = browser(tmp)
     try:
         library(lumora, corpus, tmp, driver, rows)
@@ -176,8 +283,12 @@ def main():
     finally:
         driver.quit()
         shutil.rmtree(tmp, ignore_errors=True)
+    return report(rows)
+
+
+def report(rows):
     width = [max(len(r[i]) for r in rows) for i in range(3)]
-    print("\nlumora serve (chromium headless, cold cache)")
+    print("\nlumora serve (cold cache; browser rows in chromium headless)")
     for r in rows:
         print("  %-*s  %-*s  %s" % (width[0], r[0], width[1], r[1], r[2]))
     return 0

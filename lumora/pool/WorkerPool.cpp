@@ -586,7 +586,13 @@ int RunPoolWorker(const std::vector<std::string>& args, JobRunner run) {
         if (read != JobRead::Job) return read == JobRead::End ? kExitDone : kExitFailed;
         JobResult record;
         BeginJobRecord(&record);
-        record.ExitCode = run(job);
+        try {
+            record.ExitCode = run(job);
+        } catch (const std::bad_alloc&) {
+            // Thrown by a bound of the drawing model itself rather than by
+            // operator new (whose failure the new handler takes): the same end.
+            OutOfMemory();
+        }
         std::fflush(stdout);
         std::fflush(stderr);
         std::clearerr(stdout);

@@ -4,12 +4,15 @@
 #include "util/Quoting.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,17 +73,45 @@ bool IsLoopback(const std::string& address) {
     return a == "localhost" || a == "::1" || a.compare(0, 4, "127.") == 0;
 }
 
-bool HostAllowed(const std::string& host, const std::string& bind, int port) {
+std::vector<std::string> HostNames(const std::string& bind, const std::vector<std::string>& given) {
+    std::vector<std::string> names;
+    auto add = [&names](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name.find(':') != std::string::npos && name.front() != '[') name = "[" + name + "]";
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    if (bind == "0.0.0.0" || bind == "::") {
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) == 0) {
+            for (ifaddrs* i = list; i; i = i->ifa_next) {
+                if (!i->ifa_addr) continue;
+                int family = i->ifa_addr->sa_family;
+                if (family != AF_INET && (family != AF_INET6 || bind != "::")) continue;
+                char text[INET6_ADDRSTRLEN] = {0};
+                const void* at = family == AF_INET
+                                     ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr)
+                                     : static_cast<const void*>(
+                                           &reinterpret_cast<sockaddr_in6*>(i->ifa_addr)->sin6_addr);
+                if (inet_ntop(family, at, text, sizeof text) && !IsLoopback(text)) add(text);
+            }
+            freeifaddrs(list);
+        }
+    } else if (!IsLoopback(bind)) {
+        add(bind);
+    }
+    for (const auto& name : given) add(name);
+    return names;
+}
+
+bool HostAllowed(const std::string& host, const std::string& peer, const std::vector<std::string>& names, int port) {
     std::string name, given;
     SplitHost(host, name, given);
-    if (!given.empty() && given != std::to_string(port)) return false;
-    std::string bound = bind;
-    if (bound.find(':') != std::string::npos && bound.front() != '[') bound = "[" + bound + "]";
-    if (name == "localhost" || name == "127.0.0.1" || name == "[::1]") return true;
-    // A wildcard bind answers to the machine's own addresses, which a name
-    // check cannot list: loopback names only, as above.
-    if (bind == "0.0.0.0" || bind == "::") return false;
-    return name == bound;
+    if (name.empty() || (!given.empty() && given != std::to_string(port))) return false;
+    if (name == "localhost" || name == "127.0.0.1" || name == "[::1]") {
+        std::string from = peer.compare(0, 7, "::ffff:") == 0 ? peer.substr(7) : peer;
+        return IsLoopback(from);
+    }
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 std::string WriteRefusal(const std::optional<std::string>& fetchSite, const std::optional<std::string>& origin,
@@ -198,6 +229,7 @@ void EvictOldestDrops(const std::string& folder, uint64_t incoming, uint64_t max
     for (const Drop& d : drops) {
         if (count < maxCount && total + incoming <= maxBytes) break;
         if (unlink(d.Path.c_str()) == 0 || errno == ENOENT) {
+            unlink((d.Path + ".name").c_str());  // the name it was dropped under
             --count;
             total -= d.Size;
         }

@@ -16,10 +16,18 @@ namespace lumora {
 // symbolic link is resolved still inside `root`. False otherwise.
 bool ResolveUnder(const std::string& root, const std::string& relative, std::string& canonical);
 
-// Whether a request's Host header names this server: localhost, a loopback
-// address or the bound address, with the bound port or none. Any other name
-// may be a DNS rebinding of a hostile page to this address.
-bool HostAllowed(const std::string& host, const std::string& bind, int port);
+// The names a request's Host may give, besides the loopback names: the bound
+// address, or for a wildcard bind (0.0.0.0, ::) every address of the
+// machine's interfaces; and the names given (--host), lowercase.
+std::vector<std::string> HostNames(const std::string& bind, const std::vector<std::string>& given);
+
+// Whether a request's Host header names this server, with the bound port or
+// none: one of `names`, or a loopback name (localhost, 127.0.0.1, [::1])
+// when the request comes from this machine (`peer`, the client's address,
+// is a loopback address). Any other name may be a DNS rebinding of a
+// hostile page to this address; a loopback name from another machine is a
+// forgery (no browser there sends it for this server).
+bool HostAllowed(const std::string& host, const std::string& peer, const std::vector<std::string>& names, int port);
 
 // Whether `address` is a loopback address (127.0.0.0/8, ::1, localhost).
 bool IsLoopback(const std::string& address);

@@ -77,25 +77,36 @@ TEST(ServePaths, OnlyCgmFilesInsideTheFolderResolve) {
 }
 
 TEST(ServePaths, HostsTheServerAnswersTo) {
+    const std::vector<std::string> none, lan = lumora::HostNames("192.168.1.5", {}),
+                                         named = lumora::HostNames("192.168.1.5", {"Plotter.Example", "fe80::1"});
     const struct {
         const char* Host;
-        const char* Bind;
+        const char* Peer;
+        const std::vector<std::string>& Names;
         bool Ok;
     } cases[] = {
-        {"localhost:8632", "127.0.0.1", true},
-        {"127.0.0.1:8632", "127.0.0.1", true},
-        {"127.0.0.1", "127.0.0.1", true},
-        {"[::1]:8632", "::1", true},
-        {"LOCALHOST:8632", "127.0.0.1", true},
-        {"localhost:9999", "127.0.0.1", false},
-        {"evil.example:8632", "127.0.0.1", false},
-        {"127.0.0.1.evil.example:8632", "127.0.0.1", false},
-        {"", "127.0.0.1", false},
-        {"192.168.1.5:8632", "192.168.1.5", true},
-        {"192.168.1.5:8632", "0.0.0.0", false},
-        {"[fe80::1]:8632", "fe80::1", true},
+        {"localhost:8632", "127.0.0.1", none, true},
+        {"127.0.0.1:8632", "127.0.0.1", none, true},
+        {"127.0.0.1", "127.0.0.1", none, true},
+        {"[::1]:8632", "::1", none, true},
+        {"LOCALHOST:8632", "::ffff:127.0.0.1", none, true},
+        {"localhost:9999", "127.0.0.1", none, false},
+        {"evil.example:8632", "127.0.0.1", none, false},
+        {"127.0.0.1.evil.example:8632", "127.0.0.1", none, false},
+        {"", "127.0.0.1", none, false},
+        {"192.168.1.5:8632", "192.168.1.9", lan, true},
+        {"192.168.1.5:8632", "192.168.1.9", none, false},
+        // A loopback name from another machine is forged.
+        {"localhost:8632", "192.168.1.9", lan, false},
+        {"127.0.0.1:8632", "192.168.1.9", lan, false},
+        {"plotter.example:8632", "192.168.1.9", named, true},
+        {"[fe80::1]:8632", "192.168.1.9", named, true},
+        {"plotter.example.evil:8632", "192.168.1.9", named, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(lumora::HostAllowed(c.Host, c.Bind, 8632), c.Ok) << c.Host;
+    for (const auto& c : cases) EXPECT_EQ(lumora::HostAllowed(c.Host, c.Peer, c.Names, 8632), c.Ok) << c.Host;
+    EXPECT_EQ(lan, std::vector<std::string>{"192.168.1.5"});
+    EXPECT_TRUE(lumora::HostNames("127.0.0.1", {}).empty());
+    for (const auto& name : lumora::HostNames("0.0.0.0", {})) EXPECT_FALSE(lumora::IsLoopback(name)) << name;
     EXPECT_TRUE(lumora::IsLoopback("127.0.0.1"));
     EXPECT_TRUE(lumora::IsLoopback("::1"));
     EXPECT_FALSE(lumora::IsLoopback("0.0.0.0"));

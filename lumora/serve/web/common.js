@@ -36,8 +36,13 @@ const lumora = {
   async view(file) {
     // X-Lumora is what no page of another origin can send without asking
     // first: the server changes nothing for a request that lacks it.
+    if (file.size > 64 * 1024 * 1024) {
+      alert('lumora: ' + file.name + ': a dropped file must hold 64 MiB at most');
+      return;
+    }
     const answer = await fetch('/api/drop', { method: 'POST', body: file,
-      headers: { 'Content-Type': 'application/octet-stream', 'X-Lumora': '1' } });
+      headers: { 'Content-Type': 'application/octet-stream', 'X-Lumora': '1',
+        'X-Lumora-Name': encodeURIComponent(file.name) } });
     const result = await answer.json().catch(() => ({ error: 'the server gave no answer' }));
     if (!answer.ok || !result.id) {
       alert('lumora: ' + file.name + ': ' + (result.error || 'not accepted'));

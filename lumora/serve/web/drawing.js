@@ -42,7 +42,9 @@
   const forced = new URLSearchParams(location.search).get('mode');
   function heavy() {
     if (forced === 'svg' || forced === 'raster') return forced === 'raster';
-    return info.sheets[sheet] && info.sheets[sheet].points > kHeavyPoints;
+    // Each primitive (a label as much as a line) is an element of the SVG.
+    const s = info.sheets[sheet];
+    return !!s && s.points + 4 * s.primitives > kHeavyPoints;
   }
 
   function pictureUrl(format, extra) {
@@ -191,6 +193,11 @@
       say(name + ': ' + info.error, true);
       document.body.dataset.ready = 'error';
       return;
+    }
+    if (info.file) {
+      // The name the server knows the file by: a drop keeps the one it was dropped under.
+      $('title').textContent = info.file.slice(info.file.lastIndexOf('/') + 1);
+      document.title = $('title').textContent + ' – lumora';
     }
     fillInfo();
     const m = /#sheet=(\d+)/.exec(location.hash);

@@ -60,8 +60,12 @@
     img.alt = entry.name;
     img.decoding = 'async';
     img.src = '/api/thumb/' + entry.path;
-    img.addEventListener('error', () => {
-      card.querySelector('.thumb').replaceChildren(lumora.element('div', 'none', 'no thumbnail'));
+    img.addEventListener('error', async () => {
+      // The server remembers why a thumbnail failed: that reason, asked again.
+      const none = lumora.element('div', 'none', 'no thumbnail');
+      card.querySelector('.thumb').replaceChildren(none);
+      const r = await fetch(img.src).catch(() => null);
+      if (r && r.status === 422) none.textContent = 'no thumbnail: ' + (await r.text()).trim();
     });
     card.querySelector('.thumb').replaceChildren(img);
   }
