@@ -40,6 +40,7 @@ void CGMBinParser::ReadMetafileDescriptor() {
         ReadElementParams();
         if (Stop || ElementKey == cgm::kBeginPicture) break;
         switch (ElementKey) {
+            case cgm::kEndMetafile: State = cgm::WalkState::MetafileEnded; return;
             case cgm::kMetafileVersion: SetMetafileVersion(ReadInt(IntegerPrecision, true)); break;
             case cgm::kMetafileDescription: {
                 std::string text;
