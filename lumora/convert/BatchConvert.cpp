@@ -468,6 +468,9 @@ int PlanBatch(const Options& options, const ConvertSettings& settings, BatchPlan
     return kExitDone;
 }
 
+// The status of a file whose conversion a stop signal cut short.
+constexpr const char* kInterrupted = "interrupted";
+
 // How one file of the batch ended.
 struct FileEnd {
     bool Ok = false;
@@ -522,15 +525,20 @@ public:
     void End(size_t index, const FileEnd& end) {
         const Job& job = Jobs[index];
         ++Done;
-        if (!end.Ok) ++Failed;
+        bool interrupted = std::strcmp(end.Status, kInterrupted) == 0;
+        if (interrupted)
+            ++Interrupted;
+        else if (!end.Ok)
+            ++Failed;
         if (job.UpToDate) ++Skipped;
         std::string text = end.Messages;
         if (!text.empty() && text.back() != '\n') text += '\n';
         if (!end.Reason.empty()) text += "lumora: " + QuoteName(job.Input) + ": " + end.Reason + "\n";
         if (!Opts.Quiet && !Terminal) {
             text += "lumora: [" + std::to_string(index + 1) + Counter + QuoteName(job.Input) +
-                    (end.Ok ? std::string(job.UpToDate ? " is up to date" : " -> " + Describe(end.Written))
-                            : " failed") +
+                    (end.Ok        ? std::string(job.UpToDate ? " is up to date" : " -> " + Describe(end.Written))
+                     : interrupted ? " interrupted"
+                                   : " failed") +
                     "\n";
         }
         Bar.Print(text);
@@ -545,17 +553,25 @@ public:
 
     void ClearBar() { Bar.Clear(); }
 
+    // The summary line: what was converted of every file planned (those not
+    // reached by a stopped run count in neither).
+    void Summary() {
+        if (Opts.Quiet) return;
+        size_t total = Jobs.size();
+        size_t converted = Done - Failed - Skipped - Interrupted;
+        std::string summary = "lumora: converted " + std::to_string(converted) + " of " + std::to_string(total) +
+                              " files; " + std::to_string(Failed) + " failed";
+        if (Skipped) summary += "; " + std::to_string(Skipped) + " up to date";
+        if (Interrupted) summary += "; " + std::to_string(Interrupted) + " interrupted";
+        std::fprintf(stderr, "%s\n", summary.c_str());
+        std::fflush(stderr);
+    }
+
     // The summary line and the run's exit status.
     int Close() {
         Bar.Clear();
         bool reported = PutReportInPlace();
-        size_t total = Jobs.size();
-        if (!Opts.Quiet) {
-            std::string summary = "lumora: converted " + std::to_string(total - Failed - Skipped) + " of " +
-                                  std::to_string(total) + " files; " + std::to_string(Failed) + " failed";
-            if (Skipped) summary += "; " + std::to_string(Skipped) + " up to date";
-            std::fprintf(stderr, "%s\n", summary.c_str());
-        }
+        Summary();
         if (Opts.Has("--print-outputs") && !FinishStandardOutput()) return kExitFailed;
         return Failed || !reported ? kExitFailed : kExitDone;
     }
@@ -607,7 +623,7 @@ private:
     OutputTarget ReportFile;
     bool Reporting = false;
     std::string WriteError;  // why a line of the report could not be written
-    size_t Done = 0, Failed = 0, Skipped = 0;
+    size_t Done = 0, Failed = 0, Skipped = 0, Interrupted = 0;
 };
 
 // Why the pool stopped a job, for its file's line and the report.
@@ -654,8 +670,12 @@ public:
         if (stop && Pool) Pool->Signal(stop);
         for (auto& t : Threads) t.join();
         Pool.reset();
+        // A signal to the whole process group can end the last file's worker
+        // before this thread sees it: the run still ends by that signal.
+        if (!stop) stop = StopSignal();
         if (stop) {
             Report.ClearBar();
+            Report.Summary();
             // What the report holds so far is put in place: a rerun with
             // --update shows the rest.
             Report.PutReportInPlace();
@@ -692,7 +712,7 @@ private:
 
     void End(size_t index, const FileEnd& end) {
         std::lock_guard<std::mutex> hold(Lock);
-        if (!Stopping) Report.End(index, end);
+        Report.End(index, end);
     }
 
     void ConvertOne(size_t index) {
@@ -712,11 +732,21 @@ private:
         std::vector<std::string> args = {"convert", job.Input, "-o", job.Output, "--format", Plan.Ext};
         args.insert(args.end(), Forwarded.begin(), Forwarded.end());
         WorkResult r = Pool->Run(args);
-        if (Stopping) return;
         if (r.How != WorkResult::Outcome::Done && r.How != WorkResult::Outcome::Failed)
             RemoveLeftoversOf(r.Worker, job);
         end.Ok = r.How == WorkResult::Outcome::Done;
         end.Status = end.Ok ? "converted" : OutcomeName(r.How);
+        // A stop signal (to lumora, or to the process group, which its worker
+        // may have met first) cut the file short: it is not the file's fault.
+        int stop = StopSignal();
+        if (!stop && r.How == WorkResult::Outcome::Crashed && IsStopSignal(r.ExitCode - 128)) stop = r.ExitCode - 128;
+        if (!end.Ok && stop) {
+            end.Status = kInterrupted;
+            end.Reason = "interrupted by signal " + std::to_string(stop) + " (" + strsignal(stop) + ")";
+            end.Seconds = r.Seconds;
+            End(index, end);
+            return;
+        }
         end.Written = std::move(r.Written);
         end.Messages = std::move(r.Messages);
         end.Warnings = std::move(r.Warnings);
