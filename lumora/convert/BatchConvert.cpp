@@ -27,7 +27,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <system_error>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -93,9 +95,10 @@ std::vector<std::string> OutputsOf(const Job& job, bool pdf) {
 }
 
 // The number of sheets of a file, from a load in a child process of its own
-// (a file that brings the loader down costs nothing here); 0 when it does
-// not load. Its messages come when the file is converted.
-unsigned CountSheets(const Options& options, const std::string& input) {
+// under the limits of a worker (--timeout, --max-memory: a file that brings
+// the loader down, or past a limit, costs nothing here); 0 when it does not
+// load. Its messages come when the file is converted.
+unsigned CountSheets(const Options& options, const std::string& input, const WorkerLimits& limits) {
     int fds[2];
     if (pipe(fds) != 0) return 0;
     std::fflush(stdout);
@@ -105,6 +108,9 @@ unsigned CountSheets(const Options& options, const std::string& input) {
         close(fds[0]);
         int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) dup2(quiet, 2);
+        ApplyMemoryLimit(limits.MaxMemoryBytes);
+        double seconds = std::ceil(std::min(limits.TimeoutSeconds, 1e6));
+        alarm(seconds >= 1 ? static_cast<unsigned>(seconds) : 1u);  // SIGALRM ends it
         Options o = options;
         o.Quiet = true;
         o.Strict = false;
@@ -136,7 +142,7 @@ unsigned CountSheets(const Options& options, const std::string& input) {
 // does x-1.cgm) both keep their whole file name (x.cgm-1.png, x-1.cgm.png);
 // what still meets fails.
 void SettleNames(std::vector<Job>& jobs, const Options& options, const std::string& dir, const std::string& ext,
-                 bool pdf) {
+                 bool pdf, const WorkerLimits& limits) {
     auto setOutput = [&](Job& job) { job.Output = dir + job.Stem + "." + ext; };
     std::map<std::string, int> uses;
     for (auto& job : jobs)
@@ -160,7 +166,7 @@ void SettleNames(std::vector<Job>& jobs, const Options& options, const std::stri
             count.insert(i);
             count.insert(it->second);
         }
-        for (size_t i : count) jobs[i].Sheets = CountSheets(options, jobs[i].Input);
+        for (size_t i : count) jobs[i].Sheets = CountSheets(options, jobs[i].Input, limits);
     }
     for (int round = 0; round < 2; ++round) {
         std::map<std::string, size_t> owner;
@@ -443,7 +449,11 @@ int PlanBatch(const Options& options, const ConvertSettings& settings, BatchPlan
     }
     std::string outDir = options.Get("--out-dir");
     std::string dir = outDir.back() == '/' ? outDir : outDir + "/";
-    SettleNames(plan.Jobs, options, dir, plan.Ext, settings.Format == lmrender::OutputFormat::Pdf);
+    // The sheets are counted under the limits the conversion will have.
+    WorkerLimits limits = plan.Limits;
+    if (limits.MaxMemoryBytes == 0)
+        limits.MaxMemoryBytes = DefaultMemoryLimit(static_cast<unsigned>(std::max(1ull, plan.Workers)));
+    SettleNames(plan.Jobs, options, dir, plan.Ext, settings.Format == lmrender::OutputFormat::Pdf, limits);
     if (plan.ShardN > 1) {
         std::vector<Job> mine;
         for (auto& job : plan.Jobs)
@@ -688,16 +698,30 @@ private:
     void StartThreads() {
         size_t total = Plan.Jobs.size();
         unsigned count = static_cast<unsigned>(std::min<unsigned long long>(Plan.Workers, total));
-        ThreadsLeft = count;
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            ThreadsLeft = count;
+        }
         // The threads leave the stop signals to this one.
         SignalsHeld held({SIGINT, SIGTERM, SIGHUP});
         for (unsigned t = 0; t < count; ++t) {
-            Threads.emplace_back([this, total] {
-                for (size_t index; !Stopping && (index = Next++) < total;) ConvertOne(index);
+            try {
+                Threads.emplace_back([this, total] {
+                    for (size_t index; !Stopping && (index = Next++) < total;) ConvertOne(index);
+                    std::lock_guard<std::mutex> hold(Lock);
+                    --ThreadsLeft;
+                    Finished.notify_all();
+                });
+            } catch (const std::system_error&) {
+                // The system starts no more threads (ulimit -u): those that
+                // run take every file; with none, this one does.
                 std::lock_guard<std::mutex> hold(Lock);
-                --ThreadsLeft;
-                Finished.notify_all();
-            });
+                ThreadsLeft -= count - t;
+                break;
+            }
+        }
+        if (Threads.empty()) {
+            for (size_t index; !StopSignal() && (index = Next++) < total;) ConvertOne(index);
         }
     }
 

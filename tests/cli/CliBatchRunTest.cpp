@@ -331,3 +331,40 @@ TEST(LumoraBatchRun, TheShardOfAPathIsDocumentedFnv1a) {
 
 }  // namespace
 }  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// Memory that runs out is "out of memory" wherever it runs out: in a batch's
+// worker (--max-memory; the drawing's points come from a pool that throws),
+// while the batch counts the sheets of a file whose name could meet another's
+// (under the same limit), and in a single conversion under a data limit.
+TEST(LumoraBatchRun, MemoryThatRunsOutIsOutOfMemory) {
+    Scratch dir;
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("big").BeginPicture("p").BeginPictureBody();
+    std::vector<std::pair<double, double>> points(3000000, {1, 2});
+    w.Polyline(points).EndPicture().EndMetafile();
+    WriteFile(dir.File("x.cgm"), w.Data());
+    WriteFile(dir.File("x-1.cgm"), Metafile(1));
+    Outcome batch = Lumora(dir, {"convert", "x.cgm", "x-1.cgm", "--out-dir", "o", "--max-memory", "40M", "--report",
+                                 "r.jsonl", "--quiet"});
+    EXPECT_EQ(batch.Status, 1) << batch.Err;
+    EXPECT_EQ(batch.Err.find("signal"), std::string::npos) << batch.Err;
+    std::vector<std::string> lines = Lines(Slurp(dir.File("r.jsonl")));
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        if (Field(line, "path") == "x.cgm") {
+            EXPECT_EQ(Field(line, "status"), "out of memory") << line;
+        } else {
+            EXPECT_EQ(Field(line, "status"), "converted") << line;
+        }
+    }
+    Outcome single = Lumora(dir, {"convert", "x.cgm", "-o", "x.png"}, "/dev/null", std::string(), "ulimit -d 60000");
+    EXPECT_EQ(single.Status, 1);
+    EXPECT_NE(single.Err.find("lumora: x.cgm: out of memory\n"), std::string::npos) << single.Err;
+    EXPECT_EQ(ModeOf(dir.File("x.png")), 0u);
+}
+
+}  // namespace
+}  // namespace clitest
