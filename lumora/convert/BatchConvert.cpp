@@ -232,8 +232,9 @@ uint64_t ShardHash(const std::string& key) { return du::Fnv1a64(key.data(), key.
 bool ParseShard(const std::string& text, unsigned long long& k, unsigned long long& n) {
     size_t slash = text.find('/');
     if (slash == std::string::npos) return false;
-    return ParseCount(text.substr(0, slash), 999999, k) && ParseCount(text.substr(slash + 1), 1000000, n) && n > 0 &&
-           k < n;
+    // Shards count from 1, as split -n l/K/N does.
+    return ParseCount(text.substr(0, slash), 1000000, k) && ParseCount(text.substr(slash + 1), 1000000, n) && n > 0 &&
+           k >= 1 && k <= n;
 }
 
 // "800M", "2G", "1.5g", "1048576": bytes, with binary multiples.
@@ -350,7 +351,7 @@ std::vector<std::string> ForwardedOptions(const Options& options) {
 // every output name settled.
 struct BatchPlan {
     unsigned long long Workers = 1;
-    unsigned long long ShardK = 0, ShardN = 1;
+    unsigned long long ShardK = 1, ShardN = 1;  // shard K of N, K from 1
     WorkerLimits Limits;
     std::string Ext;
     std::vector<Job> Jobs;
@@ -364,7 +365,7 @@ int ReadBatchOptions(const Options& options, const ConvertSettings& settings, Ba
     for (const auto& f : options.Files)
         if (f == "-") return UsageError("standard input cannot go with --out-dir; use -o");
     if (options.Has("--shard") && !ParseShard(options.Get("--shard"), plan.ShardK, plan.ShardN))
-        return UsageError("--shard takes K/N with N from 1 to 1000000 and K from 0 to N-1, not '" +
+        return UsageError("--shard takes K/N with N from 1 to 1000000 and K from 1 to N, not '" +
                           QuoteName(options.Get("--shard")) + "'");
     plan.Limits.TimeoutSeconds = options.Number("--timeout", kDefaultTimeoutSeconds);
     if (options.Has("--max-memory") && !ParseSize(options.Get("--max-memory"), plan.Limits.MaxMemoryBytes))
@@ -374,10 +375,35 @@ int ReadBatchOptions(const Options& options, const ConvertSettings& settings, Ba
     return kExitDone;
 }
 
+// The folder below DIR that mirrors a folder argument when several are
+// walked: the argument's path without its root, "." and ".." ("in/a" for
+// "./in/a/", "data/a" for "/data/a"), with a final "/"; "" for ".".
+std::string MirrorFolder(const std::string& arg) {
+    std::string out;
+    size_t at = 0;
+    while (at <= arg.size()) {
+        size_t slash = arg.find('/', at);
+        if (slash == std::string::npos) slash = arg.size();
+        std::string part = arg.substr(at, slash - at);
+        if (!part.empty() && part != "." && part != "..") out += part + "/";
+        at = slash + 1;
+    }
+    return out;
+}
+
 // The files, in the order given; folders walked in name order. Folders
-// walked are added to `walked`.
+// walked are added to `walked`. The outputs of one folder walked mirror its
+// tree in DIR; of several, each folder's tree below its own path, so that
+// the same name in two of them makes two outputs.
 std::vector<Job> FindJobs(const Options& options, std::vector<std::string>& walked) {
     std::vector<Job> jobs;
+    size_t folders = 0;
+    if (options.Recursive) {
+        for (const auto& arg : options.Files) {
+            struct stat st {};
+            if (stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ++folders;
+        }
+    }
     auto failing = [&](const std::string& arg, const char* why) {
         Job job;
         job.Input = job.ShardKey = arg;
@@ -405,11 +431,12 @@ std::vector<Job> FindJobs(const Options& options, std::vector<std::string>& walk
                 },
                 &errors);
             for (const auto& e : errors) std::fprintf(stderr, "lumora: %s\n", e.c_str());
+            std::string mirror = folders > 1 ? MirrorFolder(arg) : std::string();
             for (const auto& f : found) {
                 Job job;
                 job.Input = f.first;
-                job.Relative = f.second;
-                job.ShardKey = f.second + BaseName(f.first);
+                job.Relative = mirror + f.second;
+                job.ShardKey = job.Relative + BaseName(f.first);
                 jobs.push_back(job);
             }
             if (!errors.empty()) failing(arg, "some folders could not be read");
@@ -457,7 +484,7 @@ int PlanBatch(const Options& options, const ConvertSettings& settings, BatchPlan
     if (plan.ShardN > 1) {
         std::vector<Job> mine;
         for (auto& job : plan.Jobs)
-            if (ShardHash(job.ShardKey) % plan.ShardN == plan.ShardK) mine.push_back(std::move(job));
+            if (ShardHash(job.ShardKey) % plan.ShardN == plan.ShardK - 1) mine.push_back(std::move(job));
         plan.Jobs.swap(mine);
     }
     std::set<std::string> folders = {outDir};

@@ -29,12 +29,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reports progress on standard error once the command has run for a second,
-// then at most once a second (overwriting one line on a terminal).
+// Reports progress on a standard error that is a terminal once the command
+// has run for a second, then at most once a second, overwriting one line. A
+// log or a pipe gets none: only what a script may need to read.
 class ProgressLine {
 public:
     explicit ProgressLine(bool enabled)
-        : Enabled(enabled), Start(Clock::now()), Last(Start), Terminal(isatty(fileno(stderr)) != 0) {}
+        : Enabled(enabled && isatty(fileno(stderr)) != 0), Start(Clock::now()), Last(Start), Terminal(Enabled) {}
     ~ProgressLine() {
         if (Shown && Terminal) std::fputc('\n', stderr);
     }

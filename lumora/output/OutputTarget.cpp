@@ -116,6 +116,20 @@ bool OutputTarget::Prepare(const std::string& path, std::string& reason) {
         reason = std::strerror(EISDIR);
         return false;
     }
+    // The new file is renamed over the old one: the folder must allow that,
+    // which a file's own write permission does not tell. Refused now, not
+    // after the conversion.
+    struct stat folder {};
+    if (exists && stat(Folder.empty() ? "." : Folder.c_str(), &folder) == 0) {
+        if (faccessat(AT_FDCWD, Folder.empty() ? "." : Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            reason = std::strerror(errno) + std::string(" (the folder; the file is replaced by a new one)");
+            return false;
+        }
+        if ((folder.st_mode & S_ISVTX) && geteuid() != 0 && st.st_uid != geteuid() && folder.st_uid != geteuid()) {
+            reason = std::string(std::strerror(EPERM)) + " (another user's file in a sticky folder)";
+            return false;
+        }
+    }
     return MakeTemporary(reason);
 }
 

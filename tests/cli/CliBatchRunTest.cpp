@@ -289,7 +289,7 @@ TEST(LumoraBatchRun, FourShardsMakeOneWholeRun) {
     for (int k = 0; k < 4; ++k) {
         std::vector<std::string> shard = common;
         std::string report = "r" + std::to_string(k) + ".jsonl";
-        shard.insert(shard.end(), {"--out-dir", "shards", "--shard", std::to_string(k) + "/4", "--report", report});
+        shard.insert(shard.end(), {"--out-dir", "shards", "--shard", std::to_string(k + 1) + "/4", "--report", report});
         Outcome r = Lumora(dir, shard);
         EXPECT_EQ(r.Status, 0) << r.Err;
         std::vector<std::string> lines = Lines(Slurp(dir.File(report)));
@@ -310,23 +310,24 @@ TEST(LumoraBatchRun, TheShardOfAPathIsDocumentedFnv1a) {
     Scratch dir;
     mkdir(dir.File("in").c_str(), 0777);
     mkdir(dir.File("in/sub").c_str(), 0777);
-    // FNV-1a("a.cgm") % 4 == 3, ("sub/b.cgm") % 4 == 3, ("x-1.cgm") % 4 == 2.
+    // FNV-1a("a.cgm") % 4 == 3, ("sub/b.cgm") % 4 == 3, ("x-1.cgm") % 4 == 2:
+    // shards 4 and 3 of 4 (shards count from 1).
     for (const char* name : {"in/a.cgm", "in/sub/b.cgm", "in/x-1.cgm"}) WriteFile(dir.File(name), Metafile(1));
     struct Case {
         const char* Shard;
         std::vector<std::string> Made;
     };
-    const Case cases[] = {{"3/4", {"a.svg", "sub/b.svg"}}, {"2/4", {"x-1.svg"}}, {"0/4", {}}, {"0/1", {}}};
+    const Case cases[] = {{"4/4", {"a.svg", "sub/b.svg"}}, {"3/4", {"x-1.svg"}}, {"1/4", {}}, {"1/1", {}}};
     for (const auto& c : cases) {
         std::string out = std::string("o") + c.Shard[0] + c.Shard[2];
         Outcome r = Lumora(
             dir, {"convert", "in", "--recursive", "--format", "svg", "--out-dir", out, "--shard", c.Shard, "--quiet"});
         EXPECT_EQ(r.Status, 0) << c.Shard << r.Err;
-        if (std::string(c.Shard) != "0/1") {
+        if (std::string(c.Shard) != "1/1") {
             EXPECT_EQ(dir.FilesUnder(out), c.Made) << c.Shard;
         }
     }
-    EXPECT_EQ(dir.FilesUnder("o01").size(), 3u);
+    EXPECT_EQ(dir.FilesUnder("o11").size(), 3u);
 }
 
 }  // namespace
