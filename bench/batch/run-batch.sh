@@ -66,6 +66,7 @@ after() {
 
 printf '\nBatch conversion (PNG, default size): files per second, one process per file vs. the warm pool\n'
 printf '%-22s %6s %3s %10s %10s %10s %8s\n' set files -j before_s after_s files/s speedup
+declare -A after_seconds
 for set in corpus small; do
   if [ $set = corpus ]; then
     files=("${corpus_files[@]}")
@@ -78,6 +79,7 @@ for set in corpus small; do
   for j in $jobs; do
     t0=$(now); before "$set" "$j" "${files[@]}"; t1=$(now)
     after "$set" "$j" "${folders[@]}"; t2=$(now)
+    after_seconds[$set-$j]=$(python3 -c "print($t2 - $t1)")
     python3 - "$set" "$n" "$j" "$t0" "$t1" "$t2" <<'PY'
 import sys
 name, n, j, t0, t1, t2 = sys.argv[1], int(sys.argv[2]), sys.argv[3], *map(float, sys.argv[4:])
@@ -88,6 +90,16 @@ PY
   done
 done
 rm -rf "$work/out"
+
+# What a second worker gives the pool: -j 2 against -j 1 on the small files
+# (two cores: the goal is 1.7x; other work on the machine takes from it).
+if [ -n "${after_seconds[small-1]:-}" ] && [ -n "${after_seconds[small-2]:-}" ]; then
+  python3 - "${#small_files[@]}" "${after_seconds[small-1]}" "${after_seconds[small-2]}" <<'PY'
+import sys
+n, one, two = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+print(f"\nThe pool, -j 2 against -j 1 on {n} small files: {one:.2f} s -> {two:.2f} s, {one / two:.2f}x (goal 1.7x)")
+PY
+fi
 
 # The PNG encodings on pictures of the corpus at the default size.
 pictures="$work/pictures"

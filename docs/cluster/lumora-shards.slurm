@@ -18,7 +18,8 @@ REPORTS=${REPORTS:-$OUT.reports}       # one JSON-lines report per task
 LUMORA=${LUMORA:-lumora}
 
 N=${SLURM_ARRAY_TASK_COUNT:?run as an array job}
-K=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
+# Shards count from 1 (--shard 1/N to N/N), whatever numbers the array has.
+K=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0} + 1))
 mkdir -p "$REPORTS"
 
 # Exit status 1 means some files failed (each is named in the report with the

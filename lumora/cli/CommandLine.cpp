@@ -96,9 +96,10 @@ const OptionSpec kOptions[] = {
      "warnings, seconds, bytes)",
      0, 0, "a file name"},
     {"--shard", nullptr, OptionKind::Text, "convert", "K/N", nullptr,
-     "with --out-dir: convert only the files whose relative path hashes to share K of N (K from 0 to N-1), so that "
+     "with --out-dir: convert only the files whose relative path hashes to share K of N (K from 1 to N, as split -n "
+     "l/K/N), so that "
      "N machines share one archive",
-     0, 0, "K/N with K from 0 to N-1"},
+     0, 0, "K/N with K from 1 to N"},
     {"--timeout", nullptr, OptionKind::Real, "convert", "S", "600",
      "with --out-dir: a file that takes longer than S seconds fails, its worker is replaced", 1e-3, 1e7,
      "a number of seconds from 0.001 to 10000000"},

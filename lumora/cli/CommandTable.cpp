@@ -5,8 +5,11 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "hosting/Loading.h"
+#include "util/Quoting.h"
 
 #include <cstdio>
+#include <new>
+#include <system_error>
 
 namespace lumora {
 
@@ -85,17 +88,38 @@ const CommandSpec* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-int RunCommand(const Options& options) {
-    const CommandSpec* command = FindCommand(options.Command);
-    if (!command) return UsageError("unknown command " + options.Command);
-    if (command->Run) return command->Run(options);
+namespace {
+
+int RunFoundCommand(const CommandSpec& command, const Options& options) {
+    if (command.Run) return command.Run(options);
     std::string error;
-    ModuleEntryFn entry = LoadModule(command->Needs, error);
+    ModuleEntryFn entry = LoadModule(command.Needs, error);
     if (!entry) {
         PrintError(error);
         return kExitFailed;
     }
     return entry(&options);
+}
+
+}  // namespace
+
+int RunCommand(const Options& options) {
+    const CommandSpec* command = FindCommand(options.Command);
+    if (!command) return UsageError("unknown command " + options.Command);
+    // Memory that runs out where no new handler sees it (a pool that takes
+    // its blocks from malloc), and a thread or process the system will not
+    // start (ulimit -u), end the command with a message, not an abort. A
+    // worker leaves memory to its loop, which ends as out of memory.
+    std::string subject = options.Files.size() == 1 ? QuoteName(options.Files[0]) + ": " : std::string();
+    try {
+        return RunFoundCommand(*command, options);
+    } catch (const std::bad_alloc&) {
+        if (options.Warm) throw;
+        PrintError(subject + "out of memory");
+    } catch (const std::system_error& e) {
+        PrintError(subject + "could not start a thread or process: " + e.code().message());
+    }
+    return kExitFailed;
 }
 
 int RunCommandLine(const std::vector<std::string>& args, const char* version) {

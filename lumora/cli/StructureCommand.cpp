@@ -6,8 +6,8 @@ namespace lumora {
 
 // The structure generator names the file without reading it; the host checks
 // first that there is a CGM file to name, so that structure fails where load
-// would. With --strict the file is loaded as well, so that a damaged file
-// fails here as it fails elsewhere.
+// would. The file is loaded as well, so that a damaged file warns here (or
+// fails, with --strict) as it does in every other command.
 int RunStructure(const Options& options) {
     InputFile input;
     if (CheckReadableCgm(options.Files[0], input) != kExitDone) return kExitFailed;
@@ -16,7 +16,7 @@ int RunStructure(const Options& options) {
         PrintError(host.GetError());
         return kExitFailed;
     }
-    if (options.Strict) {
+    {
         LoadedFile loaded;
         // A stream was copied once already: the copy is what is loaded.
         std::string file = input.IsPlainFile() ? options.Files[0] : input.LocalPath();

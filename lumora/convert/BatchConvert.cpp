@@ -27,7 +27,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <system_error>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -93,9 +95,10 @@ std::vector<std::string> OutputsOf(const Job& job, bool pdf) {
 }
 
 // The number of sheets of a file, from a load in a child process of its own
-// (a file that brings the loader down costs nothing here); 0 when it does
-// not load. Its messages come when the file is converted.
-unsigned CountSheets(const Options& options, const std::string& input) {
+// under the limits of a worker (--timeout, --max-memory: a file that brings
+// the loader down, or past a limit, costs nothing here); 0 when it does not
+// load. Its messages come when the file is converted.
+unsigned CountSheets(const Options& options, const std::string& input, const WorkerLimits& limits) {
     int fds[2];
     if (pipe(fds) != 0) return 0;
     std::fflush(stdout);
@@ -105,6 +108,9 @@ unsigned CountSheets(const Options& options, const std::string& input) {
         close(fds[0]);
         int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet >= 0) dup2(quiet, 2);
+        ApplyMemoryLimit(limits.MaxMemoryBytes);
+        double seconds = std::ceil(std::min(limits.TimeoutSeconds, 1e6));
+        alarm(seconds >= 1 ? static_cast<unsigned>(seconds) : 1u);  // SIGALRM ends it
         Options o = options;
         o.Quiet = true;
         o.Strict = false;
@@ -136,7 +142,7 @@ unsigned CountSheets(const Options& options, const std::string& input) {
 // does x-1.cgm) both keep their whole file name (x.cgm-1.png, x-1.cgm.png);
 // what still meets fails.
 void SettleNames(std::vector<Job>& jobs, const Options& options, const std::string& dir, const std::string& ext,
-                 bool pdf) {
+                 bool pdf, const WorkerLimits& limits) {
     auto setOutput = [&](Job& job) { job.Output = dir + job.Stem + "." + ext; };
     std::map<std::string, int> uses;
     for (auto& job : jobs)
@@ -160,7 +166,7 @@ void SettleNames(std::vector<Job>& jobs, const Options& options, const std::stri
             count.insert(i);
             count.insert(it->second);
         }
-        for (size_t i : count) jobs[i].Sheets = CountSheets(options, jobs[i].Input);
+        for (size_t i : count) jobs[i].Sheets = CountSheets(options, jobs[i].Input, limits);
     }
     for (int round = 0; round < 2; ++round) {
         std::map<std::string, size_t> owner;
@@ -226,8 +232,9 @@ uint64_t ShardHash(const std::string& key) { return du::Fnv1a64(key.data(), key.
 bool ParseShard(const std::string& text, unsigned long long& k, unsigned long long& n) {
     size_t slash = text.find('/');
     if (slash == std::string::npos) return false;
-    return ParseCount(text.substr(0, slash), 999999, k) && ParseCount(text.substr(slash + 1), 1000000, n) && n > 0 &&
-           k < n;
+    // Shards count from 1, as split -n l/K/N does.
+    return ParseCount(text.substr(0, slash), 1000000, k) && ParseCount(text.substr(slash + 1), 1000000, n) && n > 0 &&
+           k >= 1 && k <= n;
 }
 
 // "800M", "2G", "1.5g", "1048576": bytes, with binary multiples.
@@ -344,7 +351,7 @@ std::vector<std::string> ForwardedOptions(const Options& options) {
 // every output name settled.
 struct BatchPlan {
     unsigned long long Workers = 1;
-    unsigned long long ShardK = 0, ShardN = 1;
+    unsigned long long ShardK = 1, ShardN = 1;  // shard K of N, K from 1
     WorkerLimits Limits;
     std::string Ext;
     std::vector<Job> Jobs;
@@ -358,7 +365,7 @@ int ReadBatchOptions(const Options& options, const ConvertSettings& settings, Ba
     for (const auto& f : options.Files)
         if (f == "-") return UsageError("standard input cannot go with --out-dir; use -o");
     if (options.Has("--shard") && !ParseShard(options.Get("--shard"), plan.ShardK, plan.ShardN))
-        return UsageError("--shard takes K/N with N from 1 to 1000000 and K from 0 to N-1, not '" +
+        return UsageError("--shard takes K/N with N from 1 to 1000000 and K from 1 to N, not '" +
                           QuoteName(options.Get("--shard")) + "'");
     plan.Limits.TimeoutSeconds = options.Number("--timeout", kDefaultTimeoutSeconds);
     if (options.Has("--max-memory") && !ParseSize(options.Get("--max-memory"), plan.Limits.MaxMemoryBytes))
@@ -368,10 +375,35 @@ int ReadBatchOptions(const Options& options, const ConvertSettings& settings, Ba
     return kExitDone;
 }
 
+// The folder below DIR that mirrors a folder argument when several are
+// walked: the argument's path without its root, "." and ".." ("in/a" for
+// "./in/a/", "data/a" for "/data/a"), with a final "/"; "" for ".".
+std::string MirrorFolder(const std::string& arg) {
+    std::string out;
+    size_t at = 0;
+    while (at <= arg.size()) {
+        size_t slash = arg.find('/', at);
+        if (slash == std::string::npos) slash = arg.size();
+        std::string part = arg.substr(at, slash - at);
+        if (!part.empty() && part != "." && part != "..") out += part + "/";
+        at = slash + 1;
+    }
+    return out;
+}
+
 // The files, in the order given; folders walked in name order. Folders
-// walked are added to `walked`.
+// walked are added to `walked`. The outputs of one folder walked mirror its
+// tree in DIR; of several, each folder's tree below its own path, so that
+// the same name in two of them makes two outputs.
 std::vector<Job> FindJobs(const Options& options, std::vector<std::string>& walked) {
     std::vector<Job> jobs;
+    size_t folders = 0;
+    if (options.Recursive) {
+        for (const auto& arg : options.Files) {
+            struct stat st {};
+            if (stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ++folders;
+        }
+    }
     auto failing = [&](const std::string& arg, const char* why) {
         Job job;
         job.Input = job.ShardKey = arg;
@@ -399,11 +431,12 @@ std::vector<Job> FindJobs(const Options& options, std::vector<std::string>& walk
                 },
                 &errors);
             for (const auto& e : errors) std::fprintf(stderr, "lumora: %s\n", e.c_str());
+            std::string mirror = folders > 1 ? MirrorFolder(arg) : std::string();
             for (const auto& f : found) {
                 Job job;
                 job.Input = f.first;
-                job.Relative = f.second;
-                job.ShardKey = f.second + BaseName(f.first);
+                job.Relative = mirror + f.second;
+                job.ShardKey = job.Relative + BaseName(f.first);
                 jobs.push_back(job);
             }
             if (!errors.empty()) failing(arg, "some folders could not be read");
@@ -443,11 +476,15 @@ int PlanBatch(const Options& options, const ConvertSettings& settings, BatchPlan
     }
     std::string outDir = options.Get("--out-dir");
     std::string dir = outDir.back() == '/' ? outDir : outDir + "/";
-    SettleNames(plan.Jobs, options, dir, plan.Ext, settings.Format == lmrender::OutputFormat::Pdf);
+    // The sheets are counted under the limits the conversion will have.
+    WorkerLimits limits = plan.Limits;
+    if (limits.MaxMemoryBytes == 0)
+        limits.MaxMemoryBytes = DefaultMemoryLimit(static_cast<unsigned>(std::max(1ull, plan.Workers)));
+    SettleNames(plan.Jobs, options, dir, plan.Ext, settings.Format == lmrender::OutputFormat::Pdf, limits);
     if (plan.ShardN > 1) {
         std::vector<Job> mine;
         for (auto& job : plan.Jobs)
-            if (ShardHash(job.ShardKey) % plan.ShardN == plan.ShardK) mine.push_back(std::move(job));
+            if (ShardHash(job.ShardKey) % plan.ShardN == plan.ShardK - 1) mine.push_back(std::move(job));
         plan.Jobs.swap(mine);
     }
     std::set<std::string> folders = {outDir};
@@ -467,6 +504,9 @@ int PlanBatch(const Options& options, const ConvertSettings& settings, BatchPlan
     }
     return kExitDone;
 }
+
+// The status of a file whose conversion a stop signal cut short.
+constexpr const char* kInterrupted = "interrupted";
 
 // How one file of the batch ended.
 struct FileEnd {
@@ -522,15 +562,20 @@ public:
     void End(size_t index, const FileEnd& end) {
         const Job& job = Jobs[index];
         ++Done;
-        if (!end.Ok) ++Failed;
+        bool interrupted = std::strcmp(end.Status, kInterrupted) == 0;
+        if (interrupted)
+            ++Interrupted;
+        else if (!end.Ok)
+            ++Failed;
         if (job.UpToDate) ++Skipped;
         std::string text = end.Messages;
         if (!text.empty() && text.back() != '\n') text += '\n';
         if (!end.Reason.empty()) text += "lumora: " + QuoteName(job.Input) + ": " + end.Reason + "\n";
         if (!Opts.Quiet && !Terminal) {
             text += "lumora: [" + std::to_string(index + 1) + Counter + QuoteName(job.Input) +
-                    (end.Ok ? std::string(job.UpToDate ? " is up to date" : " -> " + Describe(end.Written))
-                            : " failed") +
+                    (end.Ok        ? std::string(job.UpToDate ? " is up to date" : " -> " + Describe(end.Written))
+                     : interrupted ? " interrupted"
+                                   : " failed") +
                     "\n";
         }
         Bar.Print(text);
@@ -545,17 +590,25 @@ public:
 
     void ClearBar() { Bar.Clear(); }
 
+    // The summary line: what was converted of every file planned (those not
+    // reached by a stopped run count in neither).
+    void Summary() {
+        if (Opts.Quiet) return;
+        size_t total = Jobs.size();
+        size_t converted = Done - Failed - Skipped - Interrupted;
+        std::string summary = "lumora: converted " + std::to_string(converted) + " of " + std::to_string(total) +
+                              " files; " + std::to_string(Failed) + " failed";
+        if (Skipped) summary += "; " + std::to_string(Skipped) + " up to date";
+        if (Interrupted) summary += "; " + std::to_string(Interrupted) + " interrupted";
+        std::fprintf(stderr, "%s\n", summary.c_str());
+        std::fflush(stderr);
+    }
+
     // The summary line and the run's exit status.
     int Close() {
         Bar.Clear();
         bool reported = PutReportInPlace();
-        size_t total = Jobs.size();
-        if (!Opts.Quiet) {
-            std::string summary = "lumora: converted " + std::to_string(total - Failed - Skipped) + " of " +
-                                  std::to_string(total) + " files; " + std::to_string(Failed) + " failed";
-            if (Skipped) summary += "; " + std::to_string(Skipped) + " up to date";
-            std::fprintf(stderr, "%s\n", summary.c_str());
-        }
+        Summary();
         if (Opts.Has("--print-outputs") && !FinishStandardOutput()) return kExitFailed;
         return Failed || !reported ? kExitFailed : kExitDone;
     }
@@ -610,7 +663,7 @@ private:
     OutputTarget ReportFile;
     bool Reporting = false;
     std::string WriteError;  // why a line of the report could not be written
-    size_t Done = 0, Failed = 0, Skipped = 0;
+    size_t Done = 0, Failed = 0, Skipped = 0, Interrupted = 0;
 };
 
 // Why the pool stopped a job, for its file's line and the report.
@@ -657,8 +710,12 @@ public:
         if (stop && Pool) Pool->Signal(stop);
         for (auto& t : Threads) t.join();
         Pool.reset();
+        // A signal to the whole process group can end the last file's worker
+        // before this thread sees it: the run still ends by that signal.
+        if (!stop) stop = StopSignal();
         if (stop) {
             Report.ClearBar();
+            Report.Summary();
             // What the report holds so far is put in place: a rerun with
             // --update shows the rest.
             Report.PutReportInPlace();
@@ -671,16 +728,30 @@ private:
     void StartThreads() {
         size_t total = Plan.Jobs.size();
         unsigned count = static_cast<unsigned>(std::min<unsigned long long>(Plan.Workers, total));
-        ThreadsLeft = count;
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            ThreadsLeft = count;
+        }
         // The threads leave the stop signals to this one.
         SignalsHeld held({SIGINT, SIGTERM, SIGHUP});
         for (unsigned t = 0; t < count; ++t) {
-            Threads.emplace_back([this, total] {
-                for (size_t index; !Stopping && (index = Next++) < total;) ConvertOne(index);
+            try {
+                Threads.emplace_back([this, total] {
+                    for (size_t index; !Stopping && (index = Next++) < total;) ConvertOne(index);
+                    std::lock_guard<std::mutex> hold(Lock);
+                    --ThreadsLeft;
+                    Finished.notify_all();
+                });
+            } catch (const std::system_error&) {
+                // The system starts no more threads (ulimit -u): those that
+                // run take every file; with none, this one does.
                 std::lock_guard<std::mutex> hold(Lock);
-                --ThreadsLeft;
-                Finished.notify_all();
-            });
+                ThreadsLeft -= count - t;
+                break;
+            }
+        }
+        if (Threads.empty()) {
+            for (size_t index; !StopSignal() && (index = Next++) < total;) ConvertOne(index);
         }
     }
 
@@ -695,7 +766,7 @@ private:
 
     void End(size_t index, const FileEnd& end) {
         std::lock_guard<std::mutex> hold(Lock);
-        if (!Stopping) Report.End(index, end);
+        Report.End(index, end);
     }
 
     void ConvertOne(size_t index) {
@@ -715,11 +786,21 @@ private:
         std::vector<std::string> args = {"convert", job.Input, "-o", job.Output, "--format", Plan.Ext};
         args.insert(args.end(), Forwarded.begin(), Forwarded.end());
         WorkResult r = Pool->Run(args);
-        if (Stopping) return;
         if (r.How != WorkResult::Outcome::Done && r.How != WorkResult::Outcome::Failed)
             RemoveLeftoversOf(r.Worker, job);
         end.Ok = r.How == WorkResult::Outcome::Done;
         end.Status = end.Ok ? "converted" : OutcomeName(r.How);
+        // A stop signal (to lumora, or to the process group, which its worker
+        // may have met first) cut the file short: it is not the file's fault.
+        int stop = StopSignal();
+        if (!stop && r.How == WorkResult::Outcome::Crashed && IsStopSignal(r.ExitCode - 128)) stop = r.ExitCode - 128;
+        if (!end.Ok && stop) {
+            end.Status = kInterrupted;
+            end.Reason = "interrupted by signal " + std::to_string(stop) + " (" + strsignal(stop) + ")";
+            end.Seconds = r.Seconds;
+            End(index, end);
+            return;
+        }
         end.Written = std::move(r.Written);
         end.Messages = std::move(r.Messages);
         end.Warnings = std::move(r.Warnings);

@@ -29,12 +29,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reports progress on standard error once the command has run for a second,
-// then at most once a second (overwriting one line on a terminal).
+// Reports progress on a standard error that is a terminal once the command
+// has run for a second, then at most once a second, overwriting one line. A
+// log or a pipe gets none: only what a script may need to read.
 class ProgressLine {
 public:
     explicit ProgressLine(bool enabled)
-        : Enabled(enabled), Start(Clock::now()), Last(Start), Terminal(isatty(fileno(stderr)) != 0) {}
+        : Enabled(enabled && isatty(fileno(stderr)) != 0), Start(Clock::now()), Last(Start), Terminal(Enabled) {}
     ~ProgressLine() {
         if (Shown && Terminal) std::fputc('\n', stderr);
     }
@@ -255,44 +256,46 @@ bool ChooseSheets(const ConvertSettings& settings, const std::string& name, unsi
 }
 
 // The files of one conversion and the sheets each takes: one file for a PDF
-// or a single sheet, numbered files otherwise.
+// or a single sheet, numbered files otherwise (prepared as they are drawn).
 struct SheetFiles {
     std::vector<std::vector<unsigned>> Groups;
+    std::vector<std::string> Paths;
     std::vector<std::unique_ptr<OutputTarget>> Targets;
 };
 
-// Fills `files`, preparing a numbered file per sheet where there are several;
+// Numbered outputs open at once: a file of thousands of sheets is drawn this
+// many at a time, each closed under its temporary name when done, so that
+// the descriptors it needs stay few whatever the count (ulimit -n).
+constexpr size_t kOpenOutputs = 64;
+
+// Fills `files`, naming a numbered file per sheet where there are several;
 // false after printing why one cannot be written.
 bool PrepareSheetFiles(std::unique_ptr<OutputTarget> single, const std::vector<unsigned>& sheets, bool pdf,
                        const std::string& output, const std::function<bool(const std::string&)>& isInput,
                        SheetFiles& files) {
     if (pdf || sheets.size() == 1) {
         files.Groups.push_back(sheets);
+        files.Paths.push_back(output);
         files.Targets.push_back(std::move(single));
         return true;
     }
     single->Abandon();
     unsigned width = DigitCount(sheets.back());
-    std::string reason;
     for (unsigned sheet : sheets) {
         std::string path = NumberedPath(output, sheet, width);
         if (isInput(path)) {
             PrintFileError(path, "is the input file; choose another output");
             return false;
         }
-        auto target = std::make_unique<OutputTarget>();
-        if (!target->Prepare(path, reason)) {
-            PrintFileError(path, reason);
-            return false;
-        }
         files.Groups.push_back({sheet});
-        files.Targets.push_back(std::move(target));
+        files.Paths.push_back(path);
+        files.Targets.push_back(std::make_unique<OutputTarget>());
     }
     return true;
 }
 
 // Draws the sheets into their files and puts them in place; false after
-// printing why one failed.
+// printing why one failed (nothing is then put in place).
 bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigned>& sheets,
                      const ConvertSettings& settings, SheetFiles& files, ProgressLine& progress) {
     auto describe = [&](unsigned sheet, size_t done, size_t count) {
@@ -301,21 +304,32 @@ bool WriteSheetFiles(const lm2d::DrawingData& drawing, const std::vector<unsigne
     };
     auto& targets = files.Targets;
     std::string reason;
-    // Numbered PNG or SVG files are drawn in parallel.
+    // Numbered PNG or SVG files are drawn in parallel, a bounded number at a time.
     if (targets.size() > 1) {
-        std::vector<int> fds;
-        for (auto& target : targets) {
-            if (!target->Open(reason)) {
-                PrintFileError(target->Name(), reason);
+        for (size_t from = 0; from < targets.size(); from += kOpenOutputs) {
+            size_t to = std::min(targets.size(), from + kOpenOutputs);
+            std::vector<int> fds;
+            std::vector<unsigned> some;
+            for (size_t i = from; i < to; ++i) {
+                if (!targets[i]->Prepare(files.Paths[i], reason) || !targets[i]->Open(reason)) {
+                    PrintFileError(files.Paths[i], reason);
+                    return false;
+                }
+                fds.push_back(targets[i]->Descriptor());
+                some.push_back(files.Groups[i][0]);
+            }
+            size_t failed = 0;
+            if (!lmrender::WriteSheetDescriptors(drawing, some, settings.Format, settings.Size, fds, reason, describe,
+                                                 0, &failed)) {
+                PrintFileError(targets[from + failed]->Name(), reason);
                 return false;
             }
-            fds.push_back(target->Descriptor());
-        }
-        size_t failed = 0;
-        if (!lmrender::WriteSheetDescriptors(drawing, sheets, settings.Format, settings.Size, fds, reason, describe, 0,
-                                             &failed)) {
-            PrintFileError(targets[failed]->Name(), reason);
-            return false;
+            for (size_t i = from; i < to; ++i) {
+                if (!targets[i]->Park(reason)) {
+                    PrintFileError(targets[i]->Name(), reason);
+                    return false;
+                }
+            }
         }
     } else if (!targets[0]->Open(reason) ||
                !RenderSheets(drawing, files.Groups[0], settings, targets[0]->Descriptor(), reason, describe)) {

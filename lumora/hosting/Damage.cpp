@@ -1,6 +1,5 @@
 #include "hosting/Damage.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace lumora {
@@ -15,12 +14,25 @@ bool DamageReport::IsCgmElement(int cls, int id) {
 }
 
 void DamageReport::OnTrace(const char* area, const char* source, const char* message) {
+    (void)source;
     if (!message) return;
+    // What the walk found, in the plug-in's words (one line each).
+    if (std::strncmp(message, "Damage: ", 8) == 0) {
+        const char* what = message + 8;
+        if (std::strncmp(what, "the data ends inside an element", 31) == 0)
+            TracedEndInsideElement = true;
+        else if (std::strncmp(what, "the data ends before END METAFILE", 33) == 0)
+            TracedEndedEarly = true;
+        else if (std::strncmp(what, "a picture without END PICTURE", 29) == 0)
+            ++PicturesWithoutEnd;
+        else if (std::strncmp(what, "END METAFILE inside a picture body", 34) == 0)
+            ++EndMetafileInBody;
+        return;
+    }
     // The reader traces elements it does not handle, some of them in every
     // picture: read these lines cheaply.
     if (std::strncmp(message, "Unhandled element in ", 21) == 0) {
-        const char* stage = message + 21;
-        const char* at = std::strstr(stage, ": class ");
+        const char* at = std::strstr(message + 21, ": class ");
         if (!at) return;
         // Up to three digits each; anything longer cannot be an element.
         auto number = [](const char*& p, int& value) {
@@ -38,19 +50,7 @@ void DamageReport::OnTrace(const char* area, const char* source, const char* mes
         bool negativeId = *p == '-';
         if (negativeId) ++p;
         if (!number(p, id)) return;
-        if (negative || negativeId || (*p >= '0' && *p <= '9') || !IsCgmElement(cls, id)) {
-            ++UnknownElements;
-            return;
-        }
-        // END METAFILE (0, 2) or BEGIN PICTURE (0, 3) where a picture body
-        // goes on: the picture had no END PICTURE.
-        bool inBody = at - stage == 8 && std::strncmp(stage, "pic body", 8) == 0;
-        if (cls == 0 && (id == 2 || id == 3) && inBody) ++PicturesWithoutEnd;
-        if (cls == 0 && id == 2) MetafileEnded = true;
-        return;
-    }
-    if (std::strstr(message, "Unexpected EOF while reading")) {
-        TracedEndInsideElement = true;
+        if (negative || negativeId || (*p >= '0' && *p <= '9') || !IsCgmElement(cls, id)) ++UnknownElements;
         return;
     }
     if (area && std::strcmp(area, "FileReader") == 0 && std::strstr(message, "inflates beyond")) TracedGzipBound = true;
@@ -62,49 +62,23 @@ void DamageReport::OnReads(const du::ReadReport& reads) {
     HaveReads = true;
 }
 
-namespace {
-
-// Whether the data delivered ends with the clear-text keyword ENDMF without
-// its ";": the clear-text reader then reads on to find the end of the name.
-bool EndsWithEndMetafileName(const du::ReadReport& reads) {
-    const unsigned char* p = reads.Tail + reads.TailSize;
-    const unsigned char* begin = reads.Tail;
-    while (p > begin && (p[-1] == ' ' || (p[-1] >= 8 && p[-1] <= 13))) --p;
-    const char* want = "FMDNE";  // spelt backwards; "_" and "$" count for nothing
-    while (*want && p > begin) {
-        unsigned char c = *--p;
-        if (c == '_' || c == '$') continue;
-        if ((c & ~0x20u) != static_cast<unsigned char>(*want)) return false;
-        ++want;
-    }
-    if (*want) return false;
-    unsigned char before = p > begin ? p[-1] : ' ';
-    return !std::isalnum(before) && before != '_' && before != '$';
-}
-
-}  // namespace
-
 DamageReport::Findings DamageReport::Find() const {
     Findings f;
     f.GzipCorrupt = Reads.GzipCorrupt;
     f.GzipCut = Reads.GzipCut && !Reads.GzipCorrupt;
     f.GzipBounded = Reads.GzipBounded || TracedGzipBound;
     bool gzipEnd = f.GzipCorrupt || f.GzipCut;
-    // A read that got part of what it asked for was inside something; the
-    // readers trace the elements they were inside.
-    f.EndedInsideElement = TracedEndInsideElement || (Reads.ShortReads > 0 && !gzipEnd);
-    // The reader stops at END METAFILE: reading on to the end of the data
-    // means it never came, unless the gzip data ended first. Bytes left
-    // unread tell nothing: block padding after END METAFILE is common.
-    f.EndedEarly = Reads.ReadsPastEnd > 0 && !MetafileEnded && !gzipEnd && !f.GzipBounded && !f.EndedInsideElement &&
-                   !EndsWithEndMetafileName(Reads);
+    // Where the data ended is the walk's to say; a gzip stream that ended
+    // or stopped first is the one reason given.
+    f.EndedInsideElement = TracedEndInsideElement && !gzipEnd && !f.GzipBounded;
+    f.EndedEarly = TracedEndedEarly && !gzipEnd && !f.GzipBounded && !f.EndedInsideElement;
     return f;
 }
 
 unsigned DamageReport::Count() const {
     Findings f = Find();
-    return UnknownElements + PicturesWithoutEnd + (f.EndedInsideElement ? 1 : 0) + (f.EndedEarly ? 1 : 0) +
-           (f.GzipBounded ? 1 : 0) + (f.GzipCut ? 1 : 0) + (f.GzipCorrupt ? 1 : 0);
+    return UnknownElements + PicturesWithoutEnd + EndMetafileInBody + (f.EndedInsideElement ? 1 : 0) +
+           (f.EndedEarly ? 1 : 0) + (f.GzipBounded ? 1 : 0) + (f.GzipCut ? 1 : 0) + (f.GzipCorrupt ? 1 : 0);
 }
 
 std::string DamageReport::Describe() const {
@@ -123,6 +97,7 @@ std::string DamageReport::Describe() const {
         add("the data ends before END METAFILE");
     if (PicturesWithoutEnd)
         add(plural(PicturesWithoutEnd, "picture without END PICTURE", "pictures without END PICTURE"));
+    if (EndMetafileInBody) add("END METAFILE inside a picture body");
     if (UnknownElements) add(plural(UnknownElements, "unknown element skipped", "unknown elements skipped"));
     return text;
 }

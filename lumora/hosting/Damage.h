@@ -1,9 +1,10 @@
 #pragma once
 // Signs that a file is damaged, gathered during the load itself: the
-// plug-in's trace lines (data ending inside an element, elements that are no
-// CGM element, BEGIN PICTURE or END METAFILE met inside a picture body) and
-// what the file's reads met (reads past the end of the data, a gzip stream
-// cut short, corrupt or inflating beyond its bound). The drawing keeps what
+// plug-in's trace lines (its walk's "Damage: " lines: the data ending inside
+// an element or before END METAFILE, pictures without END PICTURE, END
+// METAFILE inside a picture body; and elements that are no CGM element) and
+// what the gzip reads met (a stream cut short, corrupt or inflating beyond
+// its bound). The drawing keeps what
 // was read; the host only says so.
 
 #include "du/FileReader.h"
@@ -39,9 +40,10 @@ private:
 
     unsigned UnknownElements = 0;
     unsigned PicturesWithoutEnd = 0;
+    unsigned EndMetafileInBody = 0;
     bool TracedEndInsideElement = false;
+    bool TracedEndedEarly = false;
     bool TracedGzipBound = false;
-    bool MetafileEnded = false;  // END METAFILE met where the reader did not expect it
     bool HaveReads = false;
     du::ReadReport Reads;
 };

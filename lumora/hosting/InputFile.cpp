@@ -118,7 +118,13 @@ std::string InputFile::NotCgmReason() const {
     while ((got = reader.Read1Byte(&b)) && b == 0x20) {
     }
     if (!got) return gzip ? "empty or broken gzip data" : Bytes == 0 ? "empty file" : "blank file";
-    if (b == 0x00 || b == 'B') return std::string();
+    if (b == 'B') return std::string();
+    if (b == 0x00) {
+        // As the plug-in tells: zero bytes to the end are no binary metafile.
+        while ((got = reader.Read1Byte(&b)) && b == 0x00) {
+        }
+        if (got) return std::string();
+    }
     return gzip ? "gzip data that is not CGM" : "not a CGM file";
 }
 

@@ -116,13 +116,29 @@ bool OutputTarget::Prepare(const std::string& path, std::string& reason) {
         reason = std::strerror(EISDIR);
         return false;
     }
+    // The new file is renamed over the old one: the folder must allow that,
+    // which a file's own write permission does not tell. Refused now, not
+    // after the conversion.
+    struct stat folder {};
+    if (exists && stat(Folder.empty() ? "." : Folder.c_str(), &folder) == 0) {
+        if (faccessat(AT_FDCWD, Folder.empty() ? "." : Folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            reason = std::strerror(errno) + std::string(" (the folder; the file is replaced by a new one)");
+            return false;
+        }
+        if ((folder.st_mode & S_ISVTX) && geteuid() != 0 && st.st_uid != geteuid() && folder.st_uid != geteuid()) {
+            reason = std::string(std::strerror(EPERM)) + " (another user's file in a sticky folder)";
+            return false;
+        }
+    }
     return MakeTemporary(reason);
 }
 
 bool OutputTarget::Open(std::string& reason) {
     if (Kind != Device || Fd >= 0) return true;
     int fd;
-    do fd = open(Target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // A file reached through a link with no path (/dev/stdout redirected to
+    // a file) is rewritten from its start, as the shell's `>` would.
+    do fd = open(Target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (Truncate ? O_TRUNC : 0));
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         reason = std::strerror(errno);
@@ -162,6 +178,17 @@ bool OutputTarget::MakeTemporary(std::string& reason) {
 }
 
 bool OutputTarget::Commit(std::string& reason) {
+    if (Kind == Replace && !Parked && !Park(reason)) return false;
+    if (Kind == Replace) {
+        Parked = false;
+        if (rename(Temp.Path().c_str(), Target.c_str()) != 0) {
+            reason = std::strerror(errno);
+            Temp.Remove();
+            return false;
+        }
+        Temp.Release();
+        return true;
+    }
     if (Fd < 0) {
         reason = std::strerror(EBADF);
         return false;
@@ -178,6 +205,15 @@ bool OutputTarget::Commit(std::string& reason) {
             return false;
         }
         return true;
+    }
+    return false;
+}
+
+bool OutputTarget::Park(std::string& reason) {
+    if (Kind != Replace || Parked) return true;
+    if (Fd < 0) {
+        reason = std::strerror(EBADF);
+        return false;
     }
     bool ok = true;
     if (fsync(Fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
@@ -205,22 +241,19 @@ bool OutputTarget::Commit(std::string& reason) {
         ok = false;
     }
     Fd = -1;
-    if (ok && rename(Temp.Path().c_str(), Target.c_str()) != 0) {
-        saved = errno;
-        ok = false;
-    }
     if (!ok) {
         reason = std::strerror(saved);
         Temp.Remove();
         return false;
     }
-    Temp.Release();
+    Parked = true;
     return true;
 }
 
 void OutputTarget::Abandon() {
     if (Fd >= 0 && Kind != StandardOutput) close(Fd);
     Fd = -1;
+    Parked = false;
     Temp.Remove();
 }
 

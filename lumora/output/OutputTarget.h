@@ -42,6 +42,12 @@ public:
     // Puts the complete file in place (flushed to the disk first). False with
     // `reason` when it cannot be; the old file is then untouched.
     bool Commit(std::string& reason);
+    // Flushes the complete file to the disk and closes its descriptor, the
+    // file kept under its temporary name (removed on a signal, by Abandon, or
+    // renamed by Commit): many outputs written in turn hold no descriptor
+    // each until they are all put in place. A device or standard output
+    // stays open.
+    bool Park(std::string& reason);
     // Drops what was written (a device keeps what it received).
     void Abandon();
 
@@ -55,7 +61,8 @@ private:
     unsigned Mode = 0;
     bool KeepOwner = false;
     unsigned Owner = 0, Group = 0;
-    bool Unnamed = false;   // an O_TMPFILE file, linked in on Commit
+    bool Unnamed = false;   // an O_TMPFILE file, linked in on Commit or Park
+    bool Parked = false;    // complete under its temporary name, closed
     bool Truncate = false;  // a file reached through a link with no path (/proc/self/fd/N)
     RegisteredPath Temp;    // the temporary's name while it has one
 };

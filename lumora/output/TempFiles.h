@@ -28,6 +28,8 @@ void InstallTempFileCleanup();
 void CatchStopSignals();
 // The first stop signal received since CatchStopSignals(); 0 for none.
 int StopSignal();
+// SIGINT, SIGTERM or SIGHUP: the signals that stop a run.
+inline bool IsStopSignal(int signal) { return signal == SIGINT || signal == SIGTERM || signal == SIGHUP; }
 // Ends the process by `signal` with its default action.
 [[noreturn]] void DieBySignal(int signal);
 

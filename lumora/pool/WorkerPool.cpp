@@ -16,10 +16,12 @@
 #include <new>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -486,6 +488,17 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+void ApplyMemoryLimit(uint64_t bytes) {
+    // Under a sanitizer the shadow memory alone is terabytes of private
+    // mappings: only the parent's watch of the resident size applies there.
+    if (!kSanitized && bytes > 0) {
+        // Private writable memory, where every allocation lands.
+        rlimit r{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        setrlimit(RLIMIT_DATA, &r);
+    }
+    std::set_new_handler(OutOfMemory);
+}
+
 namespace {
 
 // Sets the worker up before its first job: the memory limit, the answer to
@@ -493,13 +506,7 @@ namespace {
 // commands a worker takes, loaded once.
 void PrepareWorker(const std::vector<std::string>& args) {
     unsigned long long limit = 0;
-    // Under a sanitizer the shadow memory alone is terabytes of private
-    // mappings: only the parent's watch of the resident size applies there.
-    if (!kSanitized && !args.empty() && ParseCount(args.back(), ~0ull >> 1, limit) && limit > 0) {
-        // Private writable memory, where every allocation lands.
-        rlimit r{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-        setrlimit(RLIMIT_DATA, &r);
-    }
+    if (!args.empty() && ParseCount(args.back(), ~0ull >> 1, limit) && limit > 0) ApplyMemoryLimit(limit);
     std::set_new_handler(OutOfMemory);
     // A page's pixels (4 MB at the default size) are allocated and freed for
     // every file: kept in the heap instead of mapped and unmapped each time,
@@ -521,16 +528,26 @@ void PrepareWorker(const std::vector<std::string>& args) {
 // waits for that; a job that never ends cannot keep the worker alive.
 // (A parent-death signal would follow the thread that started the worker,
 // and a batch's threads start replacements and end before the run does.)
+// The worker's thread that waits for the parent's end of the job socket.
+void WaitForParentsEnd() {
+    pollfd p{kJobDescriptor, POLLRDHUP, 0};
+    for (;;) {
+        int n = poll(&p, 1, -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) _exit(kExitFailed);
+    }
+}
+
 void EndWithParent() {
     SignalsHeld held;  // the stop signals stay with the worker's main thread
-    std::thread([] {
-        pollfd p{kJobDescriptor, POLLRDHUP, 0};
-        for (;;) {
-            int n = poll(&p, 1, -1);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) _exit(kExitFailed);
-        }
-    }).detach();
+    // Without a thread to spare (ulimit -u), the parent-death signal of the
+    // thread that started this worker is the next best.
+    try {
+        std::thread(WaitForParentsEnd).detach();
+    } catch (const std::system_error&) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1) _exit(kExitFailed);
+    }
 }
 
 enum class JobRead { Job, End, Bad };

@@ -73,6 +73,10 @@ WorkerCommand ThisProgramAsWorker();
 // The memory a worker may use when none is given: three quarters of the
 // machine's memory shared among the workers, at least 512 MB each.
 uint64_t DefaultMemoryLimit(unsigned workers);
+// Limits this process's data to `bytes` (none under a sanitizer, whose
+// shadow memory alone passes any such limit) and makes an allocation that
+// fails end it as a worker that ran out of memory does.
+void ApplyMemoryLimit(uint64_t bytes);
 
 // A name of outcome for messages and reports: "done", "failed", "crashed",
 // "timed out", "out of memory".

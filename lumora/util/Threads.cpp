@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <cerrno>
 #include <pthread.h>
 #include <sched.h>
@@ -48,21 +51,38 @@ unsigned ProcessorCount() {
 void ParallelFor(size_t count, unsigned threads, const std::function<bool(size_t index)>& body) {
     std::atomic<size_t> next(0);
     std::atomic<bool> stop(false);
+    // What a body threw on another thread (memory that ran out) is thrown
+    // again here, after every thread has ended.
+    std::mutex lock;
+    std::exception_ptr thrown;
     auto work = [&]() {
-        for (size_t i; !stop && (i = next++) < count;)
-            if (!body(i)) stop = true;
+        try {
+            for (size_t i; !stop && (i = next++) < count;)
+                if (!body(i)) stop = true;
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!thrown) thrown = std::current_exception();
+            stop = true;
+        }
     };
     unsigned n = static_cast<unsigned>(std::min<size_t>(threads, count));
     if (n <= 1) {
         work();
-        return;
+    } else {
+        std::vector<std::thread> started;
+        {
+            SignalsHeld held;
+            // A thread that cannot be started (ulimit -u) leaves the work to
+            // those that could, and to this one.
+            try {
+                for (unsigned k = 0; k < n; ++k) started.emplace_back(work);
+            } catch (const std::system_error&) {
+            }
+        }
+        if (started.empty()) work();
+        for (std::thread& t : started) t.join();
     }
-    std::vector<std::thread> started;
-    {
-        SignalsHeld held;
-        for (unsigned k = 0; k < n; ++k) started.emplace_back(work);
-    }
-    for (std::thread& t : started) t.join();
+    if (thrown) std::rethrow_exception(thrown);
 }
 
 }  // namespace lumora

@@ -12,6 +12,7 @@ int CGMBinParser::ReadElementHeader() {
     unsigned char b1 = GetNextUChar(&end1);
     unsigned char b2 = GetNextUChar(&end2);
     if (end1 || end2) Stop = true;
+    if (end2 && !end1) DataEndsInsideElement();  // one byte of a header
     if (Stop) return -1;
     ElementClass = static_cast<int16_t>(b1 >> 4);
     ElementId = static_cast<int16_t>(((b1 & 0x0F) << 3) | (b2 >> 5));
@@ -47,6 +48,7 @@ void CGMBinParser::ReadElementParams() {
             if (Stop) {
                 done();
                 Trace("Unexpected EOF while reading partitioned parameter data!\n");
+                DataEndsInsideElement();
                 return;
             }
             more = (h1 & 0x80) != 0;
@@ -75,6 +77,7 @@ void CGMBinParser::ReadElementParams() {
                 Stop = true;
                 done();
                 Trace("Unexpected EOF while reading partitioned parameter data!\n");
+                DataEndsInsideElement();
                 return;
             }
             if (total > cgm::limits::kMaxElementBytes) {  // give up on the element
@@ -96,6 +99,7 @@ void CGMBinParser::ReadElementParams() {
             total = used + static_cast<int>(got);
             done();
             Trace("Unexpected EOF while reading parameter data!\n");
+            DataEndsInsideElement();
             return;
         }
         total = n;

@@ -44,6 +44,7 @@ void CGMBinParser::ReadMetafileDescriptor() {
             break;
         }
         switch (ElementKey) {
+            case cgm::kEndMetafile: State = cgm::WalkState::MetafileEnded; return;
             case cgm::kMetafileVersion: SetMetafileVersion(ReadInt(IntegerPrecision, true)); break;
             case cgm::kMetafileDescription: {
                 std::string text;

@@ -23,6 +23,8 @@ bool CGMBinParser::ReadPictureBody() {
 void CGMBinParser::DispatchBodyElement() {
     switch (ElementKey) {
         // Delimiters and control elements.
+        case cgm::kBeginPicture:
+        case cgm::kEndMetafile: MetInPictureBody(ElementKey); break;
         case cgm::kBeginTileArray: BeginTileArray(); break;
         case cgm::kEndTileArray: EndTileArray(); break;
         case cgm::kBeginFigure: BeginFigure(); break;

@@ -1,5 +1,6 @@
 #include "core/CGMParser.h"
 
+#include "core/ElementKeys.h"
 #include "core/FigureOutput.h"
 #include "core/Limits.h"
 #include "core/PolygonSetFill.h"
@@ -64,6 +65,10 @@ void CGMParser::ReadFile(int, long) {
         StartMetafile();
     }
     ContinuedMetafile = false;
+    // The walk stops at END METAFILE; stopping anywhere else is the end of
+    // the data (or of what the limits let in) before it.
+    if (State != cgm::WalkState::MetafileEnded && !MetafileEndMet && !EndedInsideElement)
+        DamageTrace("Damage: the data ends before END METAFILE\n");
     TargetDrawing->Metafile.Fonts = Attributes.FontList;
     // The data ended inside a figure: it is drawn as far as it came.
     EndFigure();
@@ -76,6 +81,9 @@ void CGMParser::ReadFile(int, long) {
 void CGMParser::StartMetafile() {
     Stop = false;
     State = cgm::WalkState::Start;
+    AwaitingBody = false;
+    MetafileEndMet = false;
+    EndedInsideElement = false;
     Attributes.StartLoad();
     ColourExtent.Reset();
     ReadBeginMetafile();
@@ -88,6 +96,7 @@ void CGMParser::ReadPictures() {
             ReadPictureDescriptor();
         } else if (State == cgm::WalkState::PictureBody) {
             Attributes.Where = cgm::Stage::PictureBody;
+            AwaitingBody = false;
             if (!ReadPictureBody()) State = cgm::WalkState::MetafileEnded;
         } else if (State == cgm::WalkState::PictureEnded) {
             State = cgm::WalkState::PictureDescriptor;
@@ -108,7 +117,26 @@ bool CGMParser::Read(dg::FPoint3D& point) {
     return true;
 }
 
+void CGMParser::DataEndsInsideElement() {
+    if (State == cgm::WalkState::MetafileEnded || EndedInsideElement) return;
+    EndedInsideElement = true;
+    DamageTrace("Damage: the data ends inside an element\n");
+}
+
+void CGMParser::MetInPictureBody(int elementKey) {
+    if (elementKey == cgm::kEndMetafile) {
+        MetafileEndMet = true;
+        DamageTrace("Damage: END METAFILE inside a picture body\n");
+    } else {
+        DamageTrace("Damage: a picture without END PICTURE\n");
+    }
+}
+
 void CGMParser::DoNewSheet(unsigned int& sheet) {
+    // A second BEGIN PICTURE before the first one's body: that picture never
+    // had a body nor an END PICTURE.
+    if (AwaitingBody) DamageTrace("Damage: a picture without END PICTURE\n");
+    AwaitingBody = true;
     EndFigure();
     FinishStructures();
     sheet += 1;

@@ -13,6 +13,7 @@
 #include "dg/Geometry.h"
 #include "du/FileReader.h"
 #include "du/Symbol.h"
+#include "dp/LMTracer.h"
 #include "lm2d/DrawingData.h"
 #include "lm2d/PointList.h"
 
@@ -114,6 +115,17 @@ protected:
     bool SkipFloats(unsigned int n) { return Reader && Reader->SkipBytes(4ull * n); }
     bool Read(dg::FPoint3D& point);
 
+    // Damage the walk meets, traced as one "Damage: ..." line each for the
+    // host to count; the readers only say where the data ended.
+    // The data ended in the middle of an element (a header, its parameters, a
+    // string, a comment, a statement without its terminator). After END
+    // METAFILE nothing is damage: what follows a metafile that is not another
+    // one (padding, a comment, an end-of-file mark) is ignored.
+    void DataEndsInsideElement();
+    // BEGIN PICTURE or END METAFILE met inside a picture body: the picture had
+    // no END PICTURE. The walk goes on in the body as before.
+    void MetInPictureBody(int elementKey);
+
     // Sheet numbering: BEGIN PICTURE counts a new sheet, END PICTURE sets the
     // counter to the number of sheets that exist.
     void DoNewSheet(unsigned int& sheet);
@@ -183,6 +195,13 @@ protected:
     long long FigureArcPoints = 0;
     cgm::WalkState State = cgm::WalkState::Start;
     bool Stop = false;
+    // Damage bookkeeping of the current metafile: a BEGIN PICTURE whose body
+    // has not begun, END METAFILE met (in its place or inside a body), the
+    // end of the data met inside an element.
+    bool AwaitingBody = false;
+    bool MetafileEndMet = false;
+    bool EndedInsideElement = false;
+    dp::LMTracer DamageTrace{"modules", "CGM parser"};
     // Set while the walk reads a metafile that follows another in the same
     // file: its BEGIN METAFILE is already read, and what belongs to the whole
     // load (the raster budget, the clear-text keyword table) is kept.

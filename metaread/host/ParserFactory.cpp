@@ -18,7 +18,13 @@ CGMParser* CGMParser::GetParserHandle(const du::Symbol& fileName) {
     while ((got = probe.Read1Byte(&b)) && b == 0x20) {
     }
     if (!got) return nullptr;
-    if (b == 0x00) return new CGMBinParser();
+    if (b == 0x00) {
+        // Zero bytes to the end (a blanked or never written file) are no
+        // metafile: a binary one holds at least its BEGIN METAFILE header.
+        while ((got = probe.Read1Byte(&b)) && b == 0x00) {
+        }
+        return got ? new CGMBinParser() : nullptr;
+    }
     if (b == 0x42) return new CGMTextParser();
     return nullptr;
 }

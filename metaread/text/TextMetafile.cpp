@@ -46,6 +46,7 @@ void CGMTextParser::ReadMetafileDescriptor() {
     if (!ContinuedMetafile) ReadElementName();
     while (ElementCode != cgm::kBeginPicture && !Stop) {
         switch (ElementCode) {
+            case cgm::kEndMetafile: State = cgm::WalkState::MetafileEnded; return;
             case cgm::kBeginMetafile: {
                 std::string name;
                 if (ReadString(name)) SetMetafileName(std::move(name));

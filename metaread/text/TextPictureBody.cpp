@@ -40,6 +40,8 @@ bool CGMTextParser::ReadPictureBody() {
 
 void CGMTextParser::DispatchBodyElement() {
     switch (ElementCode) {
+        case cgm::kBeginPicture:
+        case cgm::kEndMetafile: MetInPictureBody(ElementCode); break;
         case cgm::kVdcIntegerPrecision: ReadVdcIntegerPrecision(); break;
         case cgm::kVdcRealPrecision: ReadVdcRealPrecision(); break;
         case cgm::kClipRectangle: ReadClipRectangle(); break;

@@ -98,6 +98,7 @@ void CGMTextParser::ReadQuoted(std::string& out, int quote) {
         int c = NextChar();
         if (c < 0) {
             Stop = true;
+            DataEndsInsideElement();  // inside the string
             return;
         }
         if (c == quote) {
@@ -106,10 +107,12 @@ void CGMTextParser::ReadQuoted(std::string& out, int quote) {
                 if (out.size() < kMaxTokenLength) out.push_back(static_cast<char>(quote));
                 continue;
             }
-            if (next < 0)
+            if (next < 0) {
                 Stop = true;
-            else
+                DataEndsInsideElement();  // before the statement's terminator
+            } else {
                 BackupChar(static_cast<unsigned char>(next));
+            }
             return;
         }
         if (out.size() < kMaxTokenLength) out.push_back(static_cast<char>(c));
@@ -125,13 +128,17 @@ int CGMTextParser::ReadToken(std::string& out) {
         c = NextChar();
         if (c < 0) {
             Stop = true;
+            DataEndsInsideElement();  // a statement without its terminator
             return -1;
         }
         const uint8_t k = kTokenClass[c];
         if (k == kOther || k == kQuote) break;
         if (k == kComment) {
             SkipComment();
-            if (Stop) return -1;
+            if (Stop) {
+                DataEndsInsideElement();  // a comment left open inside a statement
+                return -1;
+            }
         } else if (k == kTerminator) {
             EndOfElement = true;
             return -1;
@@ -141,6 +148,7 @@ int CGMTextParser::ReadToken(std::string& out) {
     for (;; c = NextChar()) {
         if (c < 0) {
             Stop = true;
+            DataEndsInsideElement();
             break;
         }
         const uint8_t k = kTokenClass[c];

@@ -124,6 +124,7 @@ TEST(BinMetafileDescriptor, NoPictureReached) {
         const char* Name;
         Bytes File;
         const char* Message;
+        cgm::WalkState State = cgm::WalkState::Start;
     } cases[] = {
         {"first element a no-op",
          [] {
@@ -144,7 +145,7 @@ TEST(BinMetafileDescriptor, NoPictureReached) {
              w.BeginMetafile().MetafileVersion(1).EndMetafile();
              return w.Out;
          }(),
-         "Unhandled element in metafile descriptor: class 0, id 2\n"},
+         nullptr, cgm::WalkState::MetafileEnded},  // END METAFILE ends the metafile there
         {"only a zero byte", Bytes{0x00}, nullptr},
         {"cut in the descriptor",
          [] {
@@ -160,7 +161,7 @@ TEST(BinMetafileDescriptor, NoPictureReached) {
         TraceCapture trace;
         Loaded l = LoadBytes(c.File);
         EXPECT_TRUE(l.Result);
-        EXPECT_EQ(l.Parser->State, cgm::WalkState::Start);
+        EXPECT_EQ(l.Parser->State, c.State);
         EXPECT_EQ(l.Sheets(), 1u);
         EXPECT_TRUE(l.Sheet(0)->GetPrimitives().empty());
         if (c.Message)

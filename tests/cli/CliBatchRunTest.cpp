@@ -289,7 +289,7 @@ TEST(LumoraBatchRun, FourShardsMakeOneWholeRun) {
     for (int k = 0; k < 4; ++k) {
         std::vector<std::string> shard = common;
         std::string report = "r" + std::to_string(k) + ".jsonl";
-        shard.insert(shard.end(), {"--out-dir", "shards", "--shard", std::to_string(k) + "/4", "--report", report});
+        shard.insert(shard.end(), {"--out-dir", "shards", "--shard", std::to_string(k + 1) + "/4", "--report", report});
         Outcome r = Lumora(dir, shard);
         EXPECT_EQ(r.Status, 0) << r.Err;
         std::vector<std::string> lines = Lines(Slurp(dir.File(report)));
@@ -310,23 +310,61 @@ TEST(LumoraBatchRun, TheShardOfAPathIsDocumentedFnv1a) {
     Scratch dir;
     mkdir(dir.File("in").c_str(), 0777);
     mkdir(dir.File("in/sub").c_str(), 0777);
-    // FNV-1a("a.cgm") % 4 == 3, ("sub/b.cgm") % 4 == 3, ("x-1.cgm") % 4 == 2.
+    // FNV-1a("a.cgm") % 4 == 3, ("sub/b.cgm") % 4 == 3, ("x-1.cgm") % 4 == 2:
+    // shards 4 and 3 of 4 (shards count from 1).
     for (const char* name : {"in/a.cgm", "in/sub/b.cgm", "in/x-1.cgm"}) WriteFile(dir.File(name), Metafile(1));
     struct Case {
         const char* Shard;
         std::vector<std::string> Made;
     };
-    const Case cases[] = {{"3/4", {"a.svg", "sub/b.svg"}}, {"2/4", {"x-1.svg"}}, {"0/4", {}}, {"0/1", {}}};
+    const Case cases[] = {{"4/4", {"a.svg", "sub/b.svg"}}, {"3/4", {"x-1.svg"}}, {"1/4", {}}, {"1/1", {}}};
     for (const auto& c : cases) {
         std::string out = std::string("o") + c.Shard[0] + c.Shard[2];
         Outcome r = Lumora(
             dir, {"convert", "in", "--recursive", "--format", "svg", "--out-dir", out, "--shard", c.Shard, "--quiet"});
         EXPECT_EQ(r.Status, 0) << c.Shard << r.Err;
-        if (std::string(c.Shard) != "0/1") {
+        if (std::string(c.Shard) != "1/1") {
             EXPECT_EQ(dir.FilesUnder(out), c.Made) << c.Shard;
         }
     }
-    EXPECT_EQ(dir.FilesUnder("o01").size(), 3u);
+    EXPECT_EQ(dir.FilesUnder("o11").size(), 3u);
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// Memory that runs out is "out of memory" wherever it runs out: in a batch's
+// worker (--max-memory; the drawing's points come from a pool that throws),
+// while the batch counts the sheets of a file whose name could meet another's
+// (under the same limit), and in a single conversion under a data limit.
+TEST(LumoraBatchRun, MemoryThatRunsOutIsOutOfMemory) {
+    Scratch dir;
+    cgmtest::CgmWriter w;
+    w.BeginMetafile("big").BeginPicture("p").BeginPictureBody();
+    std::vector<std::pair<double, double>> points(3000000, {1, 2});
+    w.Polyline(points).EndPicture().EndMetafile();
+    WriteFile(dir.File("x.cgm"), w.Data());
+    WriteFile(dir.File("x-1.cgm"), Metafile(1));
+    Outcome batch = Lumora(dir, {"convert", "x.cgm", "x-1.cgm", "--out-dir", "o", "--max-memory", "40M", "--report",
+                                 "r.jsonl", "--quiet"});
+    EXPECT_EQ(batch.Status, 1) << batch.Err;
+    EXPECT_EQ(batch.Err.find("signal"), std::string::npos) << batch.Err;
+    std::vector<std::string> lines = Lines(Slurp(dir.File("r.jsonl")));
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        if (Field(line, "path") == "x.cgm") {
+            EXPECT_EQ(Field(line, "status"), "out of memory") << line;
+        } else {
+            EXPECT_EQ(Field(line, "status"), "converted") << line;
+        }
+    }
+    Outcome single = Lumora(dir, {"convert", "x.cgm", "-o", "x.png"}, "/dev/null", std::string(), "ulimit -d 60000");
+    EXPECT_EQ(single.Status, 1);
+    EXPECT_NE(single.Err.find("lumora: x.cgm: out of memory\n"), std::string::npos) << single.Err;
+    EXPECT_EQ(ModeOf(dir.File("x.png")), 0u);
 }
 
 }  // namespace

@@ -227,5 +227,36 @@ TEST(LumoraSignals, ASignalIgnoredAtTheStartStaysIgnored) {
     EXPECT_EQ(ModeOf(dir.File("cut.pdf")), 0u);
 }
 
+// A file of more sheets than the process may open descriptors: the outputs
+// are drawn and closed a bounded number at a time, in one conversion and in
+// a batch's worker alike.
+TEST(LumoraOutputs, MoreSheetsThanOpenDescriptors) {
+    Scratch dir;
+    std::string text = "BEGMF 'many';";
+    for (int i = 0; i < 1100; ++i)
+        text += " BEGPIC 'p'; BEGPICBODY; LINE (0,0) (" + std::to_string(i + 1) + ",9); ENDPIC;";
+    text += " ENDMF;\n";
+    WriteFile(dir.File("p.cgm"), Bytes(text.begin(), text.end()));
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        const char* First;  // the first sheet's file
+    } rows[] = {
+        {"png", {"convert", "p.cgm", "-o", "png/p.png", "--width", "32"}, "png/p-0000.png"},
+        {"svg", {"convert", "p.cgm", "-o", "svg/p.svg"}, "svg/p-0000.svg"},
+        {"batch", {"convert", "p.cgm", "--out-dir", "batch", "--width", "32", "--quiet"}, "batch/p-0000.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::string folder = std::string(row.First).substr(0, std::string(row.First).find('/'));
+        mkdir(dir.File(folder).c_str(), 0777);
+        Outcome r = Lumora(dir, row.Args, "/dev/null", std::string(), "ulimit -n 1024");
+        EXPECT_EQ(r.Status, 0) << r.Err.substr(0, 400);
+        EXPECT_EQ(dir.FilesUnder(folder).size(), 1100u);
+        EXPECT_EQ(ModeOf(dir.File(row.First)) & S_IFMT, static_cast<mode_t>(S_IFREG));
+    }
+    EXPECT_EQ(dir.FilesUnder(".tmp"), std::vector<std::string>());
+}
+
 }  // namespace
 }  // namespace clitest

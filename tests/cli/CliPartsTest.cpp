@@ -135,40 +135,117 @@ std::string EndOf(const Bytes& data) {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-TEST(LumoraParts, HowTheDataEnds) {
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Bytes in, the damage lumora's load words (or none): both encodings, each
+// way the data can end or a picture can be left open.
+TEST(LumoraParts, DamageOfBothEncodings) {
     // A long element in partitions, with an odd length (padded).
     cgmtest::CgmWriter w;
     w.BeginMetafile("long").BeginPicture("p").BeginPictureBody();
     w.LongElement(7, 2, Bytes(40001, 0x05), {30000, 10001});
     w.EndPicture().EndMetafile();
-    Bytes whole = w.Data();
-    EXPECT_EQ(EndOf(whole), "");
-    EXPECT_EQ(EndOf(Gzip(whole)), "");
-    Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
-    EXPECT_EQ(EndOf(cut), "the data ends inside an element");
-    Bytes noEnd(whole.begin(), whole.end() - 2);  // END METAFILE gone
-    EXPECT_EQ(EndOf(noEnd), "the data ends before END METAFILE");
+    const Bytes whole = w.Data();
+    auto cutBy = [&](size_t n) { return Bytes(whole.begin(), whole.end() - static_cast<long>(n)); };
+    auto binary = [](void (*body)(cgmtest::CgmWriter&)) {
+        cgmtest::CgmWriter b;
+        b.BeginMetafile("m");
+        body(b);
+        return b.Data();
+    };
+    Bytes padded = whole;
+    padded.resize(whole.size() + 4096 - whole.size() % 4096, 0);
+    const std::string sound = "BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (1,1); ENDPIC; ENDMF;";
+
+    const struct {
+        const char* Name;
+        Bytes Data;
+        const char* Damage;
+    } cases[] = {
+        // Binary.
+        {"sound", whole, ""},
+        {"sound, gzip", Gzip(whole), ""},
+        {"one pad byte after END METAFILE", Cat(whole, Bytes{0}), ""},
+        {"block padding after END METAFILE", padded, ""},
+        {"cut inside a long element", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)),
+         "the data ends inside an element"},
+        {"cut inside the END METAFILE header", cutBy(1), "the data ends inside an element"},
+        {"END METAFILE missing", cutBy(2), "the data ends before END METAFILE"},
+        {"BEGIN PICTURE cut inside its name", Cat(binary([](cgmtest::CgmWriter&) {}), Bytes{0x00, 0x6A, 9, 'a', 'b'}),
+         "the data ends inside an element"},
+        {"BEGIN PICTURE inside a picture body", binary([](cgmtest::CgmWriter& b) {
+             b.BeginPicture("p").BeginPictureBody().Polyline({{0, 0}, {1, 1}});
+             b.BeginPicture("q").BeginPictureBody().EndPicture().EndMetafile();
+         }),
+         "1 picture without END PICTURE"},
+        {"BEGIN PICTURE twice before its body", binary([](cgmtest::CgmWriter& b) {
+             b.BeginPicture("p").BeginPicture("q").BeginPictureBody().EndPicture().EndMetafile();
+         }),
+         "1 picture without END PICTURE"},
+        {"END METAFILE inside a picture body", binary([](cgmtest::CgmWriter& b) {
+             b.BeginPicture("p").BeginPictureBody().Polyline({{0, 0}, {1, 1}}).EndMetafile();
+         }),
+         "END METAFILE inside a picture body"},
+        {"no picture", binary([](cgmtest::CgmWriter& b) { b.EndMetafile(); }), ""},
+        {"pictures left open", Metafile(3, false, true),
+         "2 pictures without END PICTURE, END METAFILE inside a picture body"},
+        // Clear text: strings and comments may hold anything, ";" and keywords too.
+        {"text: sound", Text(sound), ""},
+        {"text: keywords in strings and comments",
+         Text("BEGMF 'a;ENDMF'; BEGPIC \"x\"\"ENDPIC\"; BEGPICBODY; %ENDMF;% ENDPIC; ENDMF;\n"), ""},
+        {"text: no final ';'", Text("BEG_MF 'a'; begpic 'p'; begpicbody; end$pic; end_mf \n"), ""},
+        {"text: no final ';' nor blank", Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; ENDPIC; ENDMF"), ""},
+        {"text: comment after ENDMF", Text(sound + "\n% written by hand %\n"), ""},
+        {"text: open comment after ENDMF", Text(sound + " % no end"), ""},
+        {"text: Ctrl-Z after ENDMF", Text(sound + "\x1a"), ""},
+        {"text: stray ';' after ENDMF", Text(sound + ";\n"), ""},
+        {"text: no picture", Text("BEGMF 'a'; ENDMF;"), ""},
+        {"text: ENDMF missing", Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (1,1);"),
+         "the data ends before END METAFILE"},
+        {"text: cut inside ENDMF", Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; ENDPIC; END"),
+         "the data ends before END METAFILE"},
+        {"text: cut inside a statement", Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0)"),
+         "the data ends inside an element"},
+        {"text: string left open in BEGPIC", Text("BEGMF 'a'; BEGPIC 'p; BEGPICBODY; ENDPIC; ENDMF;"),
+         "the data ends inside an element"},
+        {"text: comment left open between statements", Text("BEGMF 'a'; % an open comment ENDMF;"),
+         "the data ends before END METAFILE"},
+        {"text: BEGPIC inside a picture body",
+         Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; BEGPIC 'q'; BEGPICBODY; ENDPIC; ENDMF;"),
+         "1 picture without END PICTURE"},
+        {"text: BEGPIC twice before its body", Text("BEGMF 'a'; BEGPIC 'p'; BEGPIC 'q'; BEGPICBODY; ENDPIC; ENDMF;"),
+         "1 picture without END PICTURE"},
+        {"text: ENDMF inside a picture body", Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (1,1); ENDMF;"),
+         "END METAFILE inside a picture body"},
+        {"text: sound, gzip", Gzip(Text(sound)), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(EndOf(c.Data), c.Damage);
+    }
+
+    // A gzip stream that ends early is the one reason given.
     Bytes gz = Gzip(whole);
     gz.resize(gz.size() - 12);
     EXPECT_EQ(EndOf(gz).find("the gzip stream is cut short"), 0u);
     Bytes corrupt = Gzip(whole);
     for (size_t i = corrupt.size() / 2; i < corrupt.size() / 2 + 20; ++i) corrupt[i] ^= 0x5A;
     EXPECT_NE(EndOf(corrupt).find("gzip stream"), std::string::npos);
-    Bytes padded = whole;
-    padded.resize(whole.size() + 4096 - whole.size() % 4096, 0);  // block padding after END METAFILE: no damage
-    EXPECT_EQ(EndOf(padded), "");
 
-    // Pictures left open: BEGIN PICTURE and END METAFILE inside a body.
-    EXPECT_EQ(EndOf(Metafile(3, false, true)), "3 pictures without END PICTURE");
-
-    // Clear text: strings and comments may hold anything, ";" and keywords too.
-    EXPECT_EQ(EndOf(Text("BEGMF 'a;ENDMF'; BEGPIC \"x\"\"ENDPIC\"; BEGPICBODY; %ENDMF;% ENDPIC; ENDMF;\n")), "");
-    EXPECT_EQ(EndOf(Text("BEG_MF 'a'; begpic 'p'; begpicbody; end$pic; end_mf \n")), "");  // no final ";"
-    EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (1,1);")), "the data ends before END METAFILE");
-    // The clear-text reader traces nothing: the reads tell that the data
-    // ended early, not whether inside a statement.
-    EXPECT_EQ(EndOf(Text("BEGMF 'a'; BEGPIC 'p'; BEGPICBODY; LINE (0,0)")), "the data ends before END METAFILE");
-    EXPECT_EQ(EndOf(Text("BEGMF 'a'; % an open comment ENDMF;")), "the data ends before END METAFILE");
+    // Zero bytes only are no drawing at all, plain or in gzip.
+    for (const Bytes& zeros : {Bytes(1024, 0), Gzip(Bytes(1024, 0))}) {
+        Scratch dir;
+        WriteFile(dir.File("z.cgm"), zeros);
+        Outcome load = Lumora(dir, {"load", "z.cgm"});
+        EXPECT_EQ(load.Status, 1);
+        EXPECT_NE(load.Err.find("z.cgm: "), std::string::npos) << load.Err;
+        EXPECT_TRUE(load.Err.find("z.cgm: not a CGM file") != std::string::npos ||
+                    load.Err.find("z.cgm: gzip data that is not CGM") != std::string::npos)
+            << load.Err;
+    }
 }
 
 TEST(LumoraParts, TraceLinesOfDamage) {
@@ -176,11 +253,12 @@ TEST(LumoraParts, TraceLinesOfDamage) {
     report.OnTrace("modules", "CGM parser", "Unhandled element in pic body: class 0, id 4\n");   // known
     report.OnTrace("modules", "CGM parser", "Unhandled element in pic body: class 12, id 3\n");  // unknown
     report.OnTrace("modules", "CGM parser", "Unhandled element in metafile descriptor: class 1, id 99\n");
-    report.OnTrace("modules", "CGM parser", "Unexpected EOF while reading parameter data!\n");
+    report.OnTrace("modules", "CGM parser", "Damage: the data ends inside an element\n");
+    report.OnTrace("modules", "CGM parser", "Damage: a picture without END PICTURE\n");
     report.OnTrace("FileReader", "x.gz", "compressed data inflates beyond 64 times its size; the rest is ignored\n");
     EXPECT_EQ(report.Count(), 4u);
     EXPECT_EQ(report.Describe(),
-              "the gzip data inflates beyond its bound, the rest is ignored, the data ends inside an element, "
+              "the gzip data inflates beyond its bound, the rest is ignored, 1 picture without END PICTURE, "
               "2 unknown elements skipped");
 }
 

@@ -35,7 +35,8 @@ assert job["kind"] == "Job" and job["apiVersion"] == "batch/v1", job["kind"]
 spec = job["spec"]
 assert spec["completionMode"] == "Indexed"
 command = " ".join(spec["template"]["spec"]["containers"][0]["args"])
-shards = re.findall(r'--shard "\$JOB_COMPLETION_INDEX/(\d+)"', command)
+assert "K=$((JOB_COMPLETION_INDEX + 1))" in command, command
+shards = re.findall(r'--shard "\$K/(\d+)"', command)
 assert shards == [str(spec["completions"])], (shards, spec["completions"])
 PY
 else

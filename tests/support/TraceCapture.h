@@ -1,5 +1,6 @@
 #pragma once
-// Collects the reader's trace lines, as formatted, while it lives.
+// Collects the reader's trace lines, as formatted, while it lives; the walk's
+// findings of damage ("Damage: ..." lines) apart from them.
 
 #include "dp/LMTracer.h"
 
@@ -25,12 +26,17 @@ public:
         }));
     }
     std::vector<std::string> Lines;
+    std::vector<std::string> Damage;
 
 private:
     static void Sink(void* context, const char* area, const char* source, const char* message) {
         EXPECT_STREQ(area, "modules");
         EXPECT_STREQ(source, "CGM parser");
-        static_cast<TraceCapture*>(context)->Lines.emplace_back(message);
+        auto* self = static_cast<TraceCapture*>(context);
+        if (std::string(message).compare(0, 8, "Damage: ") == 0)
+            self->Damage.emplace_back(message);
+        else
+            self->Lines.emplace_back(message);
     }
 };
 
