@@ -104,12 +104,6 @@ void ThinLineRaster::Begin(const dg::Color& colour, double width, const std::vec
     // either's major axis (a sharper angle than about 30 degrees shares
     // more: those pixels are laid on by each, as at a crossing).
     Reach = static_cast<int>(std::ceil(2.0 * std::min(LineWidth, kMaxThinLineWidth))) + 2;
-    // The summed pixels of the next piece's start lie this near its start
-    // (Chebyshev distance): its Reach columns, its slope at most 1, its
-    // half thickness and a pixel's own size.
-    Keep = Reach + 3.0 + std::ceil(std::min(LineWidth, kMaxThinLineWidth));
-    HasStart = false;
-    SettleLimit = 0;
 }
 
 void ThinLineRaster::Lay(int x, int y, double coverage) {
@@ -133,24 +127,6 @@ void ThinLineRaster::LayTouched(size_t k) {
     if (a) LayOn(Data + y * static_cast<size_t>(Stride) + x * 4, a, ColourRB, ColourGA);
 }
 
-void ThinLineRaster::Settle(double x, double y) {
-    size_t kept = 0;
-    for (size_t k = 0; k < Touched.size(); ++k) {
-        const uint32_t xy = Touched[k];
-        const double px = (xy & 0xFFFFu) + 0.5, py = (xy >> 16) + 0.5;
-        const bool nearHere = std::fabs(px - x) <= Keep && std::fabs(py - y) <= Keep;
-        const bool nearStart = HasStart && std::fabs(px - StartX) <= Keep && std::fabs(py - StartY) <= Keep;
-        if (nearHere || nearStart)
-            Touched[kept++] = xy;
-        else
-            LayTouched(k);
-    }
-    Touched.resize(kept);
-    SettledX = x;
-    SettledY = y;
-    SettleLimit = std::max<size_t>(256, 2 * kept);
-}
-
 void ThinLineRaster::Add(int x, int y, double coverage) {
     if (x < InnerX0 || x >= InnerX1 || y < InnerY0 || y >= InnerY1) {
         if (x < OuterX0 || x >= OuterX1 || y < OuterY0 || y >= OuterY1) return;
@@ -165,18 +141,6 @@ void ThinLineRaster::Add(int x, int y, double coverage) {
 }
 
 void ThinLineRaster::Segment(double x0, double y0, double x1, double y1) {
-    if (!HasStart) {
-        HasStart = true;
-        StartX = SettledX = x0;
-        StartY = SettledY = y0;
-    }
-    Pieces(x0, y0, x1, y1);
-    // Once the path has moved on, the joints it left behind are complete.
-    if (std::fabs(x1 - SettledX) > Keep || std::fabs(y1 - SettledY) > Keep || Touched.size() > SettleLimit)
-        Settle(x1, y1);
-}
-
-void ThinLineRaster::Pieces(double x0, double y0, double x1, double y1) {
     if (DashEnds.empty()) {
         Solid(x0, y0, x1, y1);
         return;
@@ -310,7 +274,6 @@ void ThinLineRaster::Solid(double x0, double y0, double x1, double y1) {
 void ThinLineRaster::Finish() {
     for (size_t k = 0; k < Touched.size(); ++k) LayTouched(k);
     Touched.clear();
-    HasStart = false;
     if (Drawn) cairo_surface_mark_dirty(Surface);
     Drawn = false;
 }

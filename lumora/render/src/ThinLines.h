@@ -6,13 +6,13 @@
 // column along the line (row, for steep lines), the part of the line's band
 // over each pixel, times the part of the column the segment spans. Coverage
 // is laid on as the line is drawn, straight into the pixel, except around
-// the ends of each piece: there coverage is summed (per pixel, over the
-// pieces of the batch that end or start nearby) and laid on once, so a
+// the ends of each piece: there it is summed over the batch (one polyline,
+// or lines of one style drawn together) and laid on once at its end, so a
 // polyline's joints are neither darkened nor lightened where its segments
-// meet, and a path that closes on its start meets itself the same way. Where
-// a path crosses itself away from its joints, each crossing piece is laid
-// on, as two lines crossing are. A line thus costs the pixels it covers,
-// whatever the size of the picture.
+// meet, nor a path's start where it closes. Where a path crosses itself
+// away from its joints, each crossing piece is laid on, as two lines
+// crossing are. A long line thus costs the pixels it covers, not a second
+// pass over them.
 
 #include "dg/Geometry.h"
 
@@ -36,10 +36,7 @@ public:
     // `dashes` (pixels, dash and gap by turns; empty: solid).
     void Begin(const dg::Color& colour, double width, const std::vector<double>& dashes);
     // Starts a new path: the dash pattern starts again.
-    void StartPath() {
-        DashPosition = 0.0;
-        HasStart = false;
-    }
+    void StartPath() { DashPosition = 0.0; }
     // A segment of the batch, in device pixels, continuing the path's dash
     // pattern; ends are cut square.
     void Segment(double x0, double y0, double x1, double y1);
@@ -59,11 +56,6 @@ private:
     // The part of pixel (x, y) inside the clip.
     double ClipShare(int x, int y) const;
     void Solid(double x0, double y0, double x1, double y1);
-    // The dashes of a segment (all of it when solid).
-    void Pieces(double x0, double y0, double x1, double y1);
-    // Lays the summed pixels no later piece of the path can meet at a
-    // joint: those away from the path's start and current point (x, y).
-    void Settle(double x, double y);
     void LayTouched(size_t k);
 
     cairo_surface_t* Surface;
@@ -75,14 +67,9 @@ private:
     uint32_t Alpha = 255;
     uint32_t ColourRB = 0, ColourGA = 0;  // the colour's channels 0 and 2, 1 and 3 in 16-bit lanes
     double LineWidth = 1.0;
-    // Columns this near a piece's end (along its major axis) are summed;
-    // summed pixels this near the path's start or current point wait.
+    // Columns this near a piece's end (along its major axis) are summed.
     int Reach = 3;
-    double Keep = 8.0;
-    bool HasStart = false;  // whether the path has drawn a piece yet
-    bool Drawn = false;     // whether the batch has drawn anything
-    double StartX = 0.0, StartY = 0.0, SettledX = 0.0, SettledY = 0.0;
-    size_t SettleLimit = 0;
+    bool Drawn = false;            // whether the batch has drawn anything
     std::vector<double> DashEnds;  // where each dash or gap ends along one pattern
     double DashPosition = 0.0;     // along the pattern, where the path has got to
     // The clip (device pixels), the pixels it touches [Outer..) and the
