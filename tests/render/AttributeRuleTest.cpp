@@ -7,6 +7,8 @@
 #include "lmrender/SheetRenderer.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace rendertest {
 namespace {
@@ -326,6 +328,39 @@ TEST(ThinLines, ManyShortSegmentsAreAsDarkAsOne) {
         for (double x = 20; x < 80; x += 3.7) ink[variant] += InkAcross(p, x, 0, 100);
     }
     EXPECT_NEAR(ink[1], ink[0], 0.05 * ink[0]);
+}
+
+TEST(ThinLines, APathMeetsItselfAtEveryCornerAlike) {
+    // The same closed outline (long sides, corners at several angles, off
+    // the pixel grid) started at each of its corners in turn: every corner,
+    // the one where the path starts and ends included, sums its sides'
+    // coverage, so the pictures agree.
+    const dg::DPoint2D corners[] = {{10.3, 12.1}, {88.7, 20.4}, {60.2, 61.9}, {85.1, 88.6}, {15.4, 70.3}};
+    const int n = 5;
+    std::vector<std::vector<Rgb>> pictures;
+    for (int variant = 0; variant < n; ++variant) {
+        Scene s;
+        s.Frame();
+        lm2d::dvPoint2DList path;
+        for (int k = 0; k <= n; ++k) path.Add(corners[(variant + k) % n]);
+        s.D().CurrentPen = 0;
+        s.Sheet->AddPolyline(path, false);
+        Picture p(s, 400);
+        std::vector<Rgb> pixels;
+        for (int y = 0; y < p.Height; ++y)
+            for (int x = 0; x < p.Width; ++x) pixels.push_back(p.Pixel(x, y));
+        pictures.push_back(pixels);
+    }
+    for (int variant = 1; variant < n; ++variant) {
+        SCOPED_TRACE(variant);
+        ASSERT_EQ(pictures[variant].size(), pictures[0].size());
+        int differing = 0;
+        for (size_t k = 0; k < pictures[0].size(); ++k) {
+            const Rgb &a = pictures[0][k], &b = pictures[variant][k];
+            if (std::abs(a.R - b.R) > 1 || std::abs(a.G - b.G) > 1 || std::abs(a.B - b.B) > 1) ++differing;
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(ThinLines, ACallersClipIsKept) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace lmrender {
@@ -9,6 +10,31 @@ namespace lmrender {
 namespace {
 
 uint32_t Byte(float v) { return static_cast<uint32_t>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f)); }
+
+// Lays colour (channels 0 and 2, 1 and 3 in 16-bit lanes) at `a` of 255
+// on the pixel at p: channel by channel (c * a + d * (255 - a) + 127) / 255,
+// two channels a word. No lane exceeds 65407, and (t + 1 + (t >> 8)) >> 8
+// is t / 255 below 65280.
+inline void LayOn(unsigned char* p, uint32_t a, uint32_t colourRB, uint32_t colourGA) {
+    uint32_t pixel;
+    std::memcpy(&pixel, p, 4);
+    const uint32_t keep = 255 - a;
+    uint32_t rb = colourRB * a + (pixel & 0x00FF00FFu) * keep + 0x007F007Fu;
+    uint32_t ga = colourGA * a + ((pixel >> 8) & 0x00FF00FFu) * keep + 0x007F007Fu;
+    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ga = ((ga + 0x00010001u + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    const uint32_t out = rb | ga << 8;
+    std::memcpy(p, &out, 4);
+}
+
+// Asks for the cache line at `address` (never read: any address will do).
+inline void Prefetch(uintptr_t address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(reinterpret_cast<const void*>(address), 1);
+#else
+    (void)address;
+#endif
+}
 
 }  // namespace
 
@@ -63,6 +89,8 @@ void ThinLineRaster::Begin(const dg::Color& colour, double width, const std::vec
     // A pattern shorter than this is solid to the eye, and would only cost.
     if (!(end > 0.01) || !std::isfinite(end)) DashEnds.clear();
     DashPosition = 0.0;
+    // Pixels are laid on from the first piece on.
+    cairo_surface_flush(Surface);
     if (Coverage.empty()) Coverage.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
     Colour[0] = Byte(colour.Blue);
     Colour[1] = Byte(colour.Green);
@@ -70,6 +98,33 @@ void ThinLineRaster::Begin(const dg::Color& colour, double width, const std::vec
     Colour[3] = 255;
     Alpha = Byte(colour.Alpha);
     LineWidth = width > 0 && std::isfinite(width) ? width : 1.0;
+    ColourRB = Colour[0] | Colour[2] << 16;
+    ColourGA = Colour[1] | Colour[3] << 16;
+    // Two pieces at an angle share pixels this far from their joint along
+    // either's major axis (a sharper angle than about 30 degrees shares
+    // more: those pixels are laid on by each, as at a crossing).
+    Reach = static_cast<int>(std::ceil(2.0 * std::min(LineWidth, kMaxThinLineWidth))) + 2;
+}
+
+void ThinLineRaster::Lay(int x, int y, double coverage) {
+    if (x < InnerX0 || x >= InnerX1 || y < InnerY0 || y >= InnerY1) {
+        if (x < OuterX0 || x >= OuterX1 || y < OuterY0 || y >= OuterY1) return;
+        coverage *= ClipShare(x, y);
+    }
+    uint32_t add = std::min<uint32_t>(255, static_cast<uint32_t>(coverage * 255.0 + 0.5));
+    uint32_t a = (add * Alpha + 127) / 255;
+    if (a)
+        LayOn(Data + static_cast<size_t>(y) * static_cast<size_t>(Stride) + static_cast<size_t>(x) * 4, a, ColourRB,
+              ColourGA);
+}
+
+void ThinLineRaster::LayTouched(size_t k) {
+    const uint32_t xy = Touched[k];
+    const size_t x = xy & 0xFFFFu, y = xy >> 16;
+    uint8_t& c = Coverage[y * static_cast<size_t>(Width) + x];
+    uint32_t a = (c * Alpha + 127) / 255;
+    c = 0;
+    if (a) LayOn(Data + y * static_cast<size_t>(Stride) + x * 4, a, ColourRB, ColourGA);
 }
 
 void ThinLineRaster::Add(int x, int y, double coverage) {
@@ -81,7 +136,7 @@ void ThinLineRaster::Add(int x, int y, double coverage) {
     if (!add) return;
     size_t at = static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x);
     uint32_t v = Coverage[at];
-    if (!v) Touched.push_back(static_cast<uint32_t>(at));
+    if (!v) Touched.push_back(static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x));
     Coverage[at] = static_cast<uint8_t>(std::min<uint32_t>(255, v + add));
 }
 
@@ -174,6 +229,14 @@ void ThinLineRaster::Solid(double x0, double y0, double x1, double y1) {
     }
     if (!(lo < hi)) return;
     int last = static_cast<int>(minorHi) - 1;
+    // Columns this near either end are summed (another piece may meet them
+    // at a joint); the others are laid on at once.
+    const double nearLo = std::floor(x0) + Reach, nearHi = std::floor(x1) - Reach;
+    const size_t majorStep = steep ? static_cast<size_t>(Stride) : 4,
+                 minorStep = steep ? 4 : static_cast<size_t>(Stride);
+    const int innerMajor0 = steep ? InnerY0 : InnerX0, innerMajor1 = steep ? InnerY1 : InnerX1;
+    const int innerMinor0 = steep ? InnerX0 : InnerY0, innerMinor1 = steep ? InnerX1 : InnerY1;
+    Drawn = true;
     for (int i = static_cast<int>(std::floor(lo)); i < hi; ++i) {
         double l = std::max(lo, static_cast<double>(i)), r = std::min(hi, i + 1.0);
         double part = r - l;
@@ -182,39 +245,37 @@ void ThinLineRaster::Solid(double x0, double y0, double x1, double y1) {
         double top = yc - half, bottom = yc + half;
         int j0 = static_cast<int>(std::max(minorLo, std::floor(top)));
         int j1 = static_cast<int>(std::min(static_cast<double>(last), std::floor(bottom)));
+        const bool direct = i > nearLo && i < nearHi;
+        if (direct && i >= innerMajor0 && i < innerMajor1 && j0 >= innerMinor0 && j1 < innerMinor1) {
+            // Wholly inside the clip: straight into the pixels.
+            unsigned char* p = Data + static_cast<size_t>(i) * majorStep + static_cast<size_t>(j0) * minorStep;
+            // The pixels a few columns on: a steep line meets a new row of
+            // the image, far from the last, at every column.
+            Prefetch(reinterpret_cast<uintptr_t>(p) + 8 * majorStep);
+            for (int j = j0; j <= j1; ++j, p += minorStep) {
+                double cover = (std::min(bottom, j + 1.0) - std::max(top, static_cast<double>(j))) * part;
+                uint32_t add = std::min<uint32_t>(255, static_cast<uint32_t>(cover * 255.0 + 0.5));
+                uint32_t a = Alpha == 255 ? add : (add * Alpha + 127) / 255;
+                if (a) LayOn(p, a, ColourRB, ColourGA);
+            }
+            continue;
+        }
         for (int j = j0; j <= j1; ++j) {
             double cover = (std::min(bottom, j + 1.0) - std::max(top, static_cast<double>(j))) * part;
-            if (steep)
-                Add(j, i, cover);
+            int x = steep ? j : i, y = steep ? i : j;
+            if (direct)
+                Lay(x, y, cover);
             else
-                Add(i, j, cover);
+                Add(x, y, cover);
         }
     }
 }
 
 void ThinLineRaster::Finish() {
-    if (Touched.empty()) return;
-    cairo_surface_flush(Surface);
-    const bool packed = Stride == 4 * Width;
-    for (uint32_t at : Touched) {
-        uint32_t a = (Coverage[at] * Alpha + 127) / 255;
-        Coverage[at] = 0;
-        if (!a) continue;
-        size_t offset = packed ? static_cast<size_t>(at) * 4
-                               : (at / static_cast<uint32_t>(Width)) * static_cast<size_t>(Stride) +
-                                     (at % static_cast<uint32_t>(Width)) * 4;
-        unsigned char* p = Data + offset;
-        uint32_t pixel;
-        std::copy(p, p + 4, reinterpret_cast<unsigned char*>(&pixel));
-        uint32_t out = 0;
-        for (int c = 0; c < 4; ++c) {
-            uint32_t d = (pixel >> (8 * c)) & 0xFF;
-            out |= ((Colour[c] * a + d * (255 - a) + 127) / 255) << (8 * c);
-        }
-        std::copy(reinterpret_cast<unsigned char*>(&out), reinterpret_cast<unsigned char*>(&out) + 4, p);
-    }
+    for (size_t k = 0; k < Touched.size(); ++k) LayTouched(k);
     Touched.clear();
-    cairo_surface_mark_dirty(Surface);
+    if (Drawn) cairo_surface_mark_dirty(Surface);
+    Drawn = false;
 }
 
 }  // namespace lmrender
