@@ -49,10 +49,21 @@ bool HaveHersheyData() { return lmrender::LoadHersheyFont("rowmans") != nullptr;
 
 TEST(HersheyLabel, NamesOfEveryProducerDrawThinStrokesAtTheCapHeight) {
     if (!HaveHersheyData()) GTEST_SKIP() << "hershey-fonts-data is not installed";
-    for (const char* font :
-         {"HERSHEY:SIMPLEX_ROMAN", "Hershey/Simplex_Roman", "HersheySans", "hershey:cartographic_roman"}) {
-        SCOPED_TRACE(font);
-        Picture p(HoLabel(font), 1000);
+    // At 1000 pixels the pen is thin and goes straight into the pixels; at
+    // 2400 it is some 2.3 pixels wide and cairo strokes it.
+    struct Case {
+        const char* Font;
+        double Side;
+    } cases[] = {{"HERSHEY:SIMPLEX_ROMAN", 1000},
+                 {"Hershey/Simplex_Roman", 1000},
+                 {"HersheySans", 1000},
+                 {"hershey:cartographic_roman", 1000},
+                 {"HERSHEY:SIMPLEX_ROMAN", 2400}};
+    for (const Case& c : cases) {
+        const double side = c.Side;
+        SCOPED_TRACE(std::string(c.Font) + " at " + std::to_string(side));
+        Picture p(HoLabel(c.Font), side);
+        const double pen = std::max(1.0, side / 1024.0);
         // The stems reach from the baseline to the capital height, no further.
         EXPECT_TRUE(p.InkNear(kLeftStem, 40.3, 1));
         EXPECT_TRUE(p.InkNear(kLeftStem, 59.7, 1));
@@ -66,7 +77,7 @@ TEST(HersheyLabel, NamesOfEveryProducerDrawThinStrokesAtTheCapHeight) {
         // colour, where an outline face's stems are each some 25 pixels wide.
         p.Scan({11, 56}, {kRightStem + 1.5, 56}, ink, blank);
         EXPECT_EQ(p.Transitions({11, 56}, {kRightStem + 1.5, 56}), 4);
-        EXPECT_LE(ink, 8);
+        EXPECT_LE(ink, 2 * (pen + 2));
         // A pen about one pixel wide covers its pixels in part: blue mixed
         // with the white page, never another colour.
         const Rgb stem = DarkestNear(p, kLeftStem, 56);

@@ -2,6 +2,7 @@
 
 #include "ArcGeometry.h"
 #include "StrokeStyle.h"
+#include "ThinLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,9 +349,13 @@ void LabelLayout::Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& p
                 }
         cairo_restore(cr);
         SetColour(cr, SafeColour(colour));
-        cairo_set_line_width(cr, strokeWidth > 0 && std::isfinite(strokeWidth) ? strokeWidth : 1.0);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        const double width = strokeWidth > 0 && std::isfinite(strokeWidth) ? strokeWidth : 1.0;
+        cairo_set_line_width(cr, width);
+        // A plotter pen's round ends and corners show only on wide pens, and
+        // cost the stroker much more than plain ones.
+        const bool round = width > kMaxThinLineWidth;
+        cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_BEVEL);
         cairo_set_dash(cr, nullptr, 0, 0.0);
         cairo_stroke(cr);
         return;
@@ -377,11 +382,48 @@ void LabelLayout::Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& p
     cairo_new_path(cr);
 }
 
+template <class Emit>
+void LabelLayout::ForEachStrokePoint(const PageLayout& page, Emit emit) const {
+    for (const Piece& p : Pieces)
+        for (const auto& [glyph, offset] : p.Glyphs)
+            for (const auto& stroke : glyph->Strokes) {
+                bool first = true;
+                for (const auto& [gx, gy] : stroke) {
+                    const dg::DPoint2D d = ToDrawing(p.X + (offset + gx + HersheySlant * gy) * GlyphX,
+                                                     p.Y + gy * GlyphY);
+                    emit(page.X(d.x), page.Y(d.y), first);
+                    first = false;
+                }
+            }
+}
+
+void LabelLayout::DrawThin(ThinLineRaster& thin, const dg::Color& colour, const PageLayout& page,
+                           double strokeWidth) const {
+    if (Empty() || !Hershey) return;
+    thin.Begin(SafeColour(colour), strokeWidth, {});
+    double lastX = 0.0, lastY = 0.0;
+    ForEachStrokePoint(page, [&](double x, double y, bool first) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (first)
+            thin.StartPath();
+        else
+            thin.Segment(lastX, lastY, x, y);
+        lastX = x;
+        lastY = y;
+    });
+    thin.Finish();
+}
+
 void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, const dg::Color& colour,
-               const PageLayout& page, FontResolver& fonts, double strokeWidth) {
+               const PageLayout& page, FontResolver& fonts, double strokeWidth, ThinLineRaster* thin) {
     const double height = labelHeight * page.Scale;
     if (!(height >= kMinDeviceHeight) || !std::isfinite(height) || height > 4.0 * page.LongSide()) return;
-    LabelLayout(label, labelHeight, fonts).Draw(cr, colour, page, strokeWidth);
+    LabelLayout layout(label, labelHeight, fonts);
+    // Thin strokes go straight into the pixels, as thin lines do.
+    if (layout.Stroked() && thin && strokeWidth <= kMaxThinLineWidth)
+        layout.DrawThin(*thin, colour, page, strokeWidth);
+    else
+        layout.Draw(cr, colour, page, strokeWidth);
 }
 
 }  // namespace lmrender

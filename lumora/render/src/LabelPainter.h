@@ -32,6 +32,8 @@
 
 namespace lmrender {
 
+class ThinLineRaster;
+
 // Font labels (TrueType) record their height in screen millimetres of the
 // viewer, 3.78 pixels each: the drawing-unit height is this many times larger.
 constexpr double kFontLabelHeightFactor = 3.7799999713897705;
@@ -62,6 +64,9 @@ public:
     void Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& page, double strokeWidth) const;
     // Whether the label is drawn with strokes (a Hershey face).
     bool Stroked() const { return Hershey != nullptr; }
+    // A stroked label's strokes drawn by `thin` (a pen of at most
+    // kMaxThinLineWidth).
+    void DrawThin(ThinLineRaster& thin, const dg::Color& colour, const PageLayout& page, double strokeWidth) const;
 
 private:
     // One line of glyphs and where its baseline starts: a pango layout, or
@@ -77,6 +82,10 @@ private:
     Piece ShapeStrokes(const std::u32string& text, double gap, double& advance, double& inkLeft, double& inkRight,
                        double& inkTop, double& inkBottom) const;
     void Release();
+    // Every point of the strokes on the page (device units), with whether it
+    // starts a stroke.
+    template <class Emit>
+    void ForEachStrokePoint(const PageLayout& page, Emit emit) const;
 
     std::vector<Piece> Pieces;
     dg::DPoint2D Origin;  // the reference point, drawing units
@@ -89,8 +98,9 @@ private:
     double HersheySlant = 0.0;
 };
 
-// `strokeWidth` (device units) is the pen of stroked faces.
+// `strokeWidth` (device units) is the pen of stroked faces; `thin`, when
+// given, draws such strokes when the pen is thin enough.
 void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double height, const dg::Color& colour,
-               const PageLayout& page, FontResolver& fonts, double strokeWidth);
+               const PageLayout& page, FontResolver& fonts, double strokeWidth, ThinLineRaster* thin = nullptr);
 
 }  // namespace lmrender
