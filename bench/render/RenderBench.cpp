@@ -1,7 +1,8 @@
 // Rendering speed on big sheets: a million line segments (as one polyline,
 // as separate two-point polylines, as a disjoint polyline, and with the pen
-// changing every line so nothing can share a path), and 200,000 small
-// filled triangles, each to a 1024-pixel PNG surface.
+// changing every line so nothing can share a path), 200,000 small filled
+// triangles, and 10,000 labels in an outline face and in a Hershey face
+// (stroked), each to a 1024-pixel PNG surface.
 
 #include "lm2d/DrawingData.h"
 #include "lmrender/SheetRenderer.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -26,7 +28,9 @@ struct Scatter {
     }
 };
 
-enum class Shape { OnePolyline, TwoPointPolylines, Disjoint, ChangingPen, Triangles };
+enum class Shape { OnePolyline, TwoPointPolylines, Disjoint, ChangingPen, Triangles, OutlineLabels, HersheyLabels };
+
+constexpr int kLabels = 10000;
 
 lm2d::DrawingDataPtr Make(Shape shape) {
     lm2d::DrawingDataPtr d(new lm2d::DrawingData());
@@ -75,6 +79,20 @@ lm2d::DrawingDataPtr Make(Shape shape) {
                 sheet->AddPolygon(3, pts);
             }
             break;
+        case Shape::OutlineLabels:
+        case Shape::HersheyLabels:
+            // Axis-label sized text, as plots hold it: 8 units high on the
+            // 1000-unit drawing, some turned.
+            d->CurrentPen = 3;
+            d->FontName = du::Symbol(shape == Shape::HersheyLabels ? "HERSHEY:SIMPLEX_ROMAN" : "Helvetica");
+            d->CharacterHeight = 8;
+            for (int i = 0; i < kLabels; ++i) {
+                d->SetLabel("label " + std::to_string(i));
+                d->LabelPosition = step();
+                d->TextAngle = (i % 4 == 0) ? 1.5707964f : 0.0f;
+                sheet->AddLabel();
+            }
+            break;
     }
     return d;
 }
@@ -102,5 +120,7 @@ BENCHMARK_CAPTURE(Render, million_two_point_polylines, Shape::TwoPointPolylines)
 BENCHMARK_CAPTURE(Render, million_segments_disjoint, Shape::Disjoint)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Render, million_polylines_pen_changing, Shape::ChangingPen)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Render, triangles_200k, Shape::Triangles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Render, labels_10k_outline, Shape::OutlineLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Render, labels_10k_hershey, Shape::HersheyLabels)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // Font names of labels to pango font descriptions: PostScript and office
-// names to the families of metric-compatible faces, other names with a
-// generic family by kind; and the text encodings of the symbol fonts.
+// names to the families of metric-compatible faces, other names with a face
+// of PostScript metrics and a generic family by kind behind them; Hershey
+// names to stroked faces; and the text encodings of the symbol fonts.
 
 #include "FontResolver.h"
 #include "TextEncoding.h"
@@ -31,10 +32,18 @@ TEST(FontChoice, NamesToFamiliesWeightsAndSlants) {
         {"TIMES_NEW_ROMAN", "Times New Roman,Times,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL,
          PANGO_STRETCH_NORMAL},
         {"Symbol", "Symbol,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
-        {"DejaVu_Sans-Bold.ttf", "DejaVu Sans,sans-serif", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
-        {"Georgia Italic", "Georgia,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
-        {"Hershey:Simplex_Roman", "Hershey,sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
-        {"", "sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"DejaVu_Sans-Bold.ttf", "DejaVu Sans,Helvetica,sans-serif", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL,
+         PANGO_STRETCH_NORMAL},
+        {"Georgia Italic", "Georgia,Times,serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_ITALIC, PANGO_STRETCH_NORMAL},
+        {"Hershey:Simplex_Roman", "Helvetica,sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL,
+         PANGO_STRETCH_NORMAL},
+        // Empty and unknown names: a face of Helvetica's widths, not the
+        // wider generic sans-serif.
+        {"", "Helvetica,sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"DEFAULT", "DEFAULT,Helvetica,sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
+        {"Lucida Console", "Lucida Console,Courier,monospace", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL,
+         PANGO_STRETCH_NORMAL},
+        {"sans", "sans-serif,sans-serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL, PANGO_STRETCH_NORMAL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -44,6 +53,54 @@ TEST(FontChoice, NamesToFamiliesWeightsAndSlants) {
         EXPECT_EQ(f.Style, c.Style);
         EXPECT_EQ(f.Stretch, c.Stretch);
     }
+}
+
+TEST(FontChoice, HersheyNamesOfEveryProducerNameStrokedFaces) {
+    struct Case {
+        const char* Name;
+        const char* Hershey;   // the face's file; empty: no stroked face
+        const char* Families;  // the outline face behind it
+        PangoStyle Style;
+        bool Slanted;
+    } cases[] = {
+        // NCAR
+        {"HERSHEY:CARTOGRAPHIC_ROMAN", "rowmans", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+        {"HERSHEY:SIMPLEX_ROMAN", "rowmans", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+        {"HERSHEY:DUPLEX_ROMAN", "rowmand", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+        {"HERSHEY:TRIPLEX_ROMAN", "rowmant", "Times,serif", PANGO_STYLE_NORMAL, false},
+        {"HERSHEY:COMPLEX_ROMAN", "timesr", "Times,serif", PANGO_STYLE_NORMAL, false},
+        {"HERSHEY:COMPLEX_ITALIC", "timesi", "Times,serif", PANGO_STYLE_ITALIC, false},
+        {"HERSHEY:TRIPLEX_ITALIC", "timesib", "Times,serif", PANGO_STYLE_ITALIC, false},
+        {"HERSHEY:SIMPLEX_GREEK", "greeks", "Symbol,serif", PANGO_STYLE_NORMAL, false},
+        {"HERSHEY:COMPLEX_CYRILLIC", "cyrilc_1", "Times,serif", PANGO_STYLE_NORMAL, false},
+        {"HERSHEY:GOTHIC_GERMAN", "gothicger", "Times,serif", PANGO_STYLE_NORMAL, false},
+        // gnuplot
+        {"Hershey/Simplex_Roman", "rowmans", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+        {"Hershey/Complex_Script", "scriptc", "Times,serif", PANGO_STYLE_ITALIC, false},
+        {"Hershey/Gothic_English", "gothiceng", "Times,serif", PANGO_STYLE_NORMAL, false},
+        // plotutils
+        {"HersheySerif", "timesr", "Times,serif", PANGO_STYLE_NORMAL, false},
+        {"HersheySerif-BoldItalic", "timesib", "Times,serif", PANGO_STYLE_ITALIC, false},
+        {"HersheySans-Oblique", "rowmans", "Helvetica,sans-serif", PANGO_STYLE_OBLIQUE, true},
+        {"HersheySans-Bold", "rowmand", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+        {"HersheyScript-Bold", "scriptc", "Times,serif", PANGO_STYLE_ITALIC, false},
+        {"HersheySansSymbol", "greeks", "Symbol,serif", PANGO_STYLE_NORMAL, false},
+        // Sets no stroked face of the data holds: the outline fallback alone.
+        {"HERSHEY:MATH_SYMBOLS", "", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+        {"Hershey/Symbol_Set_", "", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+        // Not Hershey names.
+        {"Helvetica", "", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+        {"", "", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        lmrender::FontChoice f = lmrender::ChooseFont(c.Name);
+        EXPECT_EQ(f.Hershey, c.Hershey);
+        EXPECT_EQ(f.Families, c.Families);
+        EXPECT_EQ(f.Style, c.Style);
+        EXPECT_EQ(f.Slant != 0.0, c.Slanted);
+    }
+    EXPECT_EQ(lmrender::ChooseFont("HERSHEY:COMPLEX_GREEK").Encoding, lmrender::TextEncoding::Symbol);
 }
 
 TEST(FontChoice, SymbolFontsNameTheirEncodings) {

@@ -117,17 +117,83 @@ void Apply(const StyleWord& w, FontChoice& choice) {
     if (w.Stretch != PANGO_STRETCH_NORMAL) choice.Stretch = w.Stretch;
 }
 
-// A generic family guessed from the words of a name.
+// The families guessed from the words of a name, for when its own family is
+// not installed: a face of PostScript metrics of that kind, then the generic
+// family.
 const char* GenericFor(const std::string& key) {
     if (Contains(key, "courier") || Contains(key, "mono") || Contains(key, "typewriter") || Contains(key, "fixed") ||
         Contains(key, "console"))
-        return "monospace";
-    if (Contains(key, "sans") || Contains(key, "gothic") || Contains(key, "grotesk")) return "sans-serif";
+        return "Courier,monospace";
+    if (Contains(key, "sans") || Contains(key, "gothic") || Contains(key, "grotesk")) return kFallbackFontFamily;
     if (Contains(key, "times") || Contains(key, "serif") || Contains(key, "roman") || Contains(key, "georgia") ||
         Contains(key, "garamond") || Contains(key, "bookman") || Contains(key, "century") ||
         Contains(key, "palatino") || Contains(key, "schoolbook"))
-        return "serif";
+        return "Times,serif";
     return kFallbackFontFamily;
+}
+
+// Hershey faces by the words after "Hershey" (lower case, letters only):
+// NCAR's and gnuplot's names of the classic sets and plotutils' face names.
+// The outline families stand behind each for what the stroked face lacks.
+// Cartographic sets are drawn with their simplex twins, which the data holds.
+struct HersheyFace {
+    const char* Key;
+    const char* File;
+    const char* Families;
+    PangoStyle Style;
+    TextEncoding Encoding;
+    double Slant;
+};
+constexpr double kObliqueSlant = 0.2;
+const HersheyFace kHersheyFaces[] = {
+    {"cartographicroman", "rowmans", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"cartographicgreek", "greek", "Symbol,serif", PANGO_STYLE_NORMAL, TextEncoding::Symbol, 0.0},
+    {"simplexroman", "rowmans", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"simplexgreek", "greeks", "Symbol,serif", PANGO_STYLE_NORMAL, TextEncoding::Symbol, 0.0},
+    {"simplexscript", "scripts", "Times,serif", PANGO_STYLE_ITALIC, TextEncoding::Unicode, 0.0},
+    {"duplexroman", "rowmand", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"complexroman", "timesr", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"complexitalic", "timesi", "Times,serif", PANGO_STYLE_ITALIC, TextEncoding::Unicode, 0.0},
+    {"complexgreek", "greekc", "Symbol,serif", PANGO_STYLE_NORMAL, TextEncoding::Symbol, 0.0},
+    {"complexscript", "scriptc", "Times,serif", PANGO_STYLE_ITALIC, TextEncoding::Unicode, 0.0},
+    {"complexcyrillic", "cyrilc_1", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"triplexroman", "rowmant", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"triplexitalic", "timesib", "Times,serif", PANGO_STYLE_ITALIC, TextEncoding::Unicode, 0.0},
+    {"gothicenglish", "gothiceng", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"gothicgerman", "gothicger", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"gothicitalian", "gothicita", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"serif", "timesr", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"serifitalic", "timesi", "Times,serif", PANGO_STYLE_ITALIC, TextEncoding::Unicode, 0.0},
+    {"serifbold", "timesrb", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"serifbolditalic", "timesib", "Times,serif", PANGO_STYLE_ITALIC, TextEncoding::Unicode, 0.0},
+    {"sans", "rowmans", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"sansoblique", "rowmans", "Helvetica,sans-serif", PANGO_STYLE_OBLIQUE, TextEncoding::Unicode, kObliqueSlant},
+    {"sansbold", "rowmand", "Helvetica,sans-serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"sansboldoblique", "rowmand", "Helvetica,sans-serif", PANGO_STYLE_OBLIQUE, TextEncoding::Unicode, kObliqueSlant},
+    {"script", "scripts", "Times,serif", PANGO_STYLE_ITALIC, TextEncoding::Unicode, 0.0},
+    {"scriptbold", "scriptc", "Times,serif", PANGO_STYLE_ITALIC, TextEncoding::Unicode, 0.0},
+    {"cyrillic", "cyrilc_1", "Times,serif", PANGO_STYLE_NORMAL, TextEncoding::Unicode, 0.0},
+    {"cyrillicoblique", "cyrilc_1", "Times,serif", PANGO_STYLE_OBLIQUE, TextEncoding::Unicode, kObliqueSlant},
+    {"serifsymbol", "greekc", "Symbol,serif", PANGO_STYLE_NORMAL, TextEncoding::Symbol, 0.0},
+    {"serifsymbolitalic", "greekc", "Symbol,serif", PANGO_STYLE_ITALIC, TextEncoding::Symbol, kObliqueSlant},
+    {"sanssymbol", "greeks", "Symbol,serif", PANGO_STYLE_NORMAL, TextEncoding::Symbol, 0.0},
+    {"sanssymboloblique", "greeks", "Symbol,serif", PANGO_STYLE_OBLIQUE, TextEncoding::Symbol, kObliqueSlant},
+};
+
+// The Hershey face a name asks for: "Hershey" and then the face's words, in
+// any case, with any separators ("HERSHEY:SIMPLEX_ROMAN",
+// "Hershey/Simplex_Roman", "HersheySans-Oblique").
+const HersheyFace* FindHershey(const std::string& name) {
+    std::string key;
+    for (char c : name)
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string prefix = "hershey";
+    if (key.compare(0, prefix.size(), prefix) != 0) return nullptr;
+    key.erase(0, prefix.size());
+    for (const HersheyFace& f : kHersheyFaces)
+        if (key == f.Key) return &f;
+    return nullptr;
 }
 
 // "Times-BoldItalic" -> "Times", "DejaVu_Sans-Bold.ttf" -> "DejaVu Sans",
@@ -159,6 +225,14 @@ std::string CleanFamily(const std::string& name) {
 
 FontChoice ChooseFont(const std::string& name) {
     FontChoice choice;
+    if (const HersheyFace* h = FindHershey(name)) {
+        choice.Families = h->Families;
+        choice.Style = h->Style;
+        choice.Encoding = h->Encoding;
+        choice.Hershey = h->File;
+        choice.Slant = h->Slant;
+        return choice;
+    }
     std::string key;
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
@@ -193,6 +267,8 @@ FontChoice ChooseFont(const std::string& name) {
     }
     std::string family = CleanFamily(name);
     const char* generic = GenericFor(Lower(family));
+    // "HERSHEY:MATH_SYMBOLS" and the like: no stroked face holds that set.
+    if (Lower(name).compare(0, 7, "hershey") == 0) family.clear();
     choice.Families = family.empty() ? std::string(generic) : family + "," + generic;
     return choice;
 }
@@ -222,6 +298,10 @@ const FontResolver::Face& FontResolver::Get(const std::string& name) {
     FontChoice choice = ChooseFont(name);
     Face face;
     face.Encoding = choice.Encoding;
+    if (!choice.Hershey.empty()) {
+        face.Hershey = LoadHersheyFont(choice.Hershey);
+        face.Slant = choice.Slant;
+    }
     face.Description = pango_font_description_new();
     pango_font_description_set_family(face.Description, choice.Families.c_str());
     pango_font_description_set_weight(face.Description, choice.Weight);

@@ -6,7 +6,14 @@
 // (serif, monospace, sans-serif) behind it. Weight, slant and width come from
 // words of the name ("Bold", "Italic", "Oblique", "Demi", "Narrow").
 // Characters the face lacks fall back to any installed face that has them.
+// An empty name, and one whose family is not installed, get a face of
+// PostScript metrics behind it (Helvetica, Times or Courier by the kind the
+// name suggests): files without a font name were made for such widths.
+// Hershey names (NCAR's "HERSHEY:SIMPLEX_ROMAN", gnuplot's
+// "Hershey/Complex_Roman", plotutils' "HersheySerif-Italic") name a stroked
+// face as well; the outline choice stands behind it.
 
+#include "HersheyFonts.h"
 #include "TextEncoding.h"
 
 #include <pango/pangocairo.h>
@@ -22,6 +29,8 @@ struct FontChoice {
     PangoStyle Style = PANGO_STYLE_NORMAL;
     PangoStretch Stretch = PANGO_STRETCH_NORMAL;
     TextEncoding Encoding = TextEncoding::Unicode;
+    std::string Hershey;  // the stroked face's file name ("rowmans"); empty: an outline face only
+    double Slant = 0.0;   // of the stroked face: x moves by this times y (oblique faces)
 };
 
 // Pure: the choice for a font name.
@@ -45,6 +54,10 @@ public:
         double Ascent = 0.9;                          // the face's top line above the baseline, at size 1
         double Descent = 0.2;                         // its bottom line below
         TextEncoding Encoding = TextEncoding::Unicode;
+        // The stroked face the name asks for, when its file could be read;
+        // the outline face above draws what it lacks.
+        const HersheyFont* Hershey = nullptr;
+        double Slant = 0.0;
     };
     const Face& Get(const std::string& name);
     PangoContext* Context() const { return Ctx; }

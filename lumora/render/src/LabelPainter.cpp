@@ -2,6 +2,7 @@
 
 #include "ArcGeometry.h"
 #include "StrokeStyle.h"
+#include "ThinLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,14 +48,51 @@ int SpreadClusters(PangoLayoutLine* line, double gap) {
 }  // namespace
 
 LabelLayout::LabelLayout(const lm2d::LabelRecord& label, double height, FontResolver& fonts) {
-    if (!Lay(label, height, fonts)) {
-        for (Piece& p : Pieces) g_object_unref(p.Layout);
-        Pieces.clear();
-    }
+    if (!Lay(label, height, fonts)) Release();
 }
 
-LabelLayout::~LabelLayout() {
-    for (Piece& p : Pieces) g_object_unref(p.Layout);
+LabelLayout::~LabelLayout() { Release(); }
+
+void LabelLayout::Release() {
+    for (Piece& p : Pieces)
+        if (p.Layout) g_object_unref(p.Layout);
+    Pieces.clear();
+}
+
+LabelLayout::Piece LabelLayout::ShapeStrokes(const std::u32string& text, double gap, double& advance, double& inkLeft,
+                                             double& inkRight, double& inkTop, double& inkBottom) const {
+    Piece piece;
+    advance = inkLeft = inkRight = inkTop = inkBottom = 0.0;
+    bool ink = false;
+    double x = 0.0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i) x += gap;
+        const HersheyGlyph* g = Hershey->Glyph(text[i]);
+        if (!g) continue;  // not met: Lay strokes only text the face holds
+        if (!g->Strokes.empty()) {
+            piece.Glyphs.emplace_back(g, x);
+            // The slant moves the top and bottom of the glyph sideways.
+            const double lean = HersheySlant;
+            const double left = x + g->InkLeft + std::min(lean * g->InkBottom, lean * g->InkTop);
+            const double right = x + g->InkRight + std::max(lean * g->InkBottom, lean * g->InkTop);
+            // Pango's sense: below the baseline is positive.
+            const double top = -g->InkTop, bottom = -g->InkBottom;
+            if (!ink) {
+                inkLeft = left;
+                inkRight = right;
+                inkTop = top;
+                inkBottom = bottom;
+                ink = true;
+            }
+            inkLeft = std::min(inkLeft, left);
+            inkRight = std::max(inkRight, right);
+            inkTop = std::min(inkTop, top);
+            inkBottom = std::max(inkBottom, bottom);
+        }
+        x += g->Advance;
+    }
+    advance = x;
+    return piece;
 }
 
 LabelLayout::Piece LabelLayout::Shape(const std::string& text, double gap, FontResolver& fonts,
@@ -91,8 +129,16 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
     if (!Finite(Origin) || !(height > 0) || !std::isfinite(height)) return false;
 
     const FontResolver::Face& face = fonts.Get(label.Font.str());
-    const double cap = face.CapHeight * kReferenceFontSize;
-    const double ascent = face.Ascent * kReferenceFontSize, descent = face.Descent * kReferenceFontSize;
+    // A stroked face sets the label when it holds every character (control
+    // characters count as spaces); its label units are the face's own.
+    const std::vector<char32_t> codes = LabelCodePoints(label.Text);
+    Hershey = face.Hershey;
+    HersheySlant = face.Slant;
+    for (char32_t c : codes)
+        if (Hershey && !(c < 0x20 || (c >= 0x7F && c < 0xA0)) && !Hershey->Glyph(c)) Hershey = nullptr;
+    const double cap = Hershey ? kHersheyCapHeight : face.CapHeight * kReferenceFontSize;
+    const double ascent = Hershey ? kHersheyAscent : face.Ascent * kReferenceFontSize;
+    const double descent = Hershey ? kHersheyDescent : face.Descent * kReferenceFontSize;
     Unit = height / cap;
     if (!(Unit > 0) || !std::isfinite(Unit)) return false;
 
@@ -110,16 +156,27 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
 
     // The characters, re-encoded for the face; control characters keep their
     // place but draw nothing.
+    // A stroked face reads the bytes as they are (its Greek sets put their
+    // letters on the Latin ones themselves).
     std::vector<std::string> chars;
+    std::u32string strokedText;
     bool ink = false;
-    for (char32_t c : LabelCodePoints(label.Text)) {
-        c = Reencode(c, face.Encoding);
+    for (char32_t c : codes) {
+        if (!Hershey) c = Reencode(c, face.Encoding);
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = ' ';
         ink = ink || c != ' ';
+        strokedText += c;
         chars.emplace_back();
         AppendUtf8(chars.back(), c);
     }
     if (!ink) return false;
+    // One character, shaped in the face this label is set in.
+    size_t next = 0;
+    auto shapeOne = [&](double g, double& a, double& l0, double& r0, double& t0, double& b0) {
+        const size_t i = next++;
+        return Hershey ? ShapeStrokes(strokedText.substr(i, 1), g, a, l0, r0, t0, b0)
+                       : Shape(chars[i], g, fonts, face, a, l0, r0, t0, b0);
+    };
 
     const int path = anchored && t.TextPath <= TextLayout::PathDown ? int(t.TextPath) : int(TextLayout::PathRight);
     const bool vertical = path == TextLayout::PathUp || path == TextLayout::PathDown;
@@ -142,7 +199,8 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
     if (path == TextLayout::PathRight) {
         std::string text;
         for (const std::string& c : chars) text += c;
-        Piece p = Shape(text, gap / GlyphX, fonts, face, advance, l, r, top, bottom);
+        Piece p = Hershey ? ShapeStrokes(strokedText, gap / GlyphX, advance, l, r, top, bottom)
+                          : Shape(text, gap / GlyphX, fonts, face, advance, l, r, top, bottom);
         Pieces.push_back(p);
         addInk(p, l, r, top, bottom);
         maxX = advance * GlyphX;
@@ -151,7 +209,7 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
         double x = 0.0;
         for (size_t i = 0; i < chars.size(); ++i) {
             if (i) x -= gap;
-            Piece p = Shape(chars[i], 0.0, fonts, face, advance, l, r, top, bottom);
+            Piece p = shapeOne(0.0, advance, l, r, top, bottom);
             x -= advance * GlyphX;
             p.X = x;
             Pieces.push_back(p);
@@ -163,7 +221,7 @@ bool LabelLayout::Lay(const lm2d::LabelRecord& label, double height, FontResolve
         const double step = (ascent + descent + gap) * (path == TextLayout::PathUp ? 1.0 : -1.0);
         double widest = 0.0;
         for (size_t i = 0; i < chars.size(); ++i) {
-            Piece p = Shape(chars[i], 0.0, fonts, face, advance, l, r, top, bottom);
+            Piece p = shapeOne(0.0, advance, l, r, top, bottom);
             p.X = -advance * GlyphX / 2.0;
             p.Y = step * static_cast<double>(i);
             Pieces.push_back(p);
@@ -259,7 +317,7 @@ void LabelLayout::ExtendBox(dg::DBox2D& box) const {
         if (Finite(corner)) box.Extend(corner);
 }
 
-void LabelLayout::Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& page) const {
+void LabelLayout::Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& page, double strokeWidth) const {
     if (Empty()) return;
     const double k = Unit * page.Scale;
     if (!(k > 0) || !std::isfinite(k)) return;
@@ -274,6 +332,34 @@ void LabelLayout::Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& p
     cairo_matrix_init(&lean, 1.0, 0.0, Shear, 1.0, 0.0, 0.0);
     cairo_transform(cr, &lean);
     SetColour(cr, SafeColour(colour));
+    if (Hershey) {
+        // The path in label units, stroked on the page in device units.
+        for (const Piece& p : Pieces)
+            for (const auto& [glyph, offset] : p.Glyphs)
+                for (const auto& stroke : glyph->Strokes) {
+                    bool first = true;
+                    for (const auto& [gx, gy] : stroke) {
+                        const double x = p.X + (offset + gx + HersheySlant * gy) * GlyphX, y = p.Y + gy * GlyphY;
+                        if (first)
+                            cairo_move_to(cr, x, y);
+                        else
+                            cairo_line_to(cr, x, y);
+                        first = false;
+                    }
+                }
+        cairo_restore(cr);
+        SetColour(cr, SafeColour(colour));
+        const double width = strokeWidth > 0 && std::isfinite(strokeWidth) ? strokeWidth : 1.0;
+        cairo_set_line_width(cr, width);
+        // A plotter pen's round ends and corners show only on wide pens, and
+        // cost the stroker much more than plain ones.
+        const bool round = width > kMaxThinLineWidth;
+        cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_BEVEL);
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+        cairo_stroke(cr);
+        return;
+    }
     for (const Piece& p : Pieces) {
         PangoLayoutLine* line = pango_layout_get_line(p.Layout, 0);
         if (!line) continue;
@@ -296,11 +382,48 @@ void LabelLayout::Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& p
     cairo_new_path(cr);
 }
 
+template <class Emit>
+void LabelLayout::ForEachStrokePoint(const PageLayout& page, Emit emit) const {
+    for (const Piece& p : Pieces)
+        for (const auto& [glyph, offset] : p.Glyphs)
+            for (const auto& stroke : glyph->Strokes) {
+                bool first = true;
+                for (const auto& [gx, gy] : stroke) {
+                    const dg::DPoint2D d = ToDrawing(p.X + (offset + gx + HersheySlant * gy) * GlyphX,
+                                                     p.Y + gy * GlyphY);
+                    emit(page.X(d.x), page.Y(d.y), first);
+                    first = false;
+                }
+            }
+}
+
+void LabelLayout::DrawThin(ThinLineRaster& thin, const dg::Color& colour, const PageLayout& page,
+                           double strokeWidth) const {
+    if (Empty() || !Hershey) return;
+    thin.Begin(SafeColour(colour), strokeWidth, {});
+    double lastX = 0.0, lastY = 0.0;
+    ForEachStrokePoint(page, [&](double x, double y, bool first) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (first)
+            thin.StartPath();
+        else
+            thin.Segment(lastX, lastY, x, y);
+        lastX = x;
+        lastY = y;
+    });
+    thin.Finish();
+}
+
 void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double labelHeight, const dg::Color& colour,
-               const PageLayout& page, FontResolver& fonts) {
+               const PageLayout& page, FontResolver& fonts, double strokeWidth, ThinLineRaster* thin) {
     const double height = labelHeight * page.Scale;
     if (!(height >= kMinDeviceHeight) || !std::isfinite(height) || height > 4.0 * page.LongSide()) return;
-    LabelLayout(label, labelHeight, fonts).Draw(cr, colour, page);
+    LabelLayout layout(label, labelHeight, fonts);
+    // Thin strokes go straight into the pixels, as thin lines do.
+    if (layout.Stroked() && thin && strokeWidth <= kMaxThinLineWidth)
+        layout.DrawThin(*thin, colour, page, strokeWidth);
+    else
+        layout.Draw(cr, colour, page, strokeWidth);
 }
 
 }  // namespace lmrender

@@ -11,6 +11,12 @@
 // Restricted text is set so and shrunk, never stretched, to its box. Turned
 // by the angle and slanted by the skew.
 //
+// A label in a Hershey face whose characters the face holds (printable
+// ASCII) is set the same way from the face's strokes and widths, its
+// capital height 21 of the face's units, and stroked with the text's colour
+// at the width given (round ends and corners, as a plotter's pen); any other
+// character sets the label in the outline face behind it.
+//
 // A label without a reference point (one not made from a file's text
 // element) starts at its position on the baseline and is widened by the
 // model's inverse expansion.
@@ -25,6 +31,8 @@
 #include <vector>
 
 namespace lmrender {
+
+class ThinLineRaster;
 
 // Font labels (TrueType) record their height in screen millimetres of the
 // viewer, 3.78 pixels each: the drawing-unit height is this many times larger.
@@ -52,17 +60,32 @@ public:
     void ExtendBox(dg::DBox2D& box) const;
     // The drawing point of a point in label units.
     dg::DPoint2D ToDrawing(double x, double y) const;
-    void Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& page) const;
+    // `strokeWidth` (device units) is the pen of stroked faces.
+    void Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& page, double strokeWidth) const;
+    // Whether the label is drawn with strokes (a Hershey face).
+    bool Stroked() const { return Hershey != nullptr; }
+    // A stroked label's strokes drawn by `thin` (a pen of at most
+    // kMaxThinLineWidth).
+    void DrawThin(ThinLineRaster& thin, const dg::Color& colour, const PageLayout& page, double strokeWidth) const;
 
 private:
-    // One line of glyphs and where its baseline starts.
+    // One line of glyphs and where its baseline starts: a pango layout, or
+    // Hershey glyphs at their offsets along the line (label units).
     struct Piece {
         PangoLayout* Layout = nullptr;
+        std::vector<std::pair<const HersheyGlyph*, double>> Glyphs;
         double X = 0.0, Y = 0.0;
     };
     bool Lay(const lm2d::LabelRecord& label, double height, FontResolver& fonts);
     Piece Shape(const std::string& text, double gap, FontResolver& fonts, const FontResolver::Face& face,
                 double& advance, double& inkLeft, double& inkRight, double& inkTop, double& inkBottom);
+    Piece ShapeStrokes(const std::u32string& text, double gap, double& advance, double& inkLeft, double& inkRight,
+                       double& inkTop, double& inkBottom) const;
+    void Release();
+    // Every point of the strokes on the page (device units), with whether it
+    // starts a stroke.
+    template <class Emit>
+    void ForEachStrokePoint(const PageLayout& page, Emit emit) const;
 
     std::vector<Piece> Pieces;
     dg::DPoint2D Origin;  // the reference point, drawing units
@@ -71,9 +94,13 @@ private:
     double GlyphY = 1.0;  // and across it (restriction)
     double Cos = 1.0, Sin = 0.0, Shear = 0.0;
     double InkMinX = 0.0, InkMaxX = 0.0, InkMinY = 0.0, InkMaxY = 0.0;
+    const HersheyFont* Hershey = nullptr;  // set when the label is stroked
+    double HersheySlant = 0.0;
 };
 
+// `strokeWidth` (device units) is the pen of stroked faces; `thin`, when
+// given, draws such strokes when the pen is thin enough.
 void DrawLabel(cairo_t* cr, const lm2d::LabelRecord& label, double height, const dg::Color& colour,
-               const PageLayout& page, FontResolver& fonts);
+               const PageLayout& page, FontResolver& fonts, double strokeWidth, ThinLineRaster* thin = nullptr);
 
 }  // namespace lmrender

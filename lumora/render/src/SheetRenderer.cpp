@@ -393,7 +393,9 @@ private:
                 if (auto* l = ItemOf(Sheet.GetLabels(), p)) {
                     Flush();
                     // Labels always take the text pen, whatever pen is current.
-                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Pens[kTextPen].Colour, Page, Fonts);
+                    // Stroked faces draw with the pen of a line of nominal width.
+                    DrawLabel(Cr, *l, LabelHeight(*l, p.Kind), s.Pens[kTextPen].Colour, Page, Fonts,
+                              Strokes.DeviceWidth(1.0f, 1), Thin.get());
                 }
                 return;
             case lm2d::PrimitiveKind::Bitmap:

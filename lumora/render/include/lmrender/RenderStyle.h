@@ -25,7 +25,10 @@ constexpr unsigned kMaxBatchSegments = 1024;
 // over (a quarter pixel; a twentieth of a point in vector output).
 constexpr double kMinRasterStep = 0.25;
 constexpr double kMinVectorStep = 0.05;
-// Font family used when a label's font is not on the system.
-constexpr const char* kFallbackFontFamily = "sans-serif";
+// Families behind a label's font when the name is empty or its family is not
+// on the system: a face of Helvetica's metrics (the URW or Liberation faces
+// answer it), then any sans-serif. DejaVu Sans, fontconfig's own sans-serif,
+// sets a line about a fifth wider at the same capital height.
+constexpr const char* kFallbackFontFamily = "Helvetica,sans-serif";
 
 }  // namespace lmrender
