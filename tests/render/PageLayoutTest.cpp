@@ -141,8 +141,8 @@ TEST(SheetMap, LabelsAndWhereDrawingUnitsLand) {
     EXPECT_EQ(texts, 2u) << map;
     EXPECT_NE(map.find("\"text\":\"caf\xC3\xA9\""), std::string::npos) << map;
 
-    // The ink of HELLO 320 starts at the label's point on the baseline and
-    // stands the label height (its capitals) tall.
+    // The ink of HELLO 320 starts at the label's point (after the first
+    // glyph's bearing) on the baseline and stands the label height tall.
     size_t at = map.find("\"text\":\"HELLO 320\",\"corners\":");
     ASSERT_NE(at, std::string::npos) << map;
     double c[8] = {};
@@ -150,7 +150,8 @@ TEST(SheetMap, LabelsAndWhereDrawingUnitsLand) {
         std::sscanf(map.c_str() + at, "\"text\":\"HELLO 320\",\"corners\":[[%lf,%lf],[%lf,%lf],[%lf,%lf],[%lf,%lf]]",
                     &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]),
         8);
-    EXPECT_NEAR(c[0], page.X(5), 0.5 * page.Scale);
+    EXPECT_GE(c[0], page.X(5));  // the H's bearing: well under a unit
+    EXPECT_LT(c[0], page.X(6));
     EXPECT_NEAR(c[1], page.Y(50), 0.5 * page.Scale);
     EXPECT_NEAR(c[5], page.Y(56), 0.5 * page.Scale);
     EXPECT_GT(c[2] - c[0], 10 * page.Scale);  // nine characters, wider than 10 units

@@ -81,7 +81,7 @@
       const entry = entries[Number(card.dataset.index)];
       if (entry.asked) continue;  // asked for by a filter already
       card.dataset.state = 'loading';
-      queue.push(entry);
+      queue.unshift(entry);  // cards in view before those a filter looks into
     }
     pump();
   }, { rootMargin: '300px' });
@@ -126,7 +126,7 @@
         show = entry.description !== undefined && entry.description.includes(words);
         if (entry.description === undefined && entry.card.dataset.state === 'waiting') {
           unknown++;
-          if (!entry.asked) queue.push(entry);
+          if (!entry.asked && !entry.queued) { entry.queued = true; queue.push(entry); }
         }
       }
       entry.card.hidden = !show;
