@@ -65,7 +65,9 @@
     const img = lumora.element('img');
     img.alt = entry.name;
     img.decoding = 'async';
-    img.loading = 'lazy';
+    // A card a filter asked about may be hidden: its thumbnail waits until
+    // the card shows. One that came into view draws now, even once scrolled past.
+    if (entry.queued) img.loading = 'lazy';
     img.src = '/api/thumb/' + entry.path;
     img.addEventListener('error', () => {
       card.querySelector('.thumb').replaceChildren(lumora.element('div', 'none', 'no thumbnail'));
@@ -81,6 +83,7 @@
       const entry = entries[Number(card.dataset.index)];
       if (entry.asked) continue;  // asked for by a filter already
       card.dataset.state = 'loading';
+      entry.queued = false;  // seen: its thumbnail is drawn at once
       queue.unshift(entry);  // cards in view before those a filter looks into
     }
     pump();
