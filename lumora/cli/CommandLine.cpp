@@ -41,8 +41,8 @@ const OptionSpec kOptions[] = {
     // name, other name, kind, commands, value, default, help, low, high, what the value must be
     {"-o", "--output", OptionKind::Path, "dump convert", "OUT", nullptr,
      "the output file; - is standard output (dump's default; convert needs --format with it)", 0, 0, "a file name"},
-    {"--format", nullptr, OptionKind::Text, "convert", "F", "OUT's extension; png with --out-dir", "png, svg or pdf", 0,
-     0, "png, svg or pdf"},
+    {"--format", nullptr, OptionKind::Text, "convert", "F", "OUT's extension; png with --out-dir",
+     "png, svg or pdf; json: one sheet's labels and page map", 0, 0, "png, svg, pdf or json"},
     {"--sheet", nullptr, OptionKind::Count, "convert", "N", "every sheet", "only sheet N", 0,
      lm2d::DrawingData::kMaxSheets - 1, "a sheet number counted from 0"},
     {"--sheets", nullptr, OptionKind::Text, "convert", "LIST", "every sheet",

@@ -20,6 +20,9 @@ struct ConvertSettings {
     // The sheets asked for (--sheet, --sheets), first and last of each range
     // (kToTheLast: to the last sheet); empty: every sheet.
     std::vector<std::pair<unsigned, unsigned>> Sheets;
+    // --format json: the sheet's map (lmrender/SheetMap.h) for the page an
+    // SVG of the same size request would have, instead of a picture.
+    bool Map = false;
     bool Background = false;  // --background COLOUR
     dg::Color BackgroundColour;
 };

@@ -11,6 +11,7 @@
 #include "util/Quoting.h"
 #include "util/Text.h"
 #include "lmrender/GlobalCaches.h"
+#include "lmrender/SheetMap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -139,10 +140,21 @@ std::string NumberedPath(const std::string& path, unsigned sheet, unsigned width
 }
 
 bool ReadConvertSettings(const Options& options, const std::string& output, ConvertSettings& settings) {
-    if (options.Has("--format")) {
+    // A sheet's map is laid out as an SVG page is.
+    auto isMap = [](const std::string& extension) {
+        return extension.size() == 4 && (extension == "json" || extension == "JSON");
+    };
+    size_t dot = output.rfind('.');
+    bool map = options.Has("--format") ? isMap(options.Get("--format"))
+                                       : dot != std::string::npos && output.find('/', dot) == std::string::npos &&
+                                             isMap(output.substr(dot + 1));
+    if (map) {
+        settings.Map = true;
+        settings.Format = lmrender::OutputFormat::Svg;
+    } else if (options.Has("--format")) {
         std::string f = options.Get("--format");
         if (!lmrender::FormatFromPath("." + f, settings.Format) || f.find('.') != std::string::npos) {
-            UsageError("--format takes png, svg or pdf, not '" + QuoteName(f) + "'");
+            UsageError("--format takes png, svg, pdf or json, not '" + QuoteName(f) + "'");
             return false;
         }
     } else if (!output.empty()) {
@@ -394,6 +406,20 @@ int ConvertFile(const Options& options, const ConvertSettings& settings, const s
         PrintFileError(name, reason);
         return kExitFailed;
     }
+    if (settings.Map) {
+        if (sheets.size() != 1) {
+            PrintFileError(name, "has " + std::to_string(sheets.size()) + " sheets; a map is of one: give --sheet N");
+            return kExitFailed;
+        }
+        std::string map = lmrender::SheetMapJson(drawing, sheets[0], settings.Format, settings.Size);
+        if (!single->Open(reason) || !WriteAll(single->Descriptor(), map.data(), map.size()) ||
+            !single->Commit(reason)) {
+            PrintFileError(single->Name(), reason.empty() ? std::string(std::strerror(errno)) : reason);
+            return kExitFailed;
+        }
+        if (written) written->push_back({single->Name(), 1});
+        return kExitDone;
+    }
     if (settings.Background) {
         drawing.Background = settings.BackgroundColour;
         drawing.HasBackground = true;
@@ -420,6 +446,7 @@ int RunConvert(const Options& options) {
             return UsageError("--sheet and --sheets cannot go with --out-dir");
         ConvertSettings settings;
         if (!ReadConvertSettings(options, std::string(), settings)) return kExitUsage;
+        if (settings.Map) return UsageError("--format json maps one sheet: give -o OUT.json and --sheet N");
         status = RunBatchConvert(options, settings);
     } else {
         if (!options.Has("-o")) return UsageError("give -o OUT.png, OUT.svg, OUT.pdf or -o - with --format");

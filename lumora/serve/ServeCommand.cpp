@@ -484,7 +484,9 @@ void Server::Picture(const std::string& id, const httplib::Request& req, httplib
     if (!Locate(id, t)) return NotFound(res);
     std::string format = req.get_param_value("format");
     if (format.empty()) format = "svg";
-    if (format != "svg" && format != "png" && format != "pdf") return NotFound(res);
+    // json: the sheet's map (labels and where drawing units land) for the
+    // picture of the same width, which the drawing page searches and measures on.
+    if (format != "svg" && format != "png" && format != "pdf" && format != "json") return NotFound(res);
     unsigned long long sheet = 0, width = 0;
     if (req.has_param("sheet") && !ParseCount(req.get_param_value("sheet"), lm2d::DrawingData::kMaxSheets - 1, sheet))
         return NotFound(res);
@@ -502,6 +504,11 @@ void Server::Picture(const std::string& id, const httplib::Request& req, httplib
         args.insert(args.end(), {"--width", std::to_string(width)});
         what += "/" + std::to_string(width);
     }
+    // The drawing page's transparent background: no page painted.
+    if (req.get_param_value("background") == "transparent" && (format == "svg" || format == "png")) {
+        args.insert(args.end(), {"--background", "transparent"});
+        what += "/clear";
+    }
     std::string key = CacheKey(t.Path, t.Size, t.MtimeNs, what);
     std::string file = Cache + "/render/" + key + "." + format;
     args[3] = file;
@@ -509,7 +516,10 @@ void Server::Picture(const std::string& id, const httplib::Request& req, httplib
     Made made = Make(Heavy, t, file, args, error);
     if (made != Made::Yes) return Answer(res, made, error);
     if (NotModified(req, res, key)) return;
-    const char* type = format == "svg" ? "image/svg+xml" : format == "png" ? "image/png" : "application/pdf";
+    const char* type = format == "svg"    ? "image/svg+xml"
+                       : format == "png"  ? "image/png"
+                       : format == "json" ? "application/json"
+                                          : "application/pdf";
     std::string download;
     // Sheets are numbered from 1, as the page shows them.
     if (req.has_param("download"))
@@ -664,6 +674,14 @@ void Server::Routes() {
              [this](const httplib::Request& req, httplib::Response& res) { Thumbnail(req.matches[1], req, res); });
     Http.Get(R"(/api/picture/([\s\S]+))",
              [this](const httplib::Request& req, httplib::Response& res) { Picture(req.matches[1], req, res); });
+    // The original file, for the drawing page's download.
+    Http.Get(R"(/api/file/([\s\S]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        Target t;
+        if (!Locate(req.matches[1], t)) return NotFound(res);
+        if (NotModified(req, res, CacheKey(t.Path, t.Size, t.MtimeNs, "file"))) return;
+        std::string id = req.matches[1];
+        SendFile(res, t.Path, "application/octet-stream", id.substr(id.rfind('/') + 1));
+    });
     Http.Get(R"(/api/model/([\s\S]+))",
              [this](const httplib::Request& req, httplib::Response& res) { Model(req.matches[1], req, res); });
     // Every request that may change something: the drop, and any other POST,

@@ -13,6 +13,7 @@ import functools
 import http.client
 import http.server
 import json
+import math
 import os
 import re
 import shutil
@@ -122,6 +123,18 @@ class ServeTest(unittest.TestCase):
                              b"what?.cgm", b"100%.cgm", b"%41-not-A.cgm", b"a+b&c=d;e.cgm", "na\u00efve.cgm".encode()]
         for name in cls.hostile_names:
             shutil.copy(small.encode(), os.path.join(names.encode(), name))
+        # Names that sort by their numbers, in a folder of their own.
+        os.makedirs(os.path.join(lib, "natural"))
+        for name in ("sheet10.cgm", "sheet2.cgm", "sheet1.cgm"):
+            shutil.copy(small, os.path.join(lib, "natural", name))
+        # A file of 3,000 sheets (clear text, a line and a label each).
+        cls.many_sheets = 3000
+        with open(os.path.join(lib, "many-sheets.cgm"), "w") as f:
+            f.write("BEGMF 'many';\nmfversion 1;\nmfelemlist 'DRAWINGPLUS';\n")
+            for i in range(cls.many_sheets):
+                f.write("BEGPIC 'p%d';\nvdcext (0,0) (1000,1000);\nBEGPICBODY;\nline (0,0) (1000,%d);\n"
+                        "text (100,500) final 'sheet %d';\nENDPIC;\n" % (i + 1, i % 1000, i + 1))
+            f.write("ENDMF;\n")
         cls.lib = lib
         cls.cache = os.path.join(cls.tmp, "cache")
         cls.server = Served(ARGS.lumora, [corpus, lib, names], cls.cache)
@@ -153,6 +166,11 @@ class ServeTest(unittest.TestCase):
                 return value
             time.sleep(0.1)
         self.fail("timed out waiting for " + what)
+
+    @staticmethod
+    def read(path):
+        with open(path, "rb") as f:
+            return f.read()
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -244,12 +262,13 @@ class ServeTest(unittest.TestCase):
         self.open_library()
         everything = len(self.card_names())
         box = self.driver.find_element("id", "filter")
-        box.send_keys("FIG2DEV")
+        # (Their descriptions say "fig2dev -Lcgm": the dash is the names' alone.)
+        box.send_keys("FIG2DEV-")
         shown = self.card_names()
         self.assertGreater(len(shown), 0)
         self.assertLess(len(shown), everything)
-        self.assertTrue(all("fig2dev" in n.lower() for n in shown))
-        box.send_keys("-shapes")
+        self.assertTrue(all("fig2dev-" in n.lower() for n in shown))
+        box.send_keys("shapes")
         self.assertTrue(all("fig2dev-shapes" in n.lower() for n in self.card_names()))
         # Sorting by size puts the largest first.
         box.clear()
@@ -257,6 +276,40 @@ class ServeTest(unittest.TestCase):
         self.js("const s = document.getElementById('sort'); s.value = 'size'; s.dispatchEvent(new Event('change'))")
         names = self.card_names()
         self.assertEqual(len(names), everything)
+
+    def test_2b_folders_natural_order_and_descriptions(self):
+        self.open_library()
+        folders = self.js("return [...document.getElementById('folder').options].map(o => [o.value, o.text])")
+        natural = [v for v, t in folders if t.endswith("natural")]
+        self.assertEqual(len(natural), 1, folders)
+        self.js("const s = document.getElementById('folder'); s.value = arguments[0];"
+                "s.dispatchEvent(new Event('change'))", natural[0])
+        self.assertEqual(self.card_names(), ["sheet1.cgm", "sheet2.cgm", "sheet10.cgm"])
+        self.assertTrue(self.js("return document.getElementById('count').textContent").startswith("3 of "))
+        self.js("const s = document.getElementById('folder'); s.value = ''; s.dispatchEvent(new Event('change'))")
+        # A word of a description that no name or folder holds finds the file.
+        info = json.loads(subprocess.run([ARGS.lumora, "info", os.path.join(self.corpus, "real",
+                                                                            "fig2dev-flowchart.txt.cgm")],
+                                         capture_output=True, text=True).stdout)
+        self.assertIn("flowchart.fig", info["description"])
+        box = self.driver.find_element("id", "filter")
+        box.send_keys("flowchart.fig")
+        self.wait(lambda: "fig2dev-flowchart.txt.cgm" in self.card_names(), what="the file by its description")
+        self.assertTrue(all("flowchart" in n for n in self.card_names()), self.card_names())
+
+    def test_2c_one_file_is_one_file(self):
+        folder = os.path.join(self.tmp, "one")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "only.cgm"), "wb") as f:
+            f.write(self.small_bytes)
+        served = Served(ARGS.lumora, [folder], os.path.join(self.tmp, "one-cache"))
+        try:
+            self.driver.get(served.base + "/")
+            self.wait(lambda: self.js("return document.body.dataset.ready === 'true'"), what="the list")
+            self.assertEqual(self.js("return document.getElementById('count').textContent"), "1 file")
+            self.assertTrue(self.js("return document.getElementById('folder').hidden"))
+        finally:
+            served.stop()
 
     # ---- the drawing page
     def multi_sheet_file(self):
@@ -274,16 +327,40 @@ class ServeTest(unittest.TestCase):
         name, sheets = self.multi_sheet_file()
         self.open_drawing(self.server.base + "/view/0/real/" + urllib.parse.quote(name))
         self.assertEqual(self.js("return document.body.dataset.ready"), "true")
-        self.assertEqual(self.js("return document.getElementById('sheet').textContent"), "sheet 1 of %d" % sheets)
+        self.assertEqual(self.js("return document.getElementById('sheet').textContent"), "of %d" % sheets)
+        self.assertEqual(self.js("return document.getElementById('sheetno').value"), "1")
         body = self.driver.find_element("tag name", "body")
-        body.send_keys(Keys.ARROW_RIGHT)
-        self.wait(lambda: self.js("return document.body.dataset.sheet === '1' && document.body.dataset.ready === 'true'"),
-                  what="sheet 2")
-        body.send_keys(Keys.PAGE_DOWN if sheets > 2 else Keys.ARROW_LEFT)
-        self.wait(lambda: self.js("return document.body.dataset.ready === 'true'"), what="the next sheet")
-        body.send_keys(Keys.ARROW_LEFT)
-        self.wait(lambda: self.js("return document.body.dataset.ready === 'true'"), what="the sheet before")
+        shown = lambda n: self.js("return document.body.dataset.sheet === arguments[0] && "
+                                  "document.body.dataset.ready === 'true'", str(n))
+        body.send_keys(Keys.PAGE_DOWN)
+        self.wait(lambda: shown(1), what="sheet 2")
+        self.assertEqual(self.js("return document.getElementById('sheetno').value"), "2")
+        body.send_keys(Keys.END)
+        self.wait(lambda: shown(sheets - 1), what="the last sheet")
+        body.send_keys(Keys.HOME)
+        self.wait(lambda: shown(0), what="the first sheet")
+        body.send_keys(Keys.PAGE_DOWN)
+        self.wait(lambda: shown(1), what="sheet 2 again")
+        body.send_keys(Keys.PAGE_UP)
+        self.wait(lambda: shown(0), what="the sheet before")
+        # The sheet number box.
+        box = self.driver.find_element("id", "sheetno")
+        box.send_keys(Keys.CONTROL, "a", Keys.NULL, str(sheets), Keys.ENTER)
+        self.wait(lambda: shown(sheets - 1), what="the sheet typed")
+        body.send_keys(Keys.HOME)
+        self.wait(lambda: shown(0), what="the first sheet again")
         fitted = self.view_box()
+        # Arrows pan, a tenth of the view a step; they leave the sheet as it is.
+        body.send_keys(Keys.ARROW_RIGHT)
+        self.assertAlmostEqual(self.view_box()[0] - fitted[0], fitted[2] * 0.1, places=2)
+        body.send_keys(Keys.ARROW_DOWN)
+        self.assertAlmostEqual(self.view_box()[1] - fitted[1], fitted[3] * 0.1, places=2)
+        self.assertEqual(self.js("return document.body.dataset.sheet"), "0")
+        # Fit to width: the page's width fills the view.
+        body.send_keys("w")
+        width = self.js("return document.getElementById('picture').getAttribute('width')")
+        self.assertAlmostEqual(self.view_box()[2] * 0.98, float(width), places=2)
+        body.send_keys("0")
         body.send_keys("+")
         zoomed = self.view_box()
         self.assertLess(zoomed[2], fitted[2])
@@ -304,6 +381,24 @@ class ServeTest(unittest.TestCase):
         self.driver.find_element("id", "actual").click()
         self.assertAlmostEqual(self.js("return document.getElementById('viewport').clientWidth") / self.view_box()[2],
                                1.0, places=3)
+        # With the panel hidden, the point under the wheel stays where it is.
+        body.send_keys("i")
+        self.assertTrue(self.js("return document.getElementById('info').hidden"))
+        body.send_keys("+")
+        # (A point in whole pixels: events carry whole client coordinates.)
+        left, top = self.js("const r = arguments[0].getBoundingClientRect(); return [r.left, r.top]", view)
+        x, y = int(left) + 200, int(top) + 150
+        under = '''const v = document.getElementById('viewport').getBoundingClientRect(), b = document
+                       .getElementById('view').getAttribute('viewBox').split(' ').map(Number);
+                   return [b[0] + (arguments[0] - v.left) * b[2] / v.width,
+                           b[1] + (arguments[1] - v.top) * b[3] / v.height]'''
+        before = self.js(under, x, y)
+        self.js("arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaY: -300, clientX: arguments[1], "
+                "clientY: arguments[2], bubbles: true, cancelable: true}))", view, x, y)
+        after = self.js(under, x, y)
+        self.assertAlmostEqual(before[0], after[0], places=2)
+        self.assertAlmostEqual(before[1], after[1], places=2)
+        body.send_keys("i")
         if os.environ.get("LUMORA_SCREENSHOTS"):
             body.send_keys("0")
             time.sleep(0.5)
@@ -317,6 +412,7 @@ class ServeTest(unittest.TestCase):
             "dl-svg": lambda b: b"<svg" in b[:2000],
             "dl-pdf": lambda b: b.startswith(b"%PDF-") and b.rstrip().endswith(b"%%EOF"),
             "dl-json": lambda b: isinstance(json.loads(b), dict) and "sheets" in json.loads(b),
+            "dl-file": lambda b: b == self.read(os.path.join(self.corpus, "real", name)),
         }
         for link, valid in checks.items():
             href = self.js("return document.getElementById(arguments[0]).getAttribute('href')", link)
@@ -424,6 +520,145 @@ class ServeTest(unittest.TestCase):
         status, headers, _ = self.server.raw(picture)
         self.assertIn("no-cache", headers["Cache-Control"])
         self.assertEqual(self.server.raw(picture, headers={"If-None-Match": headers["ETag"]})[0], 304)
+
+    def sheet_map(self, path, sheet=0, extra=()):
+        """The map lumora convert gives for a sheet: labels and drawing units."""
+        out = os.path.join(self.tmp, "map.json")
+        subprocess.run([ARGS.lumora, "convert", path, "--sheet", str(sheet), "-o", out, "--quiet", *extra],
+                       check=True, timeout=120)
+        with open(out) as f:
+            return json.load(f)
+
+    def test_13_search_finds_and_highlights_labels(self):
+        from selenium.webdriver.common.keys import Keys
+
+        path = os.path.join(self.corpus, "real", "fig2dev-flowchart.txt.cgm")
+        labels = [l["text"] for l in self.sheet_map(path)["labels"]]
+        expected = [t for t in labels if "process" in t.lower()]
+        self.assertGreater(len(expected), 1)
+        # The same from the SVG and from the PNG of a heavy sheet: the search
+        # reads the labels, never the picture.
+        for mode in ("", "?mode=raster"):
+            self.open_drawing(self.server.base + "/view/0/real/fig2dev-flowchart.txt.cgm" + mode)
+            body = self.driver.find_element("tag name", "body")
+            body.send_keys("/")
+            self.assertEqual(self.js("return document.activeElement.id"), "find", mode)
+            self.driver.switch_to.active_element.send_keys("PROCESS")
+            self.wait(lambda: self.js("return document.getElementById('found').textContent") ==
+                      "1 of %d" % len(expected), what="the matches " + mode)
+            self.assertEqual(self.js("return document.querySelectorAll('#marks .hit').length"), len(expected))
+            self.assertEqual(self.js("return document.querySelectorAll('#marks .hit.current').length"), 1)
+            self.assertIn("process", self.js("return document.body.dataset.found").lower())
+            # The match is in view, and over the label's ink on the picture.
+            inside = """const r = document.querySelector('#marks .hit.current').getBBox();
+                        const b = document.getElementById('view').getAttribute('viewBox').split(' ').map(Number);
+                        return r.width > 0 && r.height > 0 && r.x >= b[0] && r.y >= b[1] &&
+                               r.x + r.width <= b[0] + b[2] && r.y + r.height <= b[1] + b[3]"""
+            self.assertTrue(self.js(inside), mode)
+            self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+            self.wait(lambda: self.js("return document.getElementById('found').textContent") ==
+                      "2 of %d" % len(expected), what="the next match")
+            self.assertTrue(self.js(inside), mode)
+            self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+            body.send_keys("N")
+            self.assertEqual(self.js("return document.getElementById('found').textContent"), "1 of %d" % len(expected))
+            box = self.driver.find_element("id", "find")
+            box.clear()
+            box.send_keys("no such words here")
+            self.wait(lambda: self.js("return document.getElementById('found').textContent") == "not found",
+                      what="no match")
+            self.assertEqual(self.js("return document.querySelectorAll('#marks .hit').length"), 0)
+
+    def test_14_link_reopens_the_same_view(self):
+        from selenium.webdriver.common.keys import Keys
+
+        name, sheets = self.multi_sheet_file()
+        self.open_drawing(self.server.base + "/view/0/real/" + urllib.parse.quote(name))
+        body = self.driver.find_element("tag name", "body")
+        body.send_keys(Keys.PAGE_DOWN)
+        self.wait(lambda: self.js("return document.body.dataset.sheet === '1' && document.body.dataset.ready === 'true'"),
+                  what="sheet 2")
+        body.send_keys("+", "+", "+", Keys.ARROW_RIGHT, Keys.ARROW_UP, "r")
+        self.wait(lambda: "rotate=90" in self.driver.current_url, what="the view in the address")
+        link = self.driver.current_url
+        self.assertIn("sheet=2", link)
+        self.assertIn("zoom=", link)
+        self.assertNotIn("#", link)  # the fragment stays free
+        view, turn = self.view_box(), self.js("return document.getElementById('turn').getAttribute('transform')")
+        self.driver.get("about:blank")
+        self.open_drawing(link)
+        self.assertEqual(self.js("return document.body.dataset.sheet"), "1")
+        self.assertEqual(self.js("return document.getElementById('turn').getAttribute('transform')"), turn)
+        for a, b in zip(self.view_box(), view):
+            self.assertAlmostEqual(a, b, delta=abs(b) * 1e-3 + 0.05)
+
+    def test_15_question_mark_shows_the_keys(self):
+        from selenium.webdriver.common.keys import Keys
+
+        self.open_drawing(self.server.base + "/view/1/cut-short.cgm")
+        self.assertTrue(self.js("return document.getElementById('help').hidden"))
+        self.driver.find_element("tag name", "body").send_keys("?")
+        self.assertFalse(self.js("return document.getElementById('help').hidden"))
+        keys = self.driver.find_element("id", "help").text
+        for key in ("PageUp", "Home", "fit the page", "fit the width", "find text", "measure", "full screen", "?"):
+            self.assertIn(key, keys)
+        self.driver.find_element("tag name", "body").send_keys(Keys.ESCAPE)
+        self.assertTrue(self.js("return document.getElementById('help').hidden"))
+
+    def test_16_strip_of_sheets_asks_only_for_what_shows(self):
+        from selenium.webdriver.common.keys import Keys
+
+        self.open_drawing(self.server.base + "/view/1/many-sheets.cgm")
+        self.assertEqual(self.js("return document.getElementById('sheet').textContent"), "of %d" % self.many_sheets)
+        self.assertFalse(self.js("return document.getElementById('thumbs').hidden"))
+        self.assertEqual(self.js("return document.querySelectorAll('.sheetthumb').length"), self.many_sheets)
+        pictures = "return document.querySelectorAll('.sheetthumb img').length"
+        self.wait(lambda: self.js("return document.querySelectorAll('.sheetthumb[data-state=done]').length") >= 3,
+                  what="the first thumbnails")
+        time.sleep(1)
+        self.assertLess(self.js(pictures), 40)
+        body = self.driver.find_element("tag name", "body")
+        body.send_keys(Keys.END)
+        self.wait(lambda: self.js("return document.body.dataset.sheet === arguments[0] && "
+                                  "document.body.dataset.ready === 'true'", str(self.many_sheets - 1)),
+                  what="the last sheet")
+        self.assertEqual(self.js("return document.getElementById('sheetno').value"), str(self.many_sheets))
+        self.assertTrue(self.js("return document.querySelector('.sheetthumb.current').textContent.endsWith('3000')"))
+        time.sleep(1)
+        self.assertLess(self.js(pictures), 80)
+        # A thumbnail opens its sheet.
+        self.js("document.querySelectorAll('.sheetthumb')[2998].click()")
+        self.wait(lambda: self.js("return document.body.dataset.sheet === '2998' && "
+                                  "document.body.dataset.ready === 'true'"), what="the sheet clicked")
+
+    def test_17_measure_and_coordinates_in_drawing_units(self):
+        path = os.path.join(self.corpus, "real", "fig2dev-flowchart.txt.cgm")
+        m = self.sheet_map(path)
+        self.open_drawing(self.server.base + "/view/0/real/fig2dev-flowchart.txt.cgm")
+        view = self.driver.find_element("id", "viewport")
+        body = self.driver.find_element("tag name", "body")
+        body.send_keys("m")
+        rect = self.js("const r = arguments[0].getBoundingClientRect(); return [r.left, r.top]", view)
+
+        def click(x, y):
+            for kind in ("pointermove", "pointerdown", "pointerup"):
+                self.js("arguments[0].dispatchEvent(new PointerEvent(arguments[1], {pointerId: 1, clientX: arguments[2],"
+                        " clientY: arguments[3], bubbles: true}))", view, kind, rect[0] + x, rect[1] + y)
+
+        click(100, 100)
+        click(400, 300)
+        self.wait(lambda: self.js("return document.getElementById('distance').textContent").startswith("distance"),
+                  what="the distance")
+        text = self.js("return document.getElementById('distance').textContent")
+        # The same from the map: view pixels to picture units to drawing units.
+        b = self.view_box()
+        width = float(self.js("return document.getElementById('picture').getAttribute('width')"))
+        client = self.js("return document.getElementById('viewport').clientWidth")
+        k = m["width"] / width * b[2] / client
+        expected = math.hypot(300 * k / m["scale"][0], 200 * k / m["scale"][1])
+        self.assertAlmostEqual(float(text.split()[1]), expected, delta=expected * 0.01)
+        self.assertIn("units" if not m["unit"] else m["unit"], text)
+        self.assertTrue(self.js("return document.getElementById('coords').textContent").startswith("x "))
 
     # ---- what the server refuses
     def drops(self):

@@ -399,7 +399,7 @@ TEST(LumoraCli, UsageErrorsAreOneLineAndExitTwo) {
         {"bad format",
          {"convert", "good.cgm", "-o", "-", "--format", "gif"},
          2,
-         "--format takes png, svg or pdf",
+         "--format takes png, svg, pdf or json",
          {},
          "/dev/null",
          2},

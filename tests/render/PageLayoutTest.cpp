@@ -1,6 +1,9 @@
 // Page size and placement from a sheet's extent and the size asked for.
 
 #include "RenderTestSupport.h"
+#include "lmrender/SheetMap.h"
+
+#include <cstdio>
 
 namespace rendertest {
 namespace {
@@ -93,6 +96,67 @@ TEST(PageLayout, ExtentCoversEveryKind) {
     EXPECT_NEAR(box.Min.y, -5, 1e-9);
     EXPECT_NEAR(box.Max.x, 110, 1e-9);
     EXPECT_NEAR(box.Max.y, 40, 1e-9);
+}
+
+// The map a viewer points with: the page's transform as LayoutSheet gives
+// it, every label with text (as UTF-8) and the ink corners on that page.
+TEST(SheetMap, LabelsAndWhereDrawingUnitsLand) {
+    Scene s;
+    s.Frame();
+    s.Sheet->Unit = dg::LengthUnit::MILLIMETER;
+    s.D().CurrentPen = 3;
+    s.D().FontName = du::Symbol("Helvetica");
+    s.D().CharacterHeight = 6;
+    for (const char* text : {"HELLO 320", "   ", "caf\xE9"}) {
+        s.D().SetLabel(text);
+        s.D().LabelPosition = {5, 50};
+        s.Sheet->AddLabel();
+    }
+    lmrender::SizeRequest request;
+    request.Width = 1000;
+    lmrender::PageLayout page = lmrender::LayoutSheet(*s.Sheet, lmrender::OutputFormat::Svg, request);
+    std::string map = lmrender::SheetMapJson(s.D(), 0, lmrender::OutputFormat::Svg, request);
+
+    double w = 0, h = 0, sx = 0, sy = 0, ox = 0, oy = 0, e[4] = {};
+    ASSERT_EQ(std::sscanf(map.c_str(),
+                          "{\"sheet\":0,\"width\":%lf,\"height\":%lf,\"scale\":[%lf,%lf],\"offset\":[%lf,%lf],"
+                          "\"extent\":[%lf,%lf,%lf,%lf]",
+                          &w, &h, &sx, &sy, &ox, &oy, &e[0], &e[1], &e[2], &e[3]),
+              10)
+        << map;
+    EXPECT_NEAR(w, 1000, 1e-6);
+    EXPECT_NEAR(h, page.Height, 1e-6);
+    EXPECT_NEAR(sx, page.Scale, 1e-6);
+    EXPECT_NEAR(sy, page.Scale, 1e-6);
+    EXPECT_NEAR(ox, page.OffsetX, 1e-6);
+    EXPECT_NEAR(oy, page.OffsetY, 1e-6);
+    EXPECT_NEAR(e[0], page.Extent.Min.x, 1e-6);
+    EXPECT_NEAR(e[3], page.Extent.Max.y, 1e-6);
+    EXPECT_NE(map.find("\"unit\":\"mm\""), std::string::npos);
+    EXPECT_NE(map.find("\"more_labels\":false"), std::string::npos);
+
+    // The blank label is left out; Latin-1 text comes as UTF-8.
+    size_t texts = 0;
+    for (size_t at = map.find("\"text\":"); at != std::string::npos; at = map.find("\"text\":", at + 1)) ++texts;
+    EXPECT_EQ(texts, 2u) << map;
+    EXPECT_NE(map.find("\"text\":\"caf\xC3\xA9\""), std::string::npos) << map;
+
+    // The ink of HELLO 320 starts at the label's point (after the first
+    // glyph's bearing) on the baseline and stands the label height tall.
+    size_t at = map.find("\"text\":\"HELLO 320\",\"corners\":");
+    ASSERT_NE(at, std::string::npos) << map;
+    double c[8] = {};
+    ASSERT_EQ(
+        std::sscanf(map.c_str() + at, "\"text\":\"HELLO 320\",\"corners\":[[%lf,%lf],[%lf,%lf],[%lf,%lf],[%lf,%lf]]",
+                    &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]),
+        8);
+    EXPECT_GE(c[0], page.X(5));  // the H's bearing: well under a unit
+    EXPECT_LT(c[0], page.X(6));
+    EXPECT_NEAR(c[1], page.Y(50), 0.5 * page.Scale);
+    EXPECT_NEAR(c[5], page.Y(56), 0.5 * page.Scale);
+    EXPECT_GT(c[2] - c[0], 10 * page.Scale);  // nine characters, wider than 10 units
+    EXPECT_NEAR(c[2], c[4], 1e-6);
+    EXPECT_NEAR(c[0], c[6], 1e-6);
 }
 
 }  // namespace

@@ -317,6 +317,17 @@ void LabelLayout::ExtendBox(dg::DBox2D& box) const {
         if (Finite(corner)) box.Extend(corner);
 }
 
+bool LabelLayout::InkCorners(dg::DPoint2D corners[4]) const {
+    if (Empty()) return false;
+    corners[0] = ToDrawing(InkMinX, InkMinY);
+    corners[1] = ToDrawing(InkMaxX, InkMinY);
+    corners[2] = ToDrawing(InkMaxX, InkMaxY);
+    corners[3] = ToDrawing(InkMinX, InkMaxY);
+    for (int i = 0; i < 4; ++i)
+        if (!Finite(corners[i])) return false;
+    return true;
+}
+
 void LabelLayout::Draw(cairo_t* cr, const dg::Color& colour, const PageLayout& page, double strokeWidth) const {
     if (Empty()) return;
     const double k = Unit * page.Scale;

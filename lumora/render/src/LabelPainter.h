@@ -58,6 +58,9 @@ public:
     bool Empty() const { return Pieces.empty(); }
     // Grows `box` by the corners of the ink box, in drawing units.
     void ExtendBox(dg::DBox2D& box) const;
+    // The corners of the ink box in drawing units, in order around it;
+    // false when there is no ink.
+    bool InkCorners(dg::DPoint2D corners[4]) const;
     // The drawing point of a point in label units.
     dg::DPoint2D ToDrawing(double x, double y) const;
     // `strokeWidth` (device units) is the pen of stroked faces.

@@ -9,7 +9,10 @@
   const filter = document.getElementById('filter');
   const sort = document.getElementById('sort');
   const count = document.getElementById('count');
-  let entries = [];  // { path, name, folder, size, mtime, card }
+  const folders = document.getElementById('folder');
+  let entries = [];  // { path, name, folder, size, mtime, card, description }
+  // Names in the order people count: sheet2 before sheet10.
+  const natural = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
 
   // Facts of at most four cards are asked for at once: the browser keeps its
   // other connections for thumbnails and pages.
@@ -18,12 +21,14 @@
   function pump() {
     while (running < 4 && queue.length) {
       const entry = queue.shift();
+      if (entry.card.dataset.state === 'done' || entry.asked) continue;
+      entry.asked = true;
       running++;
       fetch('/api/info/' + entry.path)
         .then((r) => (r.ok ? r.json() : { error: 'HTTP ' + r.status }))
         .catch(() => ({ error: 'the server did not answer' }))
         .then((info) => fill(entry, info))
-        .finally(() => { running--; pump(); });
+        .finally(() => { running--; pump(); if (filter.value.trim()) later(); });
     }
   }
 
@@ -50,6 +55,7 @@
     meta.append(document.createTextNode(sheets + (sheets === 1 ? ' sheet · ' : ' sheets · ') +
       info.encoding + (info.version ? ' v' + info.version : '')));
     text.append(meta);
+    entry.description = (info.description || '').toLowerCase();
     if (info.description) {
       const producer = lumora.element('div', 'producer', info.description);
       producer.title = info.description;
@@ -59,6 +65,9 @@
     const img = lumora.element('img');
     img.alt = entry.name;
     img.decoding = 'async';
+    // A card a filter asked about may be hidden: its thumbnail waits until
+    // the card shows. One that came into view draws now, even once scrolled past.
+    if (entry.queued) img.loading = 'lazy';
     img.src = '/api/thumb/' + entry.path;
     img.addEventListener('error', async () => {
       // The server remembers why a thumbnail failed: that reason, asked again.
@@ -75,8 +84,11 @@
       if (!item.isIntersecting) continue;
       const card = item.target;
       seen.unobserve(card);
+      const entry = entries[Number(card.dataset.index)];
+      if (entry.asked) continue;  // asked for by a filter already
       card.dataset.state = 'loading';
-      queue.push(entries[Number(card.dataset.index)]);
+      entry.queued = false;  // seen: its thumbnail is drawn at once
+      queue.unshift(entry);  // cards in view before those a filter looks into
     }
     pump();
   }, { rootMargin: '300px' });
@@ -97,21 +109,41 @@
     return card;
   }
 
+  // Shown: in the folder chosen (or one under it), and holding the filter's
+  // words in the name, the folder or the description. Descriptions come with
+  // a card's facts: while a filter is typed, the facts of the cards not yet
+  // seen are asked for too (four at a time), and a card shows once its
+  // description matches.
+  let waiting = 0;
+  function later() { clearTimeout(waiting); waiting = setTimeout(apply, 150); }
+
   function apply() {
     const words = filter.value.trim().toLowerCase();
+    const place = folders.value;
     const key = sort.value;
     const order = entries.slice();
-    if (key === 'name') order.sort((a, b) => a.name.localeCompare(b.name) || a.path.localeCompare(b.path));
+    if (key === 'name') order.sort((a, b) => natural.compare(a.name, b.name) || natural.compare(a.folder, b.folder) ||
+      (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
     else if (key === 'date') order.sort((a, b) => b.mtime - a.mtime);
     else order.sort((a, b) => b.size - a.size);
-    let shown = 0;
+    let shown = 0, unknown = 0;
     for (const entry of order) {
-      const show = !words || entry.lowerName.includes(words);
+      let show = !place || entry.folderKey === place || entry.folderKey.startsWith(place + '/');
+      if (show && words && !entry.lowerName.includes(words) && !entry.lowerFolder.includes(words)) {
+        show = entry.description !== undefined && entry.description.includes(words);
+        if (entry.description === undefined && entry.card.dataset.state === 'waiting') {
+          unknown++;
+          if (!entry.asked && !entry.queued) { entry.queued = true; queue.push(entry); }
+        }
+      }
       entry.card.hidden = !show;
       if (show) shown++;
     }
     cards.replaceChildren(...order.map((e) => e.card));
-    count.textContent = shown === entries.length ? entries.length + ' files' : shown + ' of ' + entries.length + ' files';
+    const files = (n) => n + (n === 1 ? ' file' : ' files');
+    count.textContent = (shown === entries.length ? files(entries.length) : shown + ' of ' + files(entries.length)) +
+      (unknown ? ' · reading ' + unknown + ' descriptions' : '');
+    pump();
   }
 
   async function start() {
@@ -128,8 +160,35 @@
     entries = list.files.map(([path, sub, name, size, mtime]) => {
       const root = list.roots[Number(path.slice(0, path.indexOf('/')))];
       const folder = list.roots.length > 1 ? (sub ? root + '/' + sub : root) : sub;
-      return { path, name, lowerName: name.toLowerCase(), folder, size, mtime };
+      // The folder a card is filed under: the served folder's index and the
+      // folder inside it, so that two served folders never mix.
+      const folderKey = path.slice(0, path.indexOf('/')) + (sub ? '/' + sub : '');
+      return { path, name, lowerName: name.toLowerCase(), folder, lowerFolder: (folder || '').toLowerCase(), folderKey,
+               size, mtime };
     });
+    const places = new Map();
+    for (const entry of entries) {
+      const root = entry.folderKey.split('/')[0];
+      const parts = entry.folderKey.split('/').slice(1);
+      // Every folder on the way, so that a folder of folders can be chosen.
+      for (let i = 0; i <= parts.length; i++) {
+        const key = [root, ...parts.slice(0, i)].join('/');
+        if (places.has(key)) continue;
+        const rootName = list.roots[Number(root)];
+        const inside = parts.slice(0, i).join('/');
+        places.set(key, inside ? (list.roots.length > 1 ? rootName + '/' + inside : inside) : rootName);
+      }
+    }
+    if (places.size > 1) {
+      const keys = [...places.keys()].sort((a, b) => natural.compare(places.get(a), places.get(b)));
+      for (const key of keys) {
+        const option = lumora.element('option', '', places.get(key));
+        option.value = key;
+        folders.append(option);
+      }
+    } else {
+      folders.hidden = true;
+    }
     entries.forEach((entry, index) => { entry.card = makeCard(entry, index); });
     status.textContent = entries.length ? '' : 'No CGM files here.';
     status.hidden = entries.length > 0;
@@ -141,5 +200,6 @@
 
   filter.addEventListener('input', apply);
   sort.addEventListener('change', apply);
+  folders.addEventListener('change', apply);
   start();
 })();
