@@ -341,6 +341,11 @@ namespace {
 // while the batch counts the sheets of a file whose name could meet another's
 // (under the same limit), and in a single conversion under a data limit.
 TEST(LumoraBatchRun, MemoryThatRunsOutIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's shadow memory alone passes any such limit, and its
+    // reservation fails under `ulimit -d`: the limits mean nothing there.
+    GTEST_SKIP() << "memory limits are not measurable under AddressSanitizer";
+#endif
     Scratch dir;
     cgmtest::CgmWriter w;
     w.BeginMetafile("big").BeginPicture("p").BeginPictureBody();
