@@ -5,6 +5,7 @@
 
 #include "text/CGMTextParser.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -33,6 +34,12 @@ void CGMTextParser::ReadStructureAttribute() {
         if (ReadToken(token) < 0) break;
         if (!number(token, type) || ReadToken(token) < 0 || !number(token, count) || count < 0) {
             record.Problem = "a member header is no number";
+            break;
+        }
+        // A data type index is a small whole number; anything else would not
+        // survive the conversion to int.
+        if (!(type >= 0 && type <= 65535) || type != std::floor(type)) {
+            record.Problem = "a member's data type is no index";
             break;
         }
         if (!record.StartMember(static_cast<int>(type))) break;
